@@ -1,0 +1,57 @@
+#pragma once
+// Every window message, command and timer number of the system, declared once. Numbers are
+// part of the protocols between the player, its libraries and its panels: never write a bare
+// number in code, name it here with a one-line comment.
+
+namespace velmora::messages {
+
+// Messages of the system layer. They keep the numbers desktop programs have always used, so
+// that values stored or exchanged with companion programs stay meaningful.
+enum System : unsigned {
+    Null = 0x0000,
+    Create = 0x0001,           // a window was created
+    Destroy = 0x0002,          // a window is being destroyed
+    Move = 0x0003,             // lParam: x | y << 16
+    Size = 0x0005,             // lParam: width | height << 16
+    Activate = 0x0006,
+    Paint = 0x000F,            // wParam: the drawing surface (platform/gui)
+    Close = 0x0010,
+    QueryEndSession = 0x0011,  // the desktop session is ending; answer 1 to let it end
+    Quit = 0x0012,             // wParam: exit code; ends the message loop
+    EndSession = 0x0016,
+    ShowWindow = 0x0018,       // wParam: 1 shown, 0 hidden
+    CopyData = 0x004A,         // lParam: CopyDataRecord*
+    KeyDown = 0x0100,          // wParam: virtual-key code
+    KeyUp = 0x0101,
+    Char = 0x0102,
+    SystemKeyDown = 0x0104,
+    Command = 0x0111,          // wParam: command number (low 16 bits)
+    SystemCommand = 0x0112,
+    Timer = 0x0113,            // wParam: timer id
+    MouseMove = 0x0200,        // lParam: x | y << 16 (client coordinates)
+    LeftButtonDown = 0x0201,
+    LeftButtonUp = 0x0202,
+    LeftButtonDoubleClick = 0x0203,
+    RightButtonDown = 0x0204,
+    RightButtonUp = 0x0205,
+    RightButtonDoubleClick = 0x0206,
+    MouseWheel = 0x020A,       // wParam high word: signed delta (120 per notch)
+    DropFiles = 0x0233,
+    MouseLeave = 0x02A3,
+    User = 0x0400,             // first number free for programs
+};
+
+// The record a CopyData message points to.
+struct CopyDataRecord {
+    unsigned long identifier;
+    unsigned long size;
+    void const* data;
+};
+
+// Playback engine -> its window.
+enum Engine : unsigned {
+    EngineEndOfPlay = 0x0403,   // wParam 1: the channel stopped by itself
+    EngineStreamText = 0x1279,  // lParam: char const* (engine-owned, valid until its next post)
+};
+
+} // namespace velmora::messages

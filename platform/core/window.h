@@ -1,0 +1,60 @@
+#pragma once
+// Windows of the system layer: process-wide handles naming a window object (class name,
+// caption, owner, visibility, a message handler). Every module of the process shares them
+// because the layer is one shared library, libvelmora_platform.so.
+//
+// Threads: a window belongs to the thread that created it. post_message may be called from
+// any thread; send_message from the owner thread calls the handler directly, from any other
+// thread it queues the call to the owner and blocks until the owner has handled it (the owner
+// may itself send back to the sender's windows meanwhile without deadlock).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmora::platform {
+
+using WindowHandle = std::uintptr_t; // 0 is "no window"
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+using LResult = std::intptr_t;
+
+using MessageHandler = std::function<LResult(WindowHandle, unsigned message, WParam, LParam)>;
+
+struct WindowSpec {
+    std::string class_name;
+    std::string caption;
+    WindowHandle owner { 0 };
+    MessageHandler handler;
+    bool top_level { false }; // a native window under the GUI back end; plain message windows otherwise
+};
+
+// Creates the window on the calling thread and sends it Create. Never returns 0 for a valid spec.
+WindowHandle create_window(WindowSpec);
+// Sends Destroy, then forgets the handle: later messages to it are dropped and answer 0, its
+// timers are killed. False for a handle that is not a window.
+bool destroy_window(WindowHandle);
+bool is_window(WindowHandle);
+
+// The first live window (in creation order) whose class and caption match; a null or empty
+// argument matches any. Comparison is exact, as class names and captions are protocol texts.
+WindowHandle find_window(char const* class_name, char const* caption);
+
+std::string window_class(WindowHandle);
+std::string window_caption(WindowHandle);
+bool set_window_caption(WindowHandle, std::string_view);
+WindowHandle window_owner(WindowHandle);
+bool is_window_visible(WindowHandle);
+bool set_window_visible(WindowHandle, bool visible); // tells the GUI back end for top-level windows
+
+bool post_message(WindowHandle, unsigned message, WParam = 0, LParam = 0);
+LResult send_message(WindowHandle, unsigned message, WParam = 0, LParam = 0);
+
+// Per-window timers, keyed by (window, id). Setting an existing id restarts it with the new
+// period; period 0 fires on the next loop turn. A timer repeats until killed (kill it in its
+// handler for a one-shot). kill_timer is idempotent.
+bool set_timer(WindowHandle, std::uintptr_t id, unsigned period_ms);
+bool kill_timer(WindowHandle, std::uintptr_t id);
+
+} // namespace velmora::platform

@@ -1,0 +1,35 @@
+#pragma once
+// A velmora-tool subcommand. Each lives in its own file and registers itself:
+//
+//   static int run_probe(std::span<char const* const> arguments) { ... }
+//   VELMORA_TOOL_COMMAND(probe, "probe FILE", "plays muted for a moment and prints what the engine reports", run_probe)
+//
+// arguments are those after the subcommand name. A command returns the process exit code
+// (0 success, 1 failure, 2 wrong usage) and prints its results on standard output.
+
+#include <span>
+#include <string_view>
+
+namespace velmora::tool {
+
+using CommandFunction = int (*)(std::span<char const* const> arguments);
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    std::string_view summary;
+    CommandFunction run;
+};
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(Command);
+};
+
+// Prints "usage: velmora-tool USAGE" to standard error and returns 2.
+int usage_error(std::string_view usage);
+
+} // namespace velmora::tool
+
+#define VELMORA_TOOL_COMMAND(identifier, usage, summary, function) \
+    static ::velmora::tool::CommandRegistrar const velmora_tool_command_##identifier { \
+        ::velmora::tool::Command { #identifier, usage, summary, function } }
