@@ -54,4 +54,48 @@ enum Engine : unsigned {
     EngineStreamText = 0x1279,  // lParam: char const* (engine-owned, valid until its next post)
 };
 
+// Lyric synchroniser -> the lyric document's owner window.
+enum Lyrics : unsigned {
+};
+
+
+// Plug-in panels: messages the player sends to panels and panels send to the player.
+enum Panel : unsigned {
+};
+
+
+// Lyrics service replies delivered by the HTTP library to the requesting window.
+enum Service : unsigned {
+};
+
+
+// Commands (the wParam of Command): buttons, menus, hot keys, tray, second instance.
+enum CommandId : unsigned {
+};
+
+
+// Window timer ids of the player.
+enum TimerId : unsigned {
+};
+
+
+// Single instance: a second process speaking to the first.
+enum SingleInstance : unsigned {
+};
+
+
+// Shared-memory publication and companion programs.
+enum Publication : unsigned {
+};
+
+
+// Skinned windows and controls.
+enum Skin : unsigned {
+};
+
+
+// Updater: download worker -> progress dialog.
+enum Updater : unsigned {
+};
+
 } // namespace velmora::messages
