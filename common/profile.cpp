@@ -18,8 +18,9 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // A raw line without its line break ("\n" or "\r\n").
 std::string_view content_of(std::string_view line)
 {
-    if (line.ends_with('\n'))
-        line.remove_suffix(1);
+    if (!line.ends_with('\n'))
+        return line; // the last line of a file may have no break; a lone "\r" is not one
+    line.remove_suffix(1);
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     return line;
@@ -127,6 +128,14 @@ ProfileFile ProfileFile::load(std::filesystem::path path)
     return file;
 }
 
+ProfileFile ProfileFile::from_text(std::string_view text, std::filesystem::path path)
+{
+    ProfileFile file;
+    file.m_path = std::move(path);
+    file.parse(text);
+    return file;
+}
+
 void ProfileFile::parse(std::string_view text)
 {
     m_sections.assign(1, Section {});
@@ -222,7 +231,8 @@ std::vector<std::string> ProfileFile::sections() const
 {
     std::vector<std::string> names;
     for (std::size_t index = 1; index < m_sections.size(); ++index)
-        if (m_section_index.at(fold(m_sections[index].name)) == index)
+        if (auto first = m_section_index.find(fold(m_sections[index].name));
+            first != m_section_index.end() && first->second == index)
             names.push_back(m_sections[index].name);
     return names;
 }
@@ -234,9 +244,11 @@ std::vector<std::string> ProfileFile::keys(std::string_view section_name) const
     if (section == nullptr)
         return names;
     for (std::size_t index = 0; index < section->lines.size(); ++index)
-        if (auto key_line = key_line_of(content_of(section->lines[index]));
-            key_line && section->keys.at(fold(key_line->key)) == index)
-            names.emplace_back(key_line->key);
+        if (auto key_line = key_line_of(content_of(section->lines[index]))) {
+            auto first = section->keys.find(fold(key_line->key));
+            if (first != section->keys.end() && first->second == index)
+                names.emplace_back(key_line->key);
+        }
     return names;
 }
 
@@ -322,19 +334,24 @@ bool ProfileFile::remove_key(std::string_view section_name, std::string_view key
     return true;
 }
 
-bool ProfileFile::save() const
+std::string ProfileFile::text() const
 {
-    if (m_keep_original) {
-        trace("profile: %s is left untouched: it could not be read as a profile\r\n", m_path.c_str());
-        return false;
-    }
     std::string contents = m_byte_order_mark;
     for (auto const& section : m_sections) {
         contents += section.header;
         for (auto const& line : section.lines)
             contents += line;
     }
-    return write_file_atomically(m_path, contents);
+    return contents;
+}
+
+bool ProfileFile::save() const
+{
+    if (m_keep_original) {
+        trace("profile: %s is left untouched: it could not be read as a profile\r\n", m_path.c_str());
+        return false;
+    }
+    return write_file_atomically(m_path, text());
 }
 
 std::size_t get_profile_string(std::string_view section, std::string_view key, std::string_view fallback,
