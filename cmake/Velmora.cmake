@@ -82,3 +82,5 @@ function(velmora_fuzz target)
   add_test(NAME ${target} COMMAND ${target} --runs=${ARG_RUNS} ${ARG_SEEDS})
   set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600 ENVIRONMENT "VELMORA_TRACE=")
 endfunction()
+
+include(VelmoraVersionNote)

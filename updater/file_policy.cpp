@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/trace.h"
+#include "common/version_text.h"
 #include "updater/file_version.h"
 #include "updater/update_paths.h"
 

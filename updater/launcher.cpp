@@ -1,5 +1,6 @@
 #include "updater/launcher.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <cstdlib>
 #include <unistd.h>
