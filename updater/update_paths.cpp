@@ -39,7 +39,9 @@ std::optional<std::filesystem::path> resolve_target(std::filesystem::path const&
     }
     // Backslashes separate folders in targets written for every platform.
     std::string const relative = common::replace_character(target, '\\', '/');
-    auto const base = base_directory.lexically_normal();
+    auto base = base_directory.lexically_normal();
+    if (!base.has_filename() && base.has_parent_path())
+        base = base.parent_path(); // "/opt/velmora/" -> "/opt/velmora"
     auto const path = std::filesystem::path(base.string() + "/" + relative).lexically_normal();
     if (!path.has_filename())
         return refuse(target, "no file name");
