@@ -1,17 +1,10 @@
 #include "common/local_version_record.h"
 
 #include "common/language.h"
-#include "common/profile.h"
+#include "common/local_version.h"
 #include "common/trace.h"
 
 namespace velmora::common {
-
-namespace {
-
-// "Version"/"Last" and "EXCUTE"/"Run" are read through 50-byte buffers.
-constexpr std::size_t version_entry_buffer = 50;
-
-} // namespace
 
 std::string update_language_name(std::int32_t language_identifier)
 {
@@ -27,22 +20,22 @@ bool load_local_version(LocalVersionRecord& record, std::filesystem::path const&
 {
     record.version_file_name = version_file_name;
     record.directory = directory;
-    auto const file = ProfileFile::load(record.version_file());
+    auto const local = read_local_version(record.version_file());
     bool const traced = load_trace == LoadTrace::Traced;
 
-    record.local_version = file.read_string("Version", "Last", "0", version_entry_buffer);
-    if (record.local_version == "0") {
+    record.local_version = local.version;
+    if (!local.has_version()) {
         if (traced)
             trace("@@@@@   Local File Version Read Fail   @@@@@");
         return false;
     }
-    record.execute_file = file.read_string("EXCUTE", "Run", "", version_entry_buffer);
-    if (record.execute_file.empty()) {
+    record.execute_file = local.execute_file;
+    if (!local.has_execute_file()) {
         if (traced)
             trace("@@@@@   Excute File Read Fial   @@@@@");
         return false;
     }
-    record.language_identifier = file.read_int("LANG", "Lang", 0);
+    record.language_identifier = local.language_identifier;
     record.language_name = update_language_name(record.language_identifier);
     return true;
 }

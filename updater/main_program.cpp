@@ -1,5 +1,6 @@
 #include "updater/main_program.h"
 
+#include "common/local_version.h"
 #include "common/profile.h"
 #include "common/trace.h"
 
@@ -28,12 +29,9 @@ bool start_main_program(common::LocalVersionRecord const& record, Launcher& laun
 
 void write_back_installation(common::LocalVersionRecord const& record)
 {
-    auto file = common::ProfileFile::load(record.version_file());
     common::trace("언어를 기록합니다.");
-    file.write_int("LANG", "Lang", record.language_identifier);
     common::trace("실행파일을 기록합니다..");
-    file.write_string("EXCUTE", "Run", record.execute_file);
-    if (!file.save())
+    if (!common::write_local_version_entries(record.version_file(), record.language_identifier, record.execute_file))
         common::trace("%s 을 기록하지 못했습니다..", record.version_file().c_str());
 }
 

@@ -1,6 +1,7 @@
 // The update command string in both readings, the two version comparisons and the language
 // name derived from the installation's language identifier.
 
+#include "common/codepage.h"
 #include "common/local_version_record.h"
 #include "common/update_command.h"
 #include "common/version_text.h"

@@ -41,9 +41,12 @@ FakeUpdateServer::FakeUpdateServer()
         }
         response.status = 404;
     });
+    // Bound and listening from here on: requests wait in the backlog until the thread accepts.
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    m_server->wait_until_ready();
+    // stop() only ends a server that is already running.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeUpdateServer::~FakeUpdateServer()

@@ -117,7 +117,9 @@ TEST(FileVersion, OurBinariesCarryTheProjectVersion)
         EXPECT_EQ(version->text(), VELMORA_PROJECT_VERSION ".0") << binary;
     }
     // A binary built without velmora_version_note has none.
-    EXPECT_EQ(read_file_version("/proc/self/exe").error_or(0), ENODATA);
+    auto const own = read_file_version("/proc/self/exe");
+    ASSERT_FALSE(own);
+    EXPECT_EQ(own.error(), ENODATA);
 }
 
 } // namespace

@@ -20,8 +20,8 @@ constexpr char const* started_record = "main-program-started.txt";
 // never sees half of it.
 constexpr char const* fake_main_program = R"(#!/bin/sh
 record="$(dirname "$0")/main-program-started.txt"
-printf '%s\n' "$@" > "$record.part"
-mv "$record.part" "$record"
+printf '%s\n' "$@" > "$record.$$"
+mv "$record.$$" "$record"
 )";
 
 } // namespace
@@ -73,7 +73,7 @@ std::map<std::string, std::string> TestInstallation::snapshot() const
         if (!entry.is_regular_file())
             continue;
         auto const relative = fs::relative(entry.path(), m_directory).string();
-        if (relative != started_record)
+        if (!relative.starts_with(started_record))
             files[relative] = *read(relative);
     }
     return files;

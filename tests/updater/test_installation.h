@@ -32,7 +32,7 @@ public:
     std::optional<std::string> read(std::string const& relative) const;
 
     // Every file below the directory (relative path -> content), but the main program's
-    // record of its start.
+    // records of its starts.
     std::map<std::string, std::string> snapshot() const;
     // Files whose names end in ".upf" or ".lfbak".
     std::vector<std::string> leftovers() const;

@@ -129,6 +129,14 @@ protected:
                 + "<UpdateFiles>" + files_xml + "</UpdateFiles></Velmora>");
     }
 
+    // The main program runs on its own; let it finish with the installation before the
+    // installation goes.
+    void TearDown() override
+    {
+        if (!launcher.started.empty())
+            (void)installation.main_program_arguments();
+    }
+
     // Every installed file but the local version file, which the updater rewrites.
     std::map<std::string, std::string> installed() const
     {

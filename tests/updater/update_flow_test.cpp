@@ -212,8 +212,8 @@ TEST_P(UpdateFault, LeavesTheInstallationWholeOrUpdated)
     EXPECT_EQ(after, before) << "every fault here ends before the installation changes for good";
     EXPECT_EQ(result.failure_code, fault.failure_code);
     EXPECT_EQ(installation.leftovers(), std::vector<std::string> {});
-    if (fault.failure_code != 0)
-        EXPECT_EQ(presenter.messages(), std::vector<std::string> { "Update Fail" });
+    auto const expected_messages = fault.failure_code != 0 ? std::vector<std::string> { "Update Fail" } : std::vector<std::string> {};
+    EXPECT_EQ(presenter.messages(), expected_messages);
     expect_main_program_started();
 }
 
