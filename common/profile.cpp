@@ -18,8 +18,9 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // A raw line without its line break ("\n" or "\r\n").
 std::string_view content_of(std::string_view line)
 {
-    if (line.ends_with('\n'))
-        line.remove_suffix(1);
+    if (!line.ends_with('\n'))
+        return line; // the last line of a file may have no break; a lone "\r" is not one
+    line.remove_suffix(1);
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     return line;
@@ -124,6 +125,14 @@ ProfileFile ProfileFile::load(std::filesystem::path path)
         return file;
     }
     file.parse(*contents);
+    return file;
+}
+
+ProfileFile ProfileFile::from_text(std::string_view text, std::filesystem::path path)
+{
+    ProfileFile file;
+    file.m_path = std::move(path);
+    file.parse(text);
     return file;
 }
 
@@ -322,19 +331,24 @@ bool ProfileFile::remove_key(std::string_view section_name, std::string_view key
     return true;
 }
 
-bool ProfileFile::save() const
+std::string ProfileFile::text() const
 {
-    if (m_keep_original) {
-        trace("profile: %s is left untouched: it could not be read as a profile\r\n", m_path.c_str());
-        return false;
-    }
     std::string contents = m_byte_order_mark;
     for (auto const& section : m_sections) {
         contents += section.header;
         for (auto const& line : section.lines)
             contents += line;
     }
-    return write_file_atomically(m_path, contents);
+    return contents;
+}
+
+bool ProfileFile::save() const
+{
+    if (m_keep_original) {
+        trace("profile: %s is left untouched: it could not be read as a profile\r\n", m_path.c_str());
+        return false;
+    }
+    return write_file_atomically(m_path, text());
 }
 
 std::size_t get_profile_string(std::string_view section, std::string_view key, std::string_view fallback,

@@ -23,6 +23,8 @@ public:
     // never overwritten: save() then fails and leaves it as it is.
     static ProfileFile load(std::filesystem::path path);
     static constexpr std::size_t max_file_size = 64u << 20;
+    // Profile text already in memory (a file inside a package, a test); path is where save() writes.
+    static ProfileFile from_text(std::string_view text, std::filesystem::path path = {});
 
     std::filesystem::path const& path() const { return m_path; }
 
@@ -45,6 +47,8 @@ public:
     void write_int(std::string_view section, std::string_view key, int value);
     bool remove_key(std::string_view section, std::string_view key);
 
+    // The file's text as save() writes it.
+    std::string text() const;
     // Writes the file (temporary file in the same folder, then rename). False on failure.
     bool save() const;
 

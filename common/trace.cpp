@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -39,7 +40,8 @@ void trace(char const* format, ...)
     if (sink == nullptr || *sink == '\0' || format == nullptr)
         return;
 
-    char buffer[trace_buffer_size];
+    // A few bytes past the line's limit show whether a character straddles the cut.
+    char buffer[trace_buffer_size + 4];
     va_list arguments;
     va_start(arguments, format);
     int const formatted = std::vsnprintf(buffer, sizeof buffer, format, arguments);
@@ -47,9 +49,9 @@ void trace(char const* format, ...)
     if (formatted < 0)
         return;
     std::size_t length = static_cast<std::size_t>(formatted);
-    if (length >= sizeof buffer) {
+    if (length >= trace_buffer_size) {
         // Cut text ends on a whole character, never half of a double-byte one.
-        length = cut_length(std::string_view(buffer, sizeof buffer - 1), sizeof buffer - 1);
+        length = cut_length(std::string_view(buffer, std::min(length, sizeof buffer - 1)), trace_buffer_size - 1);
     }
 
     // One write per line: lines from several threads never interleave inside a line.
