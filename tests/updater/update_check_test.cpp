@@ -98,3 +98,40 @@ TEST_F(UpdateCheck, TheLibraryExport)
 
 } // namespace
 } // namespace velmora::updater::testing
+
+namespace velmora::updater::testing {
+namespace {
+
+TEST(UpliftExports, GetServerVersionCopiesTheLastVersionText)
+{
+    FakeUpdateServer server;
+    auto module = platform::Module::load(std::filesystem::path(VELMORA_DIST_DIR) / "Uplift.so");
+    ASSERT_TRUE(module) << module.error();
+    auto* get_server_version = module->function<int(char const*, char*)>("GetServerVersion");
+    auto* run_execute = module->function<int(int, char const*)>("RunExecute");
+    ASSERT_NE(get_server_version, nullptr);
+    ASSERT_NE(run_execute, nullptr);
+
+    server.serve("/m.xml", "<r><LastVersion><VERSION>1,0,0,6</VERSION><INFORMATION>new</INFORMATION></LastVersion>"
+                           "<LastVersion><VERSION>9</VERSION></LastVersion></r>");
+    char buffer[260];
+    EXPECT_EQ(get_server_version(server.url("/m.xml").c_str(), buffer), 1);
+    EXPECT_STREQ(buffer, "1,0,0,6new"); // the text of the element and its descendants
+
+    // A server cannot write past the 260 bytes every caller provides.
+    server.serve("/long.xml", "<r><LastVersion>" + std::string(5000, 'v') + "</LastVersion></r>");
+    std::string guarded(400, '#');
+    EXPECT_EQ(get_server_version(server.url("/long.xml").c_str(), guarded.data()), 1);
+    EXPECT_EQ(std::string_view(guarded.data()), std::string(259, 'v'));
+    EXPECT_EQ(guarded.substr(260), std::string(140, '#'));
+
+    server.serve("/none.xml", "<r><Version>1</Version></r>");
+    EXPECT_EQ(get_server_version(server.url("/none.xml").c_str(), buffer), 0);
+    EXPECT_EQ(get_server_version(server.url("/missing.xml").c_str(), buffer), 0);
+    EXPECT_EQ(get_server_version(nullptr, buffer), 0);
+
+    EXPECT_EQ(run_execute(0, "Verstamp.dll##"), 0);
+}
+
+} // namespace
+} // namespace velmora::updater::testing
