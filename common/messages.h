@@ -96,6 +96,10 @@ enum Skin : unsigned {
 
 // Updater: download worker -> progress dialog.
 enum Updater : unsigned {
+    UpdaterStartTimer = 10,                  // progress dialog timer: start the next download
+    UpdaterDownloadSucceeded = User + 11,    // the current file is in its temporary file
+    UpdaterDownloadFailed = User + 12,       // the current download failed or ran out of time
+    UpdaterDownloadProgress = User + 13,     // wParam: bytes received, lParam: total (0: unknown)
 };
 
 } // namespace velmora::messages
