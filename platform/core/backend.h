@@ -16,7 +16,8 @@
 //   (send_message on the GUI thread calls the handler directly), and handlers may run nested
 //   message loops.
 // - wake() may be called from any thread at any time, also before process_events() starts
-//   waiting: a wake-up is sticky, the next (or current) wait returns at once.
+//   waiting: a wake-up is sticky, the next (or current) wait returns at once. It is called
+//   with a lock of the layer held, so it must only signal and never call back into the layer.
 
 #include "platform/core/window.h"
 
