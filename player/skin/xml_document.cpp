@@ -174,8 +174,13 @@ std::expected<XmlDocument, std::string> XmlDocument::parse(std::span<std::uint8_
     }
     if (!result)
         return std::unexpected(describe(result));
-    if (!document.m_document->document_element())
+    int roots = 0;
+    for (auto child : document.m_document->children())
+        roots += child.type() == pugi::node_element;
+    if (roots == 0)
         return std::unexpected("the document has no root element");
+    if (roots > 1)
+        return std::unexpected("the document has more than one root element");
     return document;
 }
 
