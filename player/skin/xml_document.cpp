@@ -27,20 +27,10 @@ bool is_wide_encoding(std::span<std::uint8_t const> data)
         || starts_with_bytes(data, { '<', 0 }) || starts_with_bytes(data, { 0, '<' });
 }
 
+// UTF-8 passes through the sanitizer unchanged exactly when it is valid.
 bool is_valid_utf8(std::string_view text)
 {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        auto byte = static_cast<unsigned char>(text[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
-        if (length == 0 || at + length > text.size())
-            return false;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-                return false;
-        at += length;
-    }
-    return true;
+    return common::to_utf8(text, common::CodePage::Utf8) == text;
 }
 
 // The value of encoding="..." in the XML declaration, lower-cased; empty when not declared.
