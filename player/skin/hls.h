@@ -4,6 +4,7 @@
 // part of the behaviour: a skin recoloured here must match, pixel for pixel, what users of
 // the same theme have always seen.
 
+#include "common/messages.h"
 #include "platform/gui/color.h"
 
 namespace velmora::skin {
@@ -26,7 +27,7 @@ ColorRef hls_to_rgb(Hls);
 
 // Theme numbers: below 0 no theme; the user theme rotates hues, the predefined themes set them.
 inline constexpr int theme_none = -1;
-inline constexpr int theme_user = 5702;
+inline constexpr int theme_user = messages::ColorThemeUser;
 
 // The colour with hue value1 and saturation value2 (each left alone when above 240). For the
 // user theme the hue is added to the colour's own, wrapping at 240.

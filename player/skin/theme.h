@@ -14,9 +14,9 @@
 
 namespace velmora::skin {
 
-inline constexpr int theme_original = 5700;          // menu item: back to the skin's own colours
-inline constexpr int theme_first_predefined = 5703;
-inline constexpr int theme_last_predefined = 5753;
+inline constexpr int theme_original = messages::ColorThemeOriginal;
+inline constexpr int theme_first_predefined = messages::ColorThemeFirstPredefined;
+inline constexpr int theme_last_predefined = messages::ColorThemeLastPredefined;
 inline constexpr std::string_view theme_file_name = "wColorTheme.ini";
 inline constexpr std::string_view user_theme_value = "UserTheme";
 inline constexpr std::string_view color_theme_value = "ColorTheme";

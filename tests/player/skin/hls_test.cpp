@@ -5,6 +5,8 @@
 namespace velmora::skin {
 namespace {
 
+constexpr int predefined = messages::ColorThemeFirstPredefined;
+
 using platform::rgb;
 
 TEST(Hls, ConvertsWithTheDialogsIntegerFormulas)
@@ -56,20 +58,20 @@ TEST(Hls, ThemeSetsHueAndSaturationOrRotatesForTheUserTheme)
 {
     ColorRef const red = rgb(255, 0, 0);
     // Both values unset: untouched, even for odd colours.
-    EXPECT_EQ(apply_theme(rgb(1, 2, 3), 5703, 300, 241), rgb(1, 2, 3));
+    EXPECT_EQ(apply_theme(rgb(1, 2, 3), predefined, 300, 241), rgb(1, 2, 3));
     // A predefined theme sets an absolute hue: red becomes green at hue 80.
-    EXPECT_EQ(apply_theme(red, 5703, 80, 300), rgb(0, 255, 0));
-    EXPECT_EQ(apply_theme(rgb(0, 0, 255), 5703, 80, 300), rgb(0, 255, 0));
+    EXPECT_EQ(apply_theme(red, predefined, 80, 300), rgb(0, 255, 0));
+    EXPECT_EQ(apply_theme(rgb(0, 0, 255), predefined, 80, 300), rgb(0, 255, 0));
     // The user theme adds to the hue, wrapping past 240: blue (160) + 80 = 240, red again.
     EXPECT_EQ(apply_theme(red, theme_user, 80, 300), rgb(0, 255, 0));
     EXPECT_EQ(apply_theme(rgb(0, 0, 255), theme_user, 80, 300), red);
     EXPECT_EQ(apply_theme(rgb(0, 255, 0), theme_user, 120, 300), rgb(255, 0, 255));
     // Saturation 0 makes a grey of the lightness; a grey stays grey whatever the hue.
-    EXPECT_EQ(apply_theme(red, 5703, 300, 0), rgb(127, 127, 127));
-    EXPECT_EQ(apply_theme(rgb(77, 77, 77), 5703, 100, 300), hls_to_rgb(rgb_to_hls(rgb(77, 77, 77))));
-    EXPECT_EQ(rgb_to_hls(apply_theme(rgb(200, 200, 200), 5703, 100, 300)).saturation, 0);
+    EXPECT_EQ(apply_theme(red, predefined, 300, 0), rgb(127, 127, 127));
+    EXPECT_EQ(apply_theme(rgb(77, 77, 77), predefined, 100, 300), hls_to_rgb(rgb_to_hls(rgb(77, 77, 77))));
+    EXPECT_EQ(rgb_to_hls(apply_theme(rgb(200, 200, 200), predefined, 100, 300)).saturation, 0);
     // Both at once: hue 0 and saturation 120 of a full blue gives a half-saturated red.
-    EXPECT_EQ(rgb_to_hls(apply_theme(rgb(0, 0, 255), 5703, 0, 120)), (Hls { 0, 120, 120 }));
+    EXPECT_EQ(rgb_to_hls(apply_theme(rgb(0, 0, 255), predefined, 0, 120)), (Hls { 0, 120, 120 }));
 }
 
 TEST(Hls, UserThemeRotatesEveryHueBy80KeepingSaturation)

@@ -7,6 +7,8 @@
 namespace velmora::skin {
 namespace {
 
+constexpr int predefined = messages::ColorThemeFirstPredefined;
+
 using fixture::write_bmp;
 using fixture::write_text;
 using platform::rgb;
@@ -119,7 +121,7 @@ TEST_F(SkinFolder, ThemeRecoloursPixelsButNeverMagentaSoTheShapeStays)
     SkinControlList plain;
     SkinSectionLoader(theme_none, {}).load_sections(section_file(), plain, all_sections);
     SkinControlList themed;
-    SkinSectionLoader(5703, { 80, theme_value_unset }).load_sections(section_file(), themed, all_sections);
+    SkinSectionLoader(predefined, { 80, theme_value_unset }).load_sections(section_file(), themed, all_sections);
 
     auto const& plain_face = *plain[0].images[0].bitmap;
     auto const& themed_face = *themed[0].images[0].bitmap;
@@ -128,7 +130,7 @@ TEST_F(SkinFolder, ThemeRecoloursPixelsButNeverMagentaSoTheShapeStays)
     EXPECT_EQ(themed_face.pixel(0, 0), platform::magenta);
     EXPECT_EQ(platform::Region::from_mask(plain_face, platform::magenta),
         platform::Region::from_mask(themed_face, platform::magenta));
-    EXPECT_EQ(themed[1].images[0].theme, 5703);
+    EXPECT_EQ(themed[1].images[0].theme, predefined);
     EXPECT_EQ(themed[1].images[0].theme_value1, 80);
 }
 
@@ -196,7 +198,7 @@ TEST(SkinSectionLoader, TextStyleTakesLaterChildrenUntilOneSaysWrite)
 
     // With a theme the style colours are recoloured too: pure red becomes green at hue 80.
     SkinTextStyle themed;
-    SkinSectionLoader(5703, { 80, theme_value_unset }).load_text_style(file, "//MainInfo", themed);
+    SkinSectionLoader(predefined, { 80, theme_value_unset }).load_text_style(file, "//MainInfo", themed);
     EXPECT_EQ(themed.normal_color, rgb(0, 255, 0));
 
     SkinTextStyle defaults;
