@@ -92,11 +92,13 @@ WindowBuilder::WindowBuilder(WindowDesign const& window, Style const& style, std
 
 QImage WindowBuilder::paint_piece(ControlDesign const& control, int state, int scale) const
 {
+    // Pieces are painted where they stand on the whole face and cut out afterwards: gradients
+    // and soft edges then come out exactly as on the window painted in one go.
     QRect placed = m_window.placed(control);
-    QImage image = face(scale).copy(QRect(placed.topLeft() * scale, placed.size() * scale));
-    QPainter painter(&image);
+    QRect cut(placed.topLeft() * scale, placed.size() * scale);
+    QImage canvas = face(scale).copy();
+    QPainter painter(&canvas);
     painter.scale(scale, scale);
-    painter.translate(-placed.topLeft());
     // A thumb is cut out over its track, so that its soft edge blends with what it moves on.
     if (control.look == "slider-thumb") {
         std::string back_name = control.name;
@@ -107,17 +109,18 @@ QImage WindowBuilder::paint_piece(ControlDesign const& control, int state, int s
     }
     paint_control(painter, control, placed, state, m_style);
     painter.end();
+    QImage image = canvas.copy(cut);
     if (is_masked_look(control)) {
-        QImage coverage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage coverage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
         coverage.fill(Qt::transparent);
         QPainter ink(&coverage);
         ink.scale(scale, scale);
-        ink.translate(-placed.topLeft());
         paint_control(ink, control, placed, state, m_style);
         ink.end();
+        QImage cut_coverage = coverage.copy(cut);
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            auto const* alpha = reinterpret_cast<QRgb const*>(coverage.constScanLine(y));
+            auto const* alpha = reinterpret_cast<QRgb const*>(cut_coverage.constScanLine(y));
             for (int x = 0; x < image.width(); ++x)
                 if (qAlpha(alpha[x]) == 0)
                     line[x] = magenta;
@@ -330,7 +333,8 @@ bool WindowBuilder::drawn_at_rest(ControlDesign const& control) const
 
 QImage WindowBuilder::at_rest(int scale) const
 {
-    QImage picture = face(scale).convertToFormat(QImage::Format_ARGB32);
+    // Painted on the same kind of image as the pieces, so that blending rounds the same way.
+    QImage picture = face(scale).copy();
     QPainter painter(&picture);
     painter.scale(scale, scale);
     // Paint order of a skinned window: buttons, indicators, then slider backs before thumbs.
@@ -344,6 +348,7 @@ QImage WindowBuilder::at_rest(int scale) const
     paint([](ControlDesign const& c) { return c.look == "slider-back"; });
     paint([](ControlDesign const& c) { return c.look == "slider-thumb"; });
     painter.end();
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
     QImage const& shape = m_face;
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
