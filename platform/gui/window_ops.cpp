@@ -15,6 +15,8 @@ NativeWindow* native(WindowHandle handle)
     return backend ? backend->native_window(handle) : nullptr;
 }
 
+} // namespace
+
 QRegion to_qregion(Region const& region)
 {
     QRegion result;
@@ -22,8 +24,6 @@ QRegion to_qregion(Region const& region)
         result += QRect(rect.left, rect.top, rect.width(), rect.height());
     return result;
 }
-
-} // namespace
 
 Rect window_rect(WindowHandle handle)
 {

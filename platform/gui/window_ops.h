@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <optional>
 
 namespace velmora::platform {
@@ -68,6 +69,8 @@ Size screen_size();
 qreal screen_pixel_ratio();
 int screen_dots_per_inch();
 qreal window_pixel_ratio(WindowHandle);
+
+QRegion to_qregion(Region const&);
 
 // The window's face as it stands (what the screen shows inside its shape), for tests and
 // screenshots; null without a native window.

@@ -1,5 +1,6 @@
 #include "player/skin/skin_renderer.h"
 
+#include "platform/gui/window_ops.h"
 #include "player/skin/button_set.h"
 #include "player/skin/skin_section_loader.h"
 #include "player/skin/toggle_pair.h"
@@ -63,12 +64,12 @@ std::expected<Rendering, std::string> render_at_rest(SkinDescription const& desc
                 draw_indicator(surface, *control, 0);
     }
     // Outside the shape the desktop shows through.
-    for (int y = 0; y < rendering.image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(rendering.image.scanLine(y));
-        for (int x = 0; x < rendering.image.width(); ++x)
-            if (!rendering.region.contains(static_cast<int>(x / ratio), static_cast<int>(y / ratio)))
-                line[x] = 0;
-    }
+    QPainter clear(&rendering.image);
+    clear.setCompositionMode(QPainter::CompositionMode_Clear);
+    QRegion outside = QRegion(0, 0, size.width, size.height) - platform::to_qregion(rendering.region);
+    clear.setClipRegion(outside);
+    clear.fillRect(QRect(0, 0, size.width, size.height), Qt::transparent);
+    clear.end();
     return rendering;
 }
 
