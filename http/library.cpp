@@ -4,8 +4,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace velmora::http {
 namespace {
+
+constexpr auto ping_grace = std::chrono::seconds(2);
 
 struct CurlGlobal {
     CurlGlobal() : ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) { }
@@ -32,6 +37,11 @@ Library* Library::instance()
 Library::~Library()
 {
     m_stopping = true;
+    auto const deadline = std::chrono::steady_clock::now() + ping_grace;
+    auto all_finished = [this] { return std::ranges::all_of(m_workers, [](Worker const& worker) { return worker.finished.load(); }); };
+    while (!all_finished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_abandoning = true;
     for (auto& worker : m_workers)
         worker.thread.join();
 }
@@ -55,7 +65,7 @@ void Library::start(std::unique_ptr<Request> request, Delivery delivery)
 void Library::run(Request& request, Delivery delivery)
 {
     if (delivery == Delivery::None) {
-        perform_get(request.url(), BodyHandling::Discard, &m_stopping);
+        perform_get(request.url(), BodyHandling::Discard, &m_abandoning);
         return;
     }
     Transfer transfer = perform_get(request.url(), BodyHandling::Read, &m_stopping);

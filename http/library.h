@@ -1,8 +1,9 @@
 #pragma once
 // The library-wide state of TQSCom.so: the HTTP engine, the registry of delivered requests
 // waiting for DeleteResponse, and the worker threads. It is made on first use and destroyed
-// when the library is unloaded; unloading stops the transfers still running (they deliver
-// nothing) and waits for their workers.
+// when the library is unloaded. Unloading stops the transfers still running (they deliver
+// nothing), gives requests without delivery (statistics pings) up to two seconds to reach
+// their server, and waits for the workers.
 
 #include "http/request.h"
 
@@ -43,7 +44,8 @@ private:
     std::mutex m_mutex;
     std::unordered_map<void*, std::unique_ptr<Request>> m_registry;
     std::list<Worker> m_workers;
-    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_stopping { false };     // cancels transfers that deliver
+    std::atomic<bool> m_abandoning { false };   // cancels the others too
 };
 
 } // namespace velmora::http

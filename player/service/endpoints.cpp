@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <format>
 
 namespace velmora::service {
 namespace {
@@ -65,7 +64,7 @@ private:
     Request& check(char const* name, AddResult result)
     {
         if (result != AddResult::Added && m_error.empty())
-            m_error = std::format("\"{}\" does not fit the {}-byte query", name, m_builder.capacity());
+            m_error = "\"" + std::string(name) + "\" does not fit the " + std::to_string(m_builder.capacity()) + "-byte query";
         return *this;
     }
 
