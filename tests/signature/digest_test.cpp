@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace velmora::signature {
@@ -85,7 +86,7 @@ std::string run_peer(std::string const& command)
 
 TEST(Digest, MatchesCoreutilsOnRandomFiles)
 {
-    auto const folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / "signature-random";
+    auto const folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("signature-random-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::mt19937 random(1321);
     // Sizes around the padding edges (55/56/63/64 bytes) and larger files of several blocks.

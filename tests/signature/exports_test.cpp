@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace velmora::signature {
 namespace {
@@ -23,7 +24,7 @@ protected:
         s_sig3 = reinterpret_cast<GetTonesig3Function*>(::dlsym(s_module, "GetTonesig3"));
         ASSERT_TRUE(s_sig && s_sig2 && s_sig3);
 
-        s_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / "tonesig-exports";
+        s_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("tonesig-exports-" + std::to_string(::getpid()));
         std::filesystem::create_directories(s_folder);
         std::ofstream(s_folder / "abc.bin", std::ios::binary) << "abc";
         std::ofstream(s_folder / "empty.bin", std::ios::binary);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace velmora::service {
 namespace {
@@ -76,7 +77,7 @@ TEST(Endpoints, LengthsAndPings)
 
 TEST(Endpoints, ServiceHostsFromTheDeploymentFile)
 {
-    auto const file = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / "Service-test.ini";
+    auto const file = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("Service-test-" + std::to_string(::getpid()) + ".ini");
     {
         std::ofstream out(file);
         out << "[Hosts]\nservice=lyrics.example:8080/\nsignature = http://sig.example\nupdate=\n";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 namespace velmora::service {
 namespace {
@@ -43,7 +44,7 @@ protected:
             + static_cast<char>(tag_size & 0x7F);
     }
 
-    std::filesystem::path m_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / "song-signature";
+    std::filesystem::path m_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("song-signature-" + std::to_string(::getpid()));
     std::string m_bytes;
 };
 
