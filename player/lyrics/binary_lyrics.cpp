@@ -180,6 +180,9 @@ std::expected<BinaryLyrics, TrailerError> read_binary_lyrics(ByteSource const& s
 
     BinaryLyrics lyrics;
     lyrics.layout_type = control->layout_type;
+    lyrics.line_chunk = control->line_chunk;
+    lyrics.timing_chunk = control->timing_chunk;
+    lyrics.timing_end = control->timing_end;
     lyrics.song = read_song_information(source);
     auto lines = read_lines(source, *control);
     if (!lines)

@@ -43,6 +43,10 @@ struct TimingRecord {
 
 struct BinaryLyrics {
     std::uint8_t layout_type { 0 };
+    // The control record's file offsets: the line chunk, the timing chunk and its end.
+    std::uint32_t line_chunk { 0 };
+    std::uint32_t timing_chunk { 0 };
+    std::uint32_t timing_end { 0 };
     SongInformation song; // empty fields when the block is not there
     std::vector<std::string> lines;
     std::vector<TimingRecord> timings;

@@ -77,7 +77,7 @@ void LyricMarking::manual_marking()
 
 void LyricMarking::auto_fetch(std::string const& artist, std::string const& title, std::string const& path, int playlist_index)
 {
-    TQSAutoGetRequest request {};
+    TQSLyricsRequest request {};
     request.artist = artist.c_str();
     request.title = title.c_str();
     request.path = path.c_str();

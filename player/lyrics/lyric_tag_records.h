@@ -17,12 +17,28 @@ struct TQSDataCls {
     std::int32_t kind;         // 1 line-timed, 2 word-timed from a tag, 3 word-timed from the binary trailer
 };
 
-// TQSAutoGetLyricsAnsi fills result with a short status text (always NUL-terminated).
-struct TQSAutoGetRequest {
+// The request record of TQSGenDll's lyric exports (TQSAutoGetLyricsAnsi, TQSSearchLyricsAnsi,
+// TQSGetFullLyricsAnsi, ...). The caller fills the song's texts; the library answers a short
+// status in result (always NUL-terminated) and, where an export hands back lyrics, copies them
+// into text (at most text_size bytes with the NUL; cut on a character boundary).
+struct TQSLyricsRequest {
     char result[261];
     char const* artist;
     char const* title;
     char const* path;
+    char* text;
+    std::int32_t text_size;
+};
+
+// The player-information table TQSGenDll fills from "PlayerInfos.ini" (GetPlayerInfos).
+struct TQSPlayerInfo {
+    std::int32_t identifier;
+    std::int32_t flags;
+};
+
+struct TQSPlayerInfoTable {
+    std::int32_t count;
+    TQSPlayerInfo entries[50];
 };
 
 // GetTQSLyricsMode results.
