@@ -81,10 +81,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<LyricTag> open_asf_tag(std::filesystem::path const& path, bool, std::string& error)
+std::unique_ptr<LyricTag> open_asf_tag(std::filesystem::path const& path, bool writable, std::string& error)
 {
-    auto file = std::make_unique<TagLib::ASF::File>(path.c_str(), false);
-    if (!file->isValid() || !file->tag()) {
+    auto file = std::make_unique<TagLib::ASF::File>(path.c_str(), true);
+    if (!file->isValid() || !file->tag() || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
         error = "not a WMA (ASF) file";
         return nullptr;
     }

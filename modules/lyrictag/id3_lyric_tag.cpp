@@ -176,6 +176,9 @@ private:
     std::vector<TagLib::ID3v2::Frame*> m_frames;
 };
 
+// Tags are only written into files that hold audio, never into whatever carries the name.
+bool holds_audio(TagLib::AudioProperties const* properties) { return properties && properties->sampleRate() > 0; }
+
 } // namespace
 
 std::unique_ptr<LyricTag> open_id3_tag(std::filesystem::path const& path, AudioKind kind, bool writable, std::string& error)
@@ -184,7 +187,7 @@ std::unique_ptr<LyricTag> open_id3_tag(std::filesystem::path const& path, AudioK
     switch (kind) {
     case AudioKind::Mpeg: {
         auto file = std::make_unique<TagLib::MPEG::File>(name, true);
-        if (!file->isValid()) {
+        if (!file->isValid() || (writable && (!holds_audio(file->audioProperties()) || file->firstFrameOffset() < 0))) {
             error = "not an MPEG audio file";
             return nullptr;
         }
@@ -193,8 +196,8 @@ std::unique_ptr<LyricTag> open_id3_tag(std::filesystem::path const& path, AudioK
         return std::make_unique<Id3LyricTag>(std::move(file), kind, tag, on_disk);
     }
     case AudioKind::Wav: {
-        auto file = std::make_unique<TagLib::RIFF::WAV::File>(name, false);
-        if (!file->isValid()) {
+        auto file = std::make_unique<TagLib::RIFF::WAV::File>(name, true);
+        if (!file->isValid() || (writable && !holds_audio(file->audioProperties()))) {
             error = "not a WAV file";
             return nullptr;
         }
@@ -203,8 +206,8 @@ std::unique_ptr<LyricTag> open_id3_tag(std::filesystem::path const& path, AudioK
         return std::make_unique<Id3LyricTag>(std::move(file), kind, tag, on_disk);
     }
     case AudioKind::Aiff: {
-        auto file = std::make_unique<TagLib::RIFF::AIFF::File>(name, false);
-        if (!file->isValid()) {
+        auto file = std::make_unique<TagLib::RIFF::AIFF::File>(name, true);
+        if (!file->isValid() || (writable && !holds_audio(file->audioProperties()))) {
             error = "not an AIFF file";
             return nullptr;
         }

@@ -88,10 +88,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<LyricTag> open_vorbis_tag(std::filesystem::path const& path, bool, std::string& error)
+std::unique_ptr<LyricTag> open_vorbis_tag(std::filesystem::path const& path, bool writable, std::string& error)
 {
-    auto file = std::make_unique<TagLib::Ogg::Vorbis::File>(path.c_str(), false);
-    if (!file->isValid() || !file->tag()) {
+    auto file = std::make_unique<TagLib::Ogg::Vorbis::File>(path.c_str(), true);
+    if (!file->isValid() || !file->tag() || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
         error = "not an Ogg Vorbis file";
         return nullptr;
     }
