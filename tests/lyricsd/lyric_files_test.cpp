@@ -33,15 +33,22 @@ TEST(LyricFiles, LineTimedText)
 
 TEST(LyricFiles, LrcIsConverted)
 {
-    auto const file = parse_lyric_text("[ar: Delta ]\n[ti:Fourth]\n[length: 03:59]\n[offset:+500]\n"
-                                       "[00:12.50][01:02.5]chorus <00:13.00>word\n[00:03]start\n[00:04.123]ms\n[bad]x\n");
-    ASSERT_TRUE(file) << file.error();
-    EXPECT_EQ(file->form, Form::LineTimed);
-    EXPECT_EQ(file->artist, "Delta");
-    EXPECT_EQ(file->title, "Fourth");
-    EXPECT_EQ(file->length_seconds, 239);
-    // Sorted by time, the offset applied (500 ms earlier), word times removed.
-    EXPECT_EQ(file->text, "[00:02:50]start\r\n[00:03:62]ms\r\n[00:12:00]chorus word\r\n[01:02:00]chorus word");
+    auto const plain = parse_lyric_text("[ar:Delta]\n[ti:Fourth]\n[length: 03:59]\n[offset:+500]\n"
+                                        "[00:12.50][01:02.5]chorus\n[00:03]start\n[00:04.123]ms\n[bad]x\n");
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_EQ(plain->form, Form::LineTimed);
+    EXPECT_EQ(plain->artist, "Delta");
+    EXPECT_EQ(plain->title, "Fourth");
+    EXPECT_EQ(plain->length_seconds, 239);
+    // Sorted by time, with the offset applied (500 ms earlier).
+    EXPECT_EQ(plain->text, "[00:02:50]start\r\n[00:03:62]ms\r\n[00:12:00]chorus\r\n[01:02:00]chorus");
+
+    // Word times make word-timed text; without "[length:]" the last time gives the length.
+    auto const enhanced = parse_lyric_text("[00:01.00]<00:01.00>Hel<00:01.50>lo\n[00:02.00]<00:02.00>end\n");
+    ASSERT_TRUE(enhanced) << enhanced.error();
+    EXPECT_EQ(enhanced->form, Form::WordTimed);
+    EXPECT_TRUE(enhanced->text.starts_with("TQS_SYNC 1.0.0.0\r\n"));
+    EXPECT_GE(enhanced->length_seconds, 2);
 }
 
 TEST(LyricFiles, Cp949TextBecomesUtf8)

@@ -1,275 +1,164 @@
 #include "tools/lyricsd/lyric_files.h"
 
 #include "common/codepage.h"
+#include "player/lyrics/line_timed_text.h"
+#include "player/lyrics/lrc.h"
+#include "player/lyrics/sync_document.h"
+#include "player/lyrics/time_tag.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <vector>
 
 namespace velmora::lyricsd {
 namespace {
 
-constexpr std::string_view word_timed_header = "TQS_SYNC 1.0.0.0";
 constexpr std::size_t largest_lyric_file = 4 * 1024 * 1024;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int digits(std::string_view text) // all digits: the value; else -1
-{
-    if (text.empty())
-        return -1;
-    int value = 0;
-    for (char c : text) {
-        if (!is_digit(c) || value > 100'000'000)
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 bool is_valid_utf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
-        auto const lead = static_cast<unsigned char>(text[at]);
-        std::size_t const length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || at + length > text.size())
+        std::size_t const length = common::character_length(text, at, common::CodePage::Utf8);
+        // An invalid byte counts as a character of one byte, which a lead byte never is.
+        if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80)
             return false;
-        for (std::size_t n = 1; n < length; ++n)
-            if ((static_cast<unsigned char>(text[at + n]) & 0xC0) != 0x80)
-                return false;
         at += length;
     }
     return true;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text)
+// Every line break as "\r\n".
+std::string with_crlf(std::string_view text)
 {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t const end = text.find_first_of("\r\n");
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        std::size_t const next = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
-        text.remove_prefix(next);
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r') {
+            out += "\r\n";
+            if (at + 1 < text.size() && text[at + 1] == '\n')
+                ++at;
+        } else if (text[at] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[at];
+        }
     }
-    return lines;
+    return out;
 }
 
-std::string join_lines(std::vector<std::string> const& lines, bool break_after_last)
-{
-    std::string text;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        text += lines[n];
-        if (n + 1 < lines.size() || break_after_last)
-            text += "\r\n";
-    }
-    return text;
-}
-
-// "[mm:ss:hh]" at the start of a line: hundredths of a second, or -1.
-int line_timed_tag(std::string_view line)
-{
-    if (line.size() < 10 || line[0] != '[' || line[3] != ':' || line[6] != ':' || line[9] != ']')
-        return -1;
-    int const minutes = digits(line.substr(1, 2)), seconds = digits(line.substr(4, 2)), hundredths = digits(line.substr(7, 2));
-    if (minutes < 0 || seconds < 0 || hundredths < 0)
-        return -1;
-    return minutes * 6000 + seconds * 100 + hundredths;
-}
-
-// "[mm:ss:mmm]" as word-timed text writes it: milliseconds, or -1.
-int word_timed_tag(std::string_view tag)
-{
-    if (tag.size() < 11 || tag[0] != '[' || tag[3] != ':' || tag[6] != ':' || tag[10] != ']')
-        return -1;
-    int const minutes = digits(tag.substr(1, 2)), seconds = digits(tag.substr(4, 2)), milliseconds = digits(tag.substr(7, 3));
-    if (minutes < 0 || seconds < 0 || milliseconds < 0)
-        return -1;
-    return minutes * 60000 + seconds * 1000 + milliseconds;
-}
-
-int seconds_rounded_up(long long milliseconds)
+int seconds_rounded_up(std::int64_t milliseconds)
 {
     return static_cast<int>((milliseconds + 999) / 1000);
 }
 
-std::expected<LyricFile, std::string> parse_word_timed(std::vector<std::string_view> const& lines)
+std::string header_value(std::string_view header, std::string_view key)
 {
-    LyricFile file { Form::WordTimed };
-    std::vector<std::string> kept;
-    int timed = 0;
-    long long last_end = 0;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        std::string_view const line = lines[n];
-        kept.emplace_back(line);
-        if (n == 0)
-            continue;
-        if (timed == 0 && line.starts_with("Title="))
-            file.title = std::string(line.substr(6));
-        else if (timed == 0 && line.starts_with("Singer="))
-            file.artist = std::string(line.substr(7));
-        if (word_timed_tag(line) < 0 || word_timed_tag(line.substr(std::min<std::size_t>(11, line.size()))) < 0)
-            continue;
-        ++timed;
-        // The line's last end time: the second tag of each segment.
-        for (std::size_t at = line.find('['); at != std::string_view::npos; at = line.find('[', at + 22)) {
-            int const end = word_timed_tag(line.substr(std::min(at + 11, line.size())));
-            if (word_timed_tag(line.substr(at)) < 0 || end < 0)
-                break;
-            last_end = std::max<long long>(last_end, end);
-        }
+    for (std::size_t at = 0; at < header.size();) {
+        std::size_t const end = std::min(header.find("\r\n", at), header.size());
+        std::string_view const line = header.substr(at, end - at);
+        if (line.starts_with(key))
+            return std::string(line.substr(key.size()));
+        at = end + 2;
     }
-    if (timed == 0)
+    return {};
+}
+
+std::expected<LyricFile, std::string> word_timed(std::string text)
+{
+    lyrics::SyncDocument document;
+    if (!document.parse(text))
         return std::unexpected("word-timed text without a timed line");
-    file.text = join_lines(kept, true);
-    file.length_seconds = seconds_rounded_up(last_end);
+    LyricFile file { Form::WordTimed };
+    file.title = header_value(document.header(), "Title=");
+    file.artist = header_value(document.header(), "Singer=");
+    std::uint32_t last = 0;
+    for (auto const& line : document.lines())
+        for (auto const& segment : line.segments)
+            last = std::max(last, segment.end);
+    file.length_seconds = seconds_rounded_up(last);
+    file.text = std::move(text);
     return file;
 }
 
-std::expected<LyricFile, std::string> parse_line_timed(std::vector<std::string_view> const& lines)
+std::expected<LyricFile, std::string> line_timed(std::string_view text)
 {
-    LyricFile file { Form::LineTimed };
-    std::vector<std::string> kept;
-    int last = -1;
-    for (std::string_view line : lines) {
-        int const time = line_timed_tag(line);
-        if (time < 0)
-            continue;
-        kept.emplace_back(line);
-        last = std::max(last, time);
-    }
-    if (kept.empty())
+    std::vector<lyrics::LyricLine> lines = lyrics::parse_line_timed_text(text);
+    std::erase_if(lines, [](lyrics::LyricLine const& line) { return !line.has_text(); });
+    if (lines.empty())
         return std::unexpected("line-timed text without a timed line");
-    file.text = join_lines(kept, false);
-    file.length_seconds = seconds_rounded_up(static_cast<long long>(last) * 10);
-    return file;
-}
-
-// "[mm:ss]", "[mm:ss.xx]", "[mm:ss.xxx]" at the start of text: the tag's length and its time
-// in milliseconds, or nothing.
-std::optional<std::pair<std::size_t, long long>> lrc_tag(std::string_view text)
-{
-    std::size_t const close = text.find(']');
-    if (text.empty() || text[0] != '[' || close == std::string_view::npos)
-        return std::nullopt;
-    std::string_view const inside = text.substr(1, close - 1);
-    std::size_t const colon = inside.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    std::string_view const seconds_text = inside.substr(colon + 1);
-    std::size_t const dot = seconds_text.find_first_of(".:");
-    int const minutes = digits(inside.substr(0, colon));
-    int const seconds = digits(seconds_text.substr(0, dot));
-    int fraction = 0;
-    std::size_t fraction_digits = 0;
-    if (dot != std::string_view::npos) {
-        fraction_digits = seconds_text.size() - dot - 1;
-        fraction = digits(seconds_text.substr(dot + 1));
-    }
-    if (minutes < 0 || seconds < 0 || fraction < 0 || seconds > 59 || fraction_digits > 3)
-        return std::nullopt;
-    long long milliseconds = (static_cast<long long>(minutes) * 60 + seconds) * 1000;
-    milliseconds += fraction_digits == 1 ? fraction * 100 : fraction_digits == 2 ? fraction * 10 : fraction;
-    return std::pair { close + 1, milliseconds };
-}
-
-std::string metadata(std::string_view line, std::string_view name)
-{
-    if (line.size() < name.size() + 3 || line[0] != '[' || line.back() != ']'
-        || !common::equals_ignoring_case(line.substr(1, name.size()), name) || line[name.size() + 1] != ':')
-        return {};
-    return std::string(common::trim(line.substr(name.size() + 2, line.size() - name.size() - 3)));
-}
-
-// Strips the word times of enhanced LRC ("<mm:ss.xx>").
-std::string without_word_times(std::string_view text)
-{
-    std::string plain;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == '<') {
-            std::size_t const close = text.find('>', at);
-            if (close != std::string_view::npos && lrc_tag("[" + std::string(text.substr(at + 1, close - at - 1)) + "]")) {
-                at = close + 1;
-                continue;
-            }
-        }
-        plain += text[at++];
-    }
-    return plain;
-}
-
-std::expected<LyricFile, std::string> parse_lrc(std::vector<std::string_view> const& lines)
-{
     LyricFile file { Form::LineTimed };
-    long long offset = 0;
-    std::multimap<long long, std::string> timed;
-    for (std::string_view line : lines) {
-        if (auto value = metadata(line, "ar"); !value.empty())
-            file.artist = value;
-        else if (auto value = metadata(line, "ti"); !value.empty())
-            file.title = value;
-        else if (auto value = metadata(line, "length"); !value.empty()) {
-            if (auto tag = lrc_tag("[" + value + "]"))
-                file.length_seconds = seconds_rounded_up(tag->second);
-        } else if (auto value = metadata(line, "offset"); !value.empty())
-            offset = std::strtoll(value.c_str(), nullptr, 10);
-        // One line may carry several tags: the text is repeated at each time.
-        std::vector<long long> times;
-        std::string_view rest = line;
-        while (auto tag = lrc_tag(rest)) {
-            times.push_back(tag->second);
-            rest.remove_prefix(tag->first);
-        }
-        for (long long time : times)
-            timed.emplace(time, without_word_times(rest));
-    }
-    if (timed.empty())
-        return std::unexpected("LRC text without a timed line");
-    std::vector<std::string> converted;
-    long long last = 0;
-    for (auto const& [time, text] : timed) {
-        // LRC's offset moves the lyric earlier when positive.
-        long long const hundredths = std::max<long long>(0, (time - offset) / 10);
-        if (hundredths >= 100 * 6000)
-            continue; // beyond 99:59.99, which line-timed text cannot say
-        char tag[16];
-        std::snprintf(tag, sizeof tag, "[%.2d:%.2d:%.2d]", static_cast<int>(hundredths / 6000),
-            static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
-        converted.push_back(tag + text);
-        last = std::max(last, hundredths);
-    }
-    if (converted.empty())
-        return std::unexpected("LRC text without a timed line");
-    file.text = join_lines(converted, false);
-    if (file.length_seconds == 0)
-        file.length_seconds = seconds_rounded_up(last * 10);
+    std::int32_t last = 0;
+    for (auto const& line : lines)
+        last = std::max(last, line.time);
+    file.length_seconds = seconds_rounded_up(std::int64_t { last } * 10);
+    file.text = lyrics::write_line_timed_text(lines);
     return file;
+}
+
+// "[length: mm:ss]", which the LRC reader leaves aside.
+int lrc_length(std::string_view text)
+{
+    std::size_t const at = text.find("[length:");
+    if (at == std::string_view::npos)
+        return 0;
+    std::string_view value = text.substr(at + 8, text.find(']', at) - at - 8);
+    value = common::trim(value);
+    std::size_t const colon = value.find(':');
+    if (colon == std::string_view::npos)
+        return 0;
+    int const minutes = std::atoi(std::string(value.substr(0, colon)).c_str());
+    int const seconds = std::atoi(std::string(value.substr(colon + 1)).c_str());
+    return minutes >= 0 && seconds >= 0 ? minutes * 60 + seconds : 0;
+}
+
+std::expected<LyricFile, std::string> from_lrc(std::string_view text)
+{
+    lyrics::LrcDocument const document = lyrics::parse_lrc(text);
+    if (document.lines.empty())
+        return std::unexpected("LRC text without a timed line");
+    // Enhanced LRC, with word times, becomes word-timed text; plain LRC line-timed text.
+    auto converted = document.has_word_tags() ? word_timed(lyrics::lrc_to_lyric_text(document))
+                                              : line_timed(lyrics::lrc_to_lyric_text(document));
+    if (!converted)
+        return converted;
+    converted->artist = document.artist;
+    converted->title = document.title;
+    if (int const length = lrc_length(text); length > 0)
+        converted->length_seconds = length;
+    return converted;
+}
+
+bool has_line_tag(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        if (lyrics::parse_line_tag(text.substr(at)))
+            return true;
+        std::size_t const end = text.find("\r\n", at);
+        if (end == std::string_view::npos)
+            break;
+        at = end + 2;
+    }
+    return false;
 }
 
 } // namespace
 
 std::expected<LyricFile, std::string> parse_lyric_text(std::string_view bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
-    std::string const text = is_valid_utf8(bytes) ? std::string(bytes) : common::to_utf8(bytes, common::CodePage::Cp949);
-    auto const lines = split_lines(text);
-    if (lines.empty())
+    if (bytes.starts_with(byte_order_mark))
+        bytes.remove_prefix(byte_order_mark.size());
+    std::string const text = with_crlf(is_valid_utf8(bytes) ? std::string(bytes) : common::to_utf8(bytes, common::CodePage::Cp949));
+    if (text.empty())
         return std::unexpected("empty lyric text");
-    std::string_view first = lines.front();
-    if (first.starts_with('?'))
-        first.remove_prefix(1);
-    if (first == word_timed_header)
-        return parse_word_timed(lines);
-    bool const lrc = std::ranges::any_of(lines, [](std::string_view line) {
-        auto const tag = lrc_tag(line);
-        return (tag && line_timed_tag(line) < 0) || !metadata(line, "ar").empty() || !metadata(line, "ti").empty();
-    });
-    return lrc ? parse_lrc(lines) : parse_line_timed(lines);
+    if (lyrics::is_word_timed_text(text))
+        return word_timed(text);
+    if (has_line_tag(text))
+        return line_timed(text);
+    if (lyrics::looks_like_lrc(text))
+        return from_lrc(text);
+    return std::unexpected("no time tags of line-timed, word-timed or LRC text");
 }
 
 std::expected<LyricFile, std::string> read_lyric_file(std::filesystem::path const& path)
