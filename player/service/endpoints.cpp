@@ -63,8 +63,13 @@ public:
 private:
     Request& check(char const* name, AddResult result)
     {
-        if (result != AddResult::Added && m_error.empty())
-            m_error = "\"" + std::string(name) + "\" does not fit the " + std::to_string(m_builder.capacity()) + "-byte query";
+        if (result != AddResult::Added && m_error.empty()) {
+            m_error = '"';
+            m_error += name;
+            m_error += "\" does not fit the ";
+            m_error += std::to_string(m_builder.capacity());
+            m_error += "-byte query";
+        }
         return *this;
     }
 

@@ -4,68 +4,17 @@
 #include "platform/core/module.h"
 #include "player/service/lookup_runner.h"
 #include "player/service/song_signature.h"
+#include "tests/lyricsd/lyricsd_process.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace velmora::service {
 namespace {
-
-// lyricsd serve as a child process; its first line of output names the address.
-class LyricsdProcess {
-public:
-    explicit LyricsdProcess(std::filesystem::path const& database)
-    {
-        int pipe_ends[2];
-        if (::pipe(pipe_ends) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-        std::string const program = VELMORA_DIST_DIR "/lyricsd";
-        std::string const db = database.string();
-        char const* arguments[] = { program.c_str(), "serve", "--db", db.c_str(), "--port", "0", nullptr };
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, const_cast<char* const*>(arguments), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe_ends[1]);
-        if (std::FILE* output = ::fdopen(pipe_ends[0], "r")) {
-            char line[256] = {};
-            if (std::fgets(line, sizeof line, output)) {
-                std::string const text = line;
-                if (auto at = text.find("http://"); at != std::string::npos)
-                    m_address = text.substr(at, text.find_first_of("\r\n") - at);
-            }
-            std::fclose(output);
-        }
-    }
-
-    ~LyricsdProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-
-    std::string const& address() const { return m_address; }
-
-private:
-    pid_t m_pid { -1 };
-    std::string m_address;
-};
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -143,7 +92,7 @@ protected:
 
 TEST_F(EndToEnd, FindsLyricsByEveryPath)
 {
-    LyricsdProcess lyricsd(s_folder / "catalogue.db");
+    test::LyricsdProcess lyricsd(VELMORA_DIST_DIR "/lyricsd", s_folder / "catalogue.db");
     ASSERT_FALSE(lyricsd.address().empty()) << "lyricsd did not start";
     auto runner = LookupRunner::create(VELMORA_DIST_DIR);
     ASSERT_TRUE(runner) << runner.error();
