@@ -10,38 +10,38 @@
 using velmora::http::Library;
 using velmora::http::Request;
 
-TQSCOM_EXPORT int AsyncSendRequest(char const* url, std::uintptr_t notify_window, unsigned notify_message,
-    char const* tag1, std::int32_t number, char const* tag2, char const* tag3)
+namespace {
+
+// 1 when the request was handed to a worker; 0 without a URL or an HTTP engine.
+template<typename... Arguments>
+int start(Library::Delivery delivery, char const* url, Arguments const&... arguments)
 {
     Library* library = Library::instance();
     if (library == nullptr || url == nullptr)
         return 0;
-    library->start(std::make_unique<Request>(url, notify_window, notify_message, tag1, number, tag2, tag3),
-        Library::Delivery::Deliver);
+    library->start(std::make_unique<Request>(url, arguments...), delivery);
     return 1;
+}
+
+} // namespace
+
+TQSCOM_EXPORT int AsyncSendRequest(char const* url, std::uintptr_t notify_window, unsigned notify_message,
+    char const* tag1, std::int32_t number, char const* tag2, char const* tag3)
+{
+    return start(Library::Delivery::Deliver, url, notify_window, notify_message, tag1, number, tag2, tag3);
 }
 
 TQSCOM_EXPORT int AsyncSendRequestEnd(char const* url, std::uintptr_t notify_window, unsigned notify_message,
     char const* tag1, std::int32_t number, char const* tag2, char const* tag3)
 {
-    Library* library = Library::instance();
-    if (library == nullptr || url == nullptr)
-        return 0;
-    library->start(std::make_unique<Request>(url, notify_window, notify_message, tag1, number, tag2, tag3),
-        Library::Delivery::None);
-    return 1;
+    return start(Library::Delivery::None, url, notify_window, notify_message, tag1, number, tag2, tag3);
 }
 
 TQSCOM_EXPORT int SyncSendRequestStepOne(char const* url, std::uintptr_t notify_window, unsigned notify_message,
     TqsRequestDescription const* description)
 {
-    Library* library = Library::instance();
-    if (library == nullptr || url == nullptr)
-        return 0;
     TqsRequestDescription const empty {};
-    library->start(std::make_unique<Request>(url, notify_window, notify_message, description ? *description : empty),
-        Library::Delivery::Deliver);
-    return 1;
+    return start(Library::Delivery::Deliver, url, notify_window, notify_message, description ? *description : empty);
 }
 
 TQSCOM_EXPORT int SyncSendRequest(char const* url, char* output, std::uint32_t output_size)

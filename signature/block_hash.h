@@ -6,12 +6,32 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 
 namespace velmora::signature {
+
+// A 32-bit word of the message in the digest's byte order (MD5 little-endian, SHA-1 big-endian).
+template<std::endian Order>
+inline std::uint32_t load32(std::uint8_t const* bytes)
+{
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    if constexpr (std::endian::native != Order)
+        word = std::byteswap(word);
+    return word;
+}
+
+template<std::endian Order>
+inline void store32(std::uint8_t* bytes, std::uint32_t word)
+{
+    if constexpr (std::endian::native != Order)
+        word = std::byteswap(word);
+    std::memcpy(bytes, &word, 4);
+}
 
 template<typename Derived>
 class BlockHash {

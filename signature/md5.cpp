@@ -7,22 +7,6 @@
 namespace velmora::signature {
 namespace {
 
-inline std::uint32_t load_le32(std::uint8_t const* bytes)
-{
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    if constexpr (std::endian::native == std::endian::big)
-        word = std::byteswap(word);
-    return word;
-}
-
-inline void store_le32(std::uint8_t* bytes, std::uint32_t word)
-{
-    if constexpr (std::endian::native == std::endian::big)
-        word = std::byteswap(word);
-    std::memcpy(bytes, &word, 4);
-}
-
 // The four round functions, in the forms that need the fewest operations.
 inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
 inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
@@ -50,7 +34,7 @@ void Md5::compress(std::uint8_t const* blocks, std::size_t count)
     for (; count > 0; --count, blocks += 64) {
         std::uint32_t x[16];
         for (int n = 0; n < 16; ++n)
-            x[n] = load_le32(blocks + 4 * n);
+            x[n] = load32<std::endian::little>(blocks + 4 * n);
         std::uint32_t const a0 = a, b0 = b, c0 = c, d0 = d;
 
         step<f>(a, b, c, d, x[0], 0xd76aa478, 7);
@@ -134,7 +118,7 @@ Md5::Digest Md5::finish()
     pad(false);
     Digest digest;
     for (int n = 0; n < 4; ++n)
-        store_le32(digest.data() + 4 * n, m_state[n]);
+        store32<std::endian::little>(digest.data() + 4 * n, m_state[n]);
     return digest;
 }
 

@@ -8,22 +8,6 @@
 namespace velmora::signature {
 namespace {
 
-inline std::uint32_t load_be32(std::uint8_t const* bytes)
-{
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    if constexpr (std::endian::native == std::endian::little)
-        word = std::byteswap(word);
-    return word;
-}
-
-inline void store_be32(std::uint8_t* bytes, std::uint32_t word)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        word = std::byteswap(word);
-    std::memcpy(bytes, &word, 4);
-}
-
 inline std::uint32_t choose(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
 inline std::uint32_t parity(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
 inline std::uint32_t majority(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return (b & c) | (d & (b | c)); }
@@ -40,7 +24,7 @@ struct Rounds {
     std::uint32_t word()
     {
         if constexpr (T < 16) {
-            return w[T] = load_be32(block + 4 * T);
+            return w[T] = load32<std::endian::big>(block + 4 * T);
         } else {
             return w[T & 15] = std::rotl(w[(T + 13) & 15] ^ w[(T + 8) & 15] ^ w[(T + 2) & 15] ^ w[T & 15], 1);
         }
@@ -92,7 +76,7 @@ Sha1::Digest Sha1::finish()
     pad(true);
     Digest digest;
     for (int n = 0; n < 5; ++n)
-        store_be32(digest.data() + 4 * n, m_state[n]);
+        store32<std::endian::big>(digest.data() + 4 * n, m_state[n]);
     return digest;
 }
 

@@ -97,34 +97,39 @@ struct Server::State {
         return id ? signature_found_reply(*id) : signature_missing_reply();
     }
 
-    std::string word_timed_search(httplib::Request const& request)
+    // The songs of a search by "name" and "title": nothing for a malformed query (no reply
+    // at all), an empty list when the title is empty or nothing matches.
+    std::optional<std::vector<Song>> searched_songs(httplib::Request const& request, Form form)
     {
         auto const artist = value(request, "name");
         auto const title = value(request, "title");
         if (!artist || !title)
-            return {};
+            return std::nullopt;
         if (title->empty())
+            return std::vector<Song> {};
+        return catalogue.find_songs(*artist, *title, form, list_limit);
+    }
+
+    std::string word_timed_search(httplib::Request const& request)
+    {
+        auto const songs = searched_songs(request, Form::WordTimed);
+        if (!songs)
+            return {};
+        if (songs->empty())
             return nothing_found_reply();
-        auto const songs = catalogue.find_songs(*artist, *title, Form::WordTimed, list_limit);
-        if (songs.empty())
-            return nothing_found_reply();
-        return songs.size() == 1 ? word_timed_single_reply(songs.front()) : word_timed_list_reply(songs);
+        return songs->size() == 1 ? word_timed_single_reply(songs->front()) : word_timed_list_reply(*songs);
     }
 
     std::string line_timed_search(httplib::Request const& request, service::ScrambleKind kind)
     {
-        auto const artist = value(request, "name");
-        auto const title = value(request, "title");
-        if (!artist || !title)
+        auto const songs = searched_songs(request, Form::LineTimed);
+        if (!songs)
             return {};
-        if (title->empty())
+        if (songs->empty())
             return nothing_found_reply();
-        auto const songs = catalogue.find_songs(*artist, *title, Form::LineTimed, list_limit);
-        if (songs.empty())
-            return nothing_found_reply();
-        if (songs.size() > 1)
-            return line_timed_list_reply(songs);
-        return line_timed_single_reply(songs.front(), service::scramble(kind, songs.front().lyric));
+        if (songs->size() > 1)
+            return line_timed_list_reply(*songs);
+        return line_timed_single_reply(songs->front(), service::scramble(kind, songs->front().lyric));
     }
     std::string line_timed_search(httplib::Request const& request)
     {
