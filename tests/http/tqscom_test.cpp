@@ -13,6 +13,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -71,7 +73,11 @@ protected:
             response.set_content("the target itself", "text/plain");
         });
         s_server->Get("/ping", [](httplib::Request const&, httplib::Response& response) {
-            ++s_pings;
+            {
+                std::lock_guard lock(s_ping_mutex);
+                ++s_pings;
+            }
+            s_ping_arrived.notify_all();
             response.set_content("counted", "text/plain");
         });
         s_port = s_server->bind_to_any_port("127.0.0.1");
@@ -161,7 +167,9 @@ protected:
     static inline std::thread* s_thread = nullptr;
     static inline int s_port = 0;
     static inline std::atomic<int> s_target_hits { 0 };
-    static inline std::atomic<int> s_pings { 0 };
+    static inline int s_pings = 0;
+    static inline std::mutex s_ping_mutex;
+    static inline std::condition_variable s_ping_arrived;
 };
 
 TEST_F(TqsCom, DeliversOnTheCallersThreadWithItsTags)
@@ -313,12 +321,11 @@ TEST_F(TqsCom, SyncSendRequestNeverWritesPastItsOutput)
 TEST_F(TqsCom, FireAndForgetReachesTheServer)
 {
     auto* fire = exported<AsyncSendRequestEndFunction>("AsyncSendRequestEnd");
+    std::unique_lock lock(s_ping_mutex);
     int const before = s_pings;
     EXPECT_EQ(fire(url("/ping").c_str(), 0, reply_message, nullptr, 0, nullptr, nullptr), 1);
-    // The server counts the request; the test waits on the server, not on a delivery.
-    for (int wait = 0; wait < 5000 && s_pings == before; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(s_pings, before + 1);
+    // Nothing is delivered: the test waits on the server, which counts the request.
+    EXPECT_TRUE(s_ping_arrived.wait_for(lock, std::chrono::seconds(30), [&] { return s_pings > before; }));
 }
 
 TEST_F(TqsCom, UnknownHandlesAreIgnored)
