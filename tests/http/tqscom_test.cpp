@@ -59,6 +59,9 @@ protected:
                 response.set_content("\xEA\xB0\x80\xEB\x82\x98 ok ok ok", type);
             });
         }
+        s_server->Get("/korean/invalid", [](httplib::Request const&, httplib::Response& response) {
+            response.set_content("\xFF\xEA\xB0 ok ok ok", "text/html; charset=utf-8");
+        });
         s_server->Get("/headers", [](httplib::Request const& request, httplib::Response& response) {
             response.set_header("Set-Cookie", "session=1");
             std::string const cookie = request.has_header("Cookie") ? request.get_header_value("Cookie") : "none";
@@ -214,6 +217,12 @@ TEST_F(TqsCom, ConvertsUtf8RepliesToTheActiveCodePage)
     std::string const cp949 = "\xB0\xA1\xB3\xAA ok ok ok";
     EXPECT_EQ(get(url("/korean/mixed-case")).body, cp949);
     EXPECT_EQ(get(url("/korean/lower-case")).body, cp949);
+    // Bytes that are not UTF-8 become "?", one per undecodable unit, never more bytes.
+    auto const invalid = get(url("/korean/invalid")).body;
+    ASSERT_TRUE(invalid);
+    EXPECT_TRUE(invalid->ends_with(" ok ok ok"));
+    EXPECT_LE(invalid->size(), 12u);
+    EXPECT_EQ(invalid->find_first_not_of("? ok"), std::string::npos);
     // Another charset passes unchanged.
     EXPECT_EQ(get(url("/korean/euc-kr")).body, "\xEA\xB0\x80\xEB\x82\x98 ok ok ok");
 }
