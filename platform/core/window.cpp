@@ -106,17 +106,17 @@ std::shared_ptr<ThreadQueue> owner_queue(WindowHandle window)
 
 } // namespace detail
 
-WindowHandle create_window(WindowSpec spec)
+WindowHandle create_window(WindowSpec description)
 {
-    if (spec.owner != 0 && !is_window(spec.owner))
+    if (description.owner != 0 && !is_window(description.owner))
         return 0;
     auto record = std::make_shared<WindowRecord>();
-    record->class_name = std::move(spec.class_name);
-    record->caption = std::move(spec.caption);
-    record->owner = spec.owner;
-    record->handler = std::move(spec.handler);
+    record->class_name = std::move(description.class_name);
+    record->caption = std::move(description.caption);
+    record->owner = description.owner;
+    record->handler = std::move(description.handler);
     record->thread = ThreadQueue::current();
-    record->native = spec.top_level && record->thread->backend() != nullptr;
+    record->native = description.top_level && record->thread->backend() != nullptr;
     WindowHandle window;
     {
         auto& windows = registry();
