@@ -121,11 +121,21 @@ enum Publication : unsigned {
 
 // Skinned windows and controls.
 enum Skin : unsigned {
+    ColorThemeOriginal = 5700,        // command: back to the skin's own colours (picks the skin again)
+    ColorThemeMenu = 5701,            // the colour-theme pop-up's title key
+    ColorThemeUser = 5702,            // command and theme number: the user theme (opens its dialog)
+    ColorThemeFirstPredefined = 5703, // command and theme number of the first "wColorTheme.ini" theme
+    ColorThemeLastPredefined = 5753,  // ... and of the last one there may be
+    SkinStripTick = 0x7E01,           // the info strip's 200 ms timer thread -> the strip's window: run one tick
 };
 
 
 // Updater: download worker -> progress dialog.
 enum Updater : unsigned {
+    UpdaterStartTimer = 10,                  // progress dialog timer: start the next download
+    UpdaterDownloadSucceeded = User + 11,    // the current file is in its temporary file
+    UpdaterDownloadFailed = User + 12,       // the current download failed or ran out of time
+    UpdaterDownloadProgress = User + 13,     // wParam: bytes received, lParam: total (0: unknown)
 };
 
 } // namespace velmora::messages
