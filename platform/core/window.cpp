@@ -23,8 +23,8 @@ struct WindowRecord {
     WindowHandle owner { 0 };
     MessageHandler handler;
     std::shared_ptr<ThreadQueue> thread;
-    bool native { false };     // a top-level window shown by the GUI back end
-    bool visible { false };    // guarded by the registry's mutex
+    bool native { false }; // a top-level window shown by the GUI back end
+    bool visible { false }; // guarded by the registry's mutex
     bool destroying { false }; // the owner thread only
 };
 
@@ -54,8 +54,7 @@ std::shared_ptr<WindowRecord> find_record(WindowHandle window)
 }
 
 // Runs an operation on the window's owner thread, carrying it there when called elsewhere.
-template<typename Operation>
-bool on_owner_thread(WindowRecord const& record, Operation operation)
+template<typename Operation> bool on_owner_thread(WindowRecord const& record, Operation operation)
 {
     if (record.thread->is_current())
         return operation();
