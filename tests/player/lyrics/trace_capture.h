@@ -24,7 +24,12 @@ inline std::filesystem::path const& trace_file()
 // Starts empty; text() answers everything traced since.
 class TraceCapture {
 public:
-    TraceCapture() { std::ofstream(trace_file(), std::ios::trunc); }
+    TraceCapture()
+    {
+        // The test main chooses "no trace" after static initialisation; choose the file again.
+        ::setenv("VELMORA_TRACE", trace_file().c_str(), 1);
+        std::ofstream(trace_file(), std::ios::trunc);
+    }
     ~TraceCapture() { std::filesystem::remove(trace_file()); }
 
     std::string text() const
