@@ -262,17 +262,26 @@ void Channel::output_loop()
         if (bool paused = m_state == Activity::Paused; paused != m_sink_paused) {
             lock.unlock();
             m_sink->pause(paused);
+            auto delay = m_sink->delay();
             lock.lock();
             m_sink_paused = paused;
+            // What the device still holds once it has really stopped (it went on playing until
+            // this thread got to it) or when it starts again.
+            if (m_output_generation == m_generation) {
+                m_delay = delay;
+                m_delay_time = SteadyClock::now();
+            }
             continue;
         }
         if (m_ring.empty()) {
             // The decoder has ended: the song is over once the sink has played everything.
             auto remaining = heard_delay(SteadyClock::now());
-            if (remaining > 0)
+            if (remaining > 0) {
                 m_wake.wait_for(lock, std::chrono::microseconds(remaining * 1'000'000 / m_format.sample_rate + 1));
-            else
+            } else {
                 m_state = Activity::Stopped;
+                m_delay = 0;
+            }
             continue;
         }
         auto frames = m_ring.read(block);

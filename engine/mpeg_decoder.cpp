@@ -92,6 +92,10 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
     auto* raw = handle.get();
     // Gapless: the encoder's delay and padding are cut, as FFmpeg and every careful player do.
     mpg123_param(raw, MPG123_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    // After a seek, decode this many frames before the target first: a layer 3 frame borrows
+    // bits from frames before it (up to 511 bytes, several frames at low VBR rates), and
+    // without them the first hundreds of samples come out silent.
+    mpg123_param(raw, MPG123_PREFRAMES, 10, 0);
     mpg123_format_none(raw);
     long const* rates = nullptr;
     std::size_t rate_count = 0;

@@ -165,6 +165,11 @@ std::expected<void, EngineError> FfmpegDecoder::open_codec()
             m_source_bytes = size;
     }
     read_stream_headers();
+    if (!m_network) {
+        // The first frame tells where sample 0 lies; it stays pending for the first read.
+        if (auto primed = decode_more(); !primed)
+            return std::unexpected(primed.error());
+    }
     return {};
 }
 
@@ -211,11 +216,21 @@ std::expected<bool, EngineError> FfmpegDecoder::decode_more()
                 m_frame->nb_samples);
             m_pending.resize(static_cast<std::size_t>(std::max(converted, 0) * m_format.channels));
             m_pending_offset = 0;
-            if (m_skip_to >= 0 && m_frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+            auto timestamp = m_frame->best_effort_timestamp;
+            if (!m_first_timestamp_known && timestamp != AV_NOPTS_VALUE) {
+                m_first_timestamp = timestamp;
+                m_first_timestamp_known = true;
+            }
+            if (m_skip_to >= 0 && timestamp != AV_NOPTS_VALUE) {
                 // Sample-accurate seeking: the container seeks to a packet before the target.
                 AVStream* stream = m_context->streams[m_stream];
-                std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-                std::int64_t first = av_rescale_q(m_frame->best_effort_timestamp - start, stream->time_base, AVRational { 1, m_format.sample_rate });
+                std::int64_t first = av_rescale_q(timestamp - m_first_timestamp, stream->time_base, AVRational { 1, m_format.sample_rate });
+                // Windows Media counts time in milliseconds, coarser than a sample; its frames
+                // all hold the same number of samples, so the true start is the nearest
+                // multiple of that.
+                bool coarse = av_rescale_q(1, stream->time_base, AVRational { 1, m_format.sample_rate }) > 1;
+                if (coarse && m_frame->nb_samples > 0)
+                    first = (first + m_frame->nb_samples / 2) / m_frame->nb_samples * m_frame->nb_samples;
                 std::int64_t drop = std::clamp<std::int64_t>(m_skip_to - first, 0, converted);
                 m_pending_offset = static_cast<std::size_t>(drop * m_format.channels);
                 if (first + converted > m_skip_to)
@@ -276,8 +291,7 @@ std::expected<void, EngineError> FfmpegDecoder::seek(std::int64_t frame)
     if (m_live)
         return std::unexpected(EngineError::NotSeekable);
     AVStream* stream = m_context->streams[m_stream];
-    std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    std::int64_t timestamp = start + av_rescale_q(frame, AVRational { 1, m_format.sample_rate }, stream->time_base);
+    std::int64_t timestamp = m_first_timestamp + av_rescale_q(frame, AVRational { 1, m_format.sample_rate }, stream->time_base);
     start_deadline(m_request.read_timeout);
     if (av_seek_frame(m_context, m_stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
         return std::unexpected(EngineError::Position);

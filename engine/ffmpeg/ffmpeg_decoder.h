@@ -69,6 +69,10 @@ private:
     std::vector<float> m_pending; // converted frames not yet handed out
     std::size_t m_pending_offset { 0 };
     std::int64_t m_skip_to { -1 }; // after a seek: drop decoded frames before this one
+    // The timestamp of the first decoded frame: sample 0 of the source. Codecs with a start-up
+    // delay begin later than the stream's start time, so decoded frames are counted from here.
+    std::int64_t m_first_timestamp { 0 };
+    bool m_first_timestamp_known { false };
     StreamMetadata m_metadata;
     std::atomic<bool> m_interrupted { false };
     std::atomic<std::int64_t> m_deadline { 0 }; // steady-clock nanoseconds
