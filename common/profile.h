@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora::common {
@@ -18,7 +19,12 @@ namespace velmora::common {
 class ProfileFile {
 public:
     // A missing, unreadable or binary file loads as empty (every read gives its default).
+    // A file that is present but unusable (binary, unreadable, larger than max_file_size) is
+    // never overwritten: save() then fails and leaves it as it is.
     static ProfileFile load(std::filesystem::path path);
+    static constexpr std::size_t max_file_size = 64u << 20;
+    // Profile text already in memory (a file inside a package, a test); path is where save() writes.
+    static ProfileFile from_text(std::string_view text, std::filesystem::path path = {});
 
     std::filesystem::path const& path() const { return m_path; }
 
@@ -27,23 +33,48 @@ public:
     // boundary, as a caller buffer of that size would hold it.
     std::string read_string(std::string_view section, std::string_view key, std::string_view fallback = {},
         std::size_t buffer_size = 260) const;
-    // Leading-digit parse with an optional sign ("12abc" -> 12, "abc" -> 0); absent -> fallback.
+    // Leading-digit parse with an optional sign ("12abc" -> 12, "abc" -> 0, "+7" -> 7), saturated
+    // at the int range; absent or empty -> fallback.
     int read_int(std::string_view section, std::string_view key, int fallback = 0) const;
 
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(std::string_view section) const;
 
+    // Section and key names must not hold a line break, a section name no "]", a key no "=" and
+    // not start with "[" or ";": such a write is ignored. Line breaks in a value
+    // become spaces, so a value can never add lines to the file.
     void write_string(std::string_view section, std::string_view key, std::string_view value);
     void write_int(std::string_view section, std::string_view key, int value);
     bool remove_key(std::string_view section, std::string_view key);
 
+    // The file's text as save() writes it.
+    std::string text() const;
     // Writes the file (temporary file in the same folder, then rename). False on failure.
     bool save() const;
 
 private:
+    // One section as it stands in the file: its header line and the lines up to the next header,
+    // each kept with its own line break so that untouched lines are written back byte for byte.
+    struct Section {
+        std::string header; // "[Name]\r\n"; empty for the lines before the first header
+        std::string name;
+        std::vector<std::string> lines;
+        std::unordered_map<std::string, std::size_t> keys; // folded key -> first line holding it
+    };
+
+    void parse(std::string_view text);
+    void index_keys(Section&) const;
+    Section const* find_section(std::string_view name) const;
+    Section& ensure_section(std::string_view name);
+    std::string const* find_line(std::string_view section, std::string_view key) const;
+    void terminate_last_line_of(Section&);
+
     std::filesystem::path m_path;
-    std::vector<std::string> m_lines; // the file's lines as they stand, without line breaks
+    std::string m_byte_order_mark;
+    std::vector<Section> m_sections; // [0] holds the lines before the first section header
+    std::unordered_map<std::string, std::size_t> m_section_index; // folded name -> first section
     std::string m_line_break { "\n" };
+    bool m_keep_original = false; // present but binary, unreadable or too large: never overwritten
 };
 
 // The Windows-style one-call functions, each reading (and for writes, rewriting) the file.
