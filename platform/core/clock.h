@@ -2,6 +2,7 @@
 // Time for timers. The real clock is monotonic; the manual clock lets a test advance time and
 // fire due timers deterministically: a ten-second start-up step runs in microseconds.
 
+#include <atomic>
 #include <chrono>
 
 namespace velmora::platform {
@@ -26,11 +27,12 @@ public:
     std::chrono::milliseconds now() const override;
 
     // Moves time forward in steps, dispatching on the calling thread every timer (and every
-    // posted message) that falls due, in order of due time.
+    // posted message) that falls due, in order of due time. Loops of other threads are woken
+    // to deliver their own due timers. A posted Quit is left in the queue for the loop.
     void advance(std::chrono::milliseconds);
 
 private:
-    std::chrono::milliseconds m_now { 0 };
+    std::atomic<std::chrono::milliseconds::rep> m_now { 0 }; // read by every thread's loop
 };
 
 } // namespace velmora::platform
