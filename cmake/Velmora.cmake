@@ -58,6 +58,7 @@ function(velmora_test target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+    BUILD_WITH_INSTALL_RPATH OFF
     BUILD_RPATH "${VELMORA_DIST_DIR}")
   target_compile_definitions(${target} PRIVATE
     VELMORA_DIST_DIR="${VELMORA_DIST_DIR}"
@@ -84,6 +85,7 @@ function(velmora_fuzz target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+    BUILD_WITH_INSTALL_RPATH OFF
     BUILD_RPATH "${VELMORA_DIST_DIR}")
   add_test(NAME ${target} COMMAND ${target} --runs=${ARG_RUNS} ${ARG_SEEDS})
   set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600 ENVIRONMENT "VELMORA_TRACE=")

@@ -2,9 +2,10 @@
 
 #include "engine/backend.h"
 
+#include "common/program_directory.h"
+
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -26,8 +27,8 @@ BackendOpenFunction load_backend()
     // The module stays loaded for the life of the process: decoders it made may outlive any
     // one channel, and FFmpeg does not expect to be unloaded.
     std::vector<std::filesystem::path> candidates { own_directory() / backend_module_name };
-    if (char const* program_directory = std::getenv("VELMORA_PROGRAM_DIR"))
-        candidates.push_back(std::filesystem::path(program_directory) / backend_module_name);
+    // Tests and tools that link the engine's parts directly find it in the program directory.
+    candidates.push_back(common::program_directory() / backend_module_name);
     for (auto const& candidate : candidates) {
         if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             if (void* symbol = dlsym(handle, backend_open_export))

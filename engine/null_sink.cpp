@@ -103,6 +103,8 @@ public:
     {
         std::fseek(m_file.get(), 0, SEEK_END);
         std::fwrite(samples.data(), sizeof(float), samples.size(), m_file.get());
+        // Readers may look while the channel lives on (a finished song keeps its channel).
+        std::fflush(m_file.get());
         m_data_bytes += static_cast<std::uint32_t>(samples.size() * sizeof(float));
         return NullSink::write(samples);
     }

@@ -130,7 +130,10 @@ int PlaybackEngine::open_source(OpenRequest const& request)
         return UnsupportedKind;
     if (!m_source)
         m_source = make_source_channel(request.kind);
-    return m_source->open(request, environment());
+    int opened = m_source->open(request, environment());
+    if (opened == Success)
+        m_sample_rate = m_source->channel()->format().sample_rate;
+    return opened;
 }
 
 int PlaybackEngine::play(char const* path, int volume, int pan)
