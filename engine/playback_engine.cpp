@@ -159,6 +159,8 @@ int PlaybackEngine::play_url(char* url, int volume, int pan)
     // for the address as spelled, since paths and queries are case-sensitive.
     std::string address = url;
     auto kind = kind_from_url(url);
+    if (auto scheme = address.find("://"); scheme != std::string::npos)
+        std::copy_n(url, scheme, address.begin()); // the scheme as lower-cased: protocols are named so
     std::string display_url = url;
     std::lock_guard lock(m_mutex);
     int opened = open_source({ address, kind, volume, pan });

@@ -53,6 +53,7 @@ FfmpegDecoder::~FfmpegDecoder()
     swr_free(&m_resampler);
     avcodec_free_context(&m_codec);
     avformat_close_input(&m_context);
+    avio_closep(&m_io);
 }
 
 int FfmpegDecoder::interrupt_callback(void* opaque)
@@ -82,9 +83,24 @@ std::expected<std::unique_ptr<FfmpegDecoder>, EngineError> FfmpegDecoder::open(B
     return decoder;
 }
 
+std::expected<void, EngineError> FfmpegDecoder::connect_http(std::string const& address, AVDictionary** options)
+{
+    AVIOInterruptCB interrupt { &FfmpegDecoder::interrupt_callback, this };
+    int status = avio_open2(&m_io, address.c_str(), AVIO_FLAG_READ, &interrupt, options);
+    if (status < 0)
+        return std::unexpected(engine_error(status, true, steady_nanoseconds() > m_deadline));
+    // A web page (an error page, a station's home page) is no stream.
+    if (option_text(m_io, "mime_type").starts_with("text/"))
+        return std::unexpected(EngineError::NotAudio);
+    m_context->pb = m_io;
+    m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return {};
+}
+
 std::expected<void, EngineError> FfmpegDecoder::open_input()
 {
     int status = AVERROR_PROTOCOL_NOT_FOUND;
+    bool http = m_request.location.starts_with("http://");
     for (auto const& address : addresses_to_try(m_request.location)) {
         m_context = avformat_alloc_context();
         if (m_context == nullptr)
@@ -96,26 +112,31 @@ std::expected<void, EngineError> FfmpegDecoder::open_input()
             av_dict_set(&options, "icy", "1", 0);
             av_dict_set_int(&options, "rw_timeout", std::chrono::microseconds(m_request.read_timeout).count(), 0);
             // Enough to recognise the stream; the rest arrives while buffering.
-            av_dict_set(&options, "probesize", "65536", 0);
-            av_dict_set(&options, "analyzeduration", "1000000", 0);
+            m_context->probesize = 65536;
+            m_context->max_analyze_duration = 1'000'000;
         }
         start_deadline(m_request.open_timeout);
-        status = avformat_open_input(&m_context, address.c_str(), nullptr, &options);
+        if (http) {
+            auto connected = connect_http(address, &options);
+            if (!connected) {
+                av_dict_free(&options);
+                return connected;
+            }
+        }
+        status = avformat_open_input(&m_context, address.c_str(), nullptr, http ? nullptr : &options);
         av_dict_free(&options);
         if (status >= 0)
             break; // avformat_open_input frees the context when it fails
-        if (m_interrupted)
+        if (m_interrupted || http)
             break;
     }
-    bool late = steady_nanoseconds() > m_deadline;
-    if (status < 0)
-        return std::unexpected(engine_error(status, m_network, late));
-    // A web page (an error page, a station's home page) is no stream.
-    if (m_network && option_text(m_context->pb, "mime_type").starts_with("text/"))
-        return std::unexpected(EngineError::NotAudio);
-    status = avformat_find_stream_info(m_context, nullptr);
     if (status < 0)
         return std::unexpected(engine_error(status, m_network, steady_nanoseconds() > m_deadline));
+    status = avformat_find_stream_info(m_context, nullptr);
+    // A server that stops sending while the stream is being recognised has missed its deadline
+    // even when what arrived was enough.
+    if (status < 0 || steady_nanoseconds() > m_deadline)
+        return std::unexpected(engine_error(status < 0 ? status : AVERROR_EXIT, m_network, steady_nanoseconds() > m_deadline));
     return {};
 }
 

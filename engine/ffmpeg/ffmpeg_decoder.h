@@ -13,7 +13,9 @@
 #include <vector>
 
 struct AVCodecContext;
+struct AVDictionary;
 struct AVFormatContext;
+struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
@@ -45,6 +47,7 @@ public:
 private:
     explicit FfmpegDecoder(BackendRequest const&);
     std::expected<void, EngineError> open_input();
+    std::expected<void, EngineError> connect_http(std::string const& address, AVDictionary** options);
     std::expected<void, EngineError> open_codec();
     void read_stream_headers();
     void refresh_title();
@@ -56,6 +59,7 @@ private:
     BackendRequest m_request;
     bool m_network;
     AVFormatContext* m_context { nullptr };
+    AVIOContext* m_io { nullptr }; // our own connection for HTTP, so its answer can be checked first
     AVCodecContext* m_codec { nullptr };
     SwrContext* m_resampler { nullptr };
     AVPacket* m_packet { nullptr };
