@@ -76,6 +76,7 @@ void PlaybackEngine::release()
     watchdog.reset();
     std::lock_guard lock(m_mutex);
     forget_source();
+    m_analyzer.reset();
     m_kind = SourceKind::None;
     m_window = 0;
     m_initialized = false;
@@ -209,7 +210,8 @@ void PlaybackEngine::read_stream_metadata(Channel& channel, SourceKind kind, std
     if (kind == SourceKind::HttpStream) {
         // A stream without a title yet shows its station alone, never an older stream's title.
         auto title = title_from_metadata(metadata.title_packet).value_or("");
-        m_texts.post(m_window, title + station);
+        if (!title.empty() || !station.empty())
+            m_texts.post(m_window, title + station);
     }
     channel.set_metadata_callback([this](std::string const& packet) { on_stream_title(packet); });
 }

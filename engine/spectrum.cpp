@@ -52,6 +52,10 @@ std::mutex& planner_mutex()
     static std::mutex mutex;
     return mutex;
 }
+
+// Analysers alive; when the last one goes, FFTW's planner memory goes too, so nothing is left
+// behind when the engine is released and unloaded.
+int live_analyzers = 0;
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer()
@@ -59,6 +63,7 @@ SpectrumAnalyzer::SpectrumAnalyzer()
     , m_window(spectrum_window)
 {
     std::lock_guard lock(planner_mutex());
+    ++live_analyzers;
     m_plan->input = fftwf_alloc_real(spectrum_window);
     m_plan->output = fftwf_alloc_complex(spectrum_window / 2 + 1);
     m_plan->plan = fftwf_plan_dft_r2c_1d(static_cast<int>(spectrum_window), m_plan->input, m_plan->output, FFTW_ESTIMATE);
@@ -77,6 +82,8 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
     fftwf_free(m_plan->input);
     fftwf_free(m_plan->output);
     delete m_plan;
+    if (--live_analyzers == 0)
+        fftwf_cleanup();
 }
 
 void SpectrumAnalyzer::magnitudes(std::span<float const, spectrum_window> samples, std::span<float, spectrum_bins> out)
