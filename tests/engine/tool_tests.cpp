@@ -64,7 +64,12 @@ TEST(Tool, PlayPrintsStreamTextsAndTheEnd)
     test::StreamServer station(test::StreamServer::Behaviour::ShortStream, test::read_file(test::material("sweep.mp3")));
     auto streamed = run_tool("play " + station.url());
     EXPECT_EQ(streamed.exit_code, 0) << streamed.output;
-    EXPECT_EQ(streamed.output, "(Test FM)\nend of play\n");
+    // Progress lines come first while the buffer fills (on a busy machine).
+    auto buffering = std::string("[Buffering...]") + station.url() + "\n";
+    auto output = streamed.output;
+    while (output.starts_with(buffering))
+        output.erase(0, buffering.size());
+    EXPECT_EQ(output, "(Test FM)\nend of play\n");
 }
 
 } // namespace
