@@ -95,9 +95,11 @@ bool write_file_atomically(std::filesystem::path const& path, std::string_view c
     if (::stat(target.c_str(), &status) == 0)
         mode = status.st_mode & 07777;
 
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (target.parent_path().empty())
-        temporary = "." + target.filename().string() + ".XXXXXX";
+    // Hidden, beside the target (a rename only replaces atomically within one file system).
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (target.parent_path() / name).string();
     Descriptor file(::mkstemp(temporary.data()));
     if (!file.is_open())
         return false;

@@ -231,7 +231,8 @@ std::vector<std::string> ProfileFile::sections() const
 {
     std::vector<std::string> names;
     for (std::size_t index = 1; index < m_sections.size(); ++index)
-        if (m_section_index.at(fold(m_sections[index].name)) == index)
+        if (auto first = m_section_index.find(fold(m_sections[index].name));
+            first != m_section_index.end() && first->second == index)
             names.push_back(m_sections[index].name);
     return names;
 }
@@ -243,9 +244,11 @@ std::vector<std::string> ProfileFile::keys(std::string_view section_name) const
     if (section == nullptr)
         return names;
     for (std::size_t index = 0; index < section->lines.size(); ++index)
-        if (auto key_line = key_line_of(content_of(section->lines[index]));
-            key_line && section->keys.at(fold(key_line->key)) == index)
-            names.emplace_back(key_line->key);
+        if (auto key_line = key_line_of(content_of(section->lines[index]))) {
+            auto first = section->keys.find(fold(key_line->key));
+            if (first != section->keys.end() && first->second == index)
+                names.emplace_back(key_line->key);
+        }
     return names;
 }
 

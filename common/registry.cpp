@@ -21,11 +21,16 @@ constexpr std::size_t max_reg_file_size = 16u << 20;
 // pair, so spaces at either end and quotes inside survive the round trip.
 std::string enclosed_in_quotes(std::string_view value)
 {
-    return "\"" + std::string(value) + "\"";
+    std::string result;
+    result.reserve(value.size() + 2);
+    result += '"';
+    result += value;
+    result += '"';
+    return result;
 }
 
 // A ".reg" file is UTF-16 with a byte order mark (version 5) or text in the code page (REGEDIT4).
-std::string reg_text(std::string bytes)
+std::string reg_text(std::string_view bytes)
 {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
         std::u16string units((bytes.size() - 2) / 2, u'\0');
@@ -35,8 +40,8 @@ std::string reg_text(std::string bytes)
         return from_utf16(units);
     }
     if (bytes.starts_with("\xEF\xBB\xBF"))
-        return from_utf8(std::string_view(bytes).substr(3));
-    return bytes;
+        return from_utf8(bytes.substr(3));
+    return std::string(bytes);
 }
 
 // Reads a quoted string with the escapes \\ and \" starting at text[at] == '"'; at ends past
@@ -130,7 +135,7 @@ int RegistryStore::import_reg_file(std::filesystem::path const& reg_file)
     auto bytes = read_whole_file(reg_file, max_reg_file_size);
     if (!bytes || (std::memchr(bytes->data(), 0, bytes->size()) != nullptr && !bytes->starts_with("\xFF\xFE")))
         return 0;
-    std::string const text = reg_text(std::move(*bytes));
+    std::string const text = reg_text(*bytes);
 
     auto profile = ProfileFile::load(m_file);
     bool in_player_key = false;

@@ -88,9 +88,10 @@ Settings read_settings(SettingsFiles const& files)
     if (settings.buffer_ms < Settings::min_buffer_ms)
         settings.buffer_ms = Settings::default_buffer_ms;
 
+    // An empty value reads as "0", as an absent one does.
     settings.event_popup = info.read_string(main_section, "evpopno", "", Settings::event_popup_buffer);
     if (settings.event_popup.empty())
-        settings.event_popup = "0";
+        settings.event_popup.push_back('0');
 
     settings.skin_file = files.registry.read("SkinFileName", "");
     settings.color_theme = parse_color_theme(files.registry.read("ColorTheme"));
