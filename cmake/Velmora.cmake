@@ -54,8 +54,8 @@ function(velmora_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${target} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     BUILD_WITH_INSTALL_RPATH OFF
@@ -64,10 +64,13 @@ function(velmora_test target)
     VELMORA_DIST_DIR="${VELMORA_DIST_DIR}"
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
-  list(APPEND ARG_ENVIRONMENT "VELMORA_TRACE=" "QT_QPA_PLATFORM=offscreen")
+  # CTest cannot hand a list of variables to discovered tests, so the test's own main sets
+  # them (tests/support/test_main.cpp): the given ones, then the defaults.
+  string(REPLACE ";" "\\n" environment "${ARG_ENVIRONMENT}")
+  target_compile_definitions(${target} PRIVATE VELMORA_TEST_ENVIRONMENT="${environment}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # A fuzz target: a file defining LLVMFuzzerTestOneInput, linked with our small mutation driver
@@ -90,3 +93,5 @@ function(velmora_fuzz target)
   add_test(NAME ${target} COMMAND ${target} --runs=${ARG_RUNS} ${ARG_SEEDS})
   set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600 ENVIRONMENT "VELMORA_TRACE=")
 endfunction()
+
+include(VelmoraVersionNote)

@@ -59,8 +59,38 @@ enum Lyrics : unsigned {
 };
 
 
-// Plug-in panels: messages the player sends to panels and panels send to the player.
+// Plug-in panels: messages the player sends to panels and panels send to the player. The
+// panel answers; a message for a panel that is not loaded answers 0.
 enum Panel : unsigned {
+    PanelSongQuery = 3055,        // play list. wParam 0 current, 1 previous, 2 next; lParam: settings record; answer: song record or null
+    PanelMarkPlaying = 3056,      // play list. wParam: play-list index of the entry now playing
+    PanelAddFile = 3057,          // play list. wParam: "filexecutemode"; lParam: song record of a file opened from outside
+    PanelLyricStatus = 3060,      // play list. wParam: play-list index (-1: none); lParam: file path; show the entry's lyric status
+    PanelStartUp = 3061,          // play list. the staged start-up reached its last step
+    PanelLyricsWritten = 3062,    // play list. lParam: file path; lyrics were written into the file by hand
+    PanelHttpLibrary = 3934,      // play list. lParam: the HTTP library binding
+    PanelRepeatMode = 6101,       // play list. wParam: repeat mode 0..2
+    PanelShuffle = 6102,          // play list. wParam: shuffle flag
+    PanelPlayListMode = 7402,     // play list. wParam: "playlistmode"
+    // The file commands 5001..5005, forwarded to the play list as the wParam of Command.
+    PanelAddFiles = 6001,         // play list (Command). add files (5001, key L)
+    PanelAddFolder = 6002,        // play list (Command). add a folder (5002, Ctrl+L)
+    PanelAddAddress = 6003,       // play list (Command). add a stream address (5003)
+    PanelOpenList = 6004,         // play list (Command). open a play-list file (5004, Ctrl+O)
+    PanelSaveList = 6041,         // play list (Command). save the play list (5005, Ctrl+S)
+    PanelSongStarted = 3615,      // media library. wParam 0 file, 3 stream, 1 a service search begins; lParam: path
+    PanelLyricTextList = 3789,    // media library. lParam: LyricTextList* (the panel frees it) or null for no lyrics
+    PanelCurrentLine = 3790,      // media library. wParam: index of the current lyric line
+    PanelLibraryState = 4795,     // media library. answer 2: busy (ask before changing songs)
+    PanelLibraryEditedLyric = 4836, // media library. answer: the lyric text edited there
+    PanelLibraryEditedPath = 4838,  // media library. answer: the path of that lyric's song file
+    PanelLeaveLibraryState = 4839,  // media library. leave state 2 (the user agreed to change songs)
+    PanelEqualizerValues = 3526,  // equalizer. answer: pointer to ten slider values and the pre-amplifier value
+    PanelSettingsChanged = 4935,  // every panel. lParam: settings record
+    PanelSkinChanged = 7801,      // every panel. wParam: colour theme number; lParam: skin description
+    PanelPlayerExiting = 4025,    // every panel. the player is exiting; a panel answers later with PanelExitComplete
+    PanelExitComplete = 4026,     // panel -> main window. the panel has finished its exit
+    PanelQueryEndSession = 3435,  // each panel. may the desktop session end: answer 1 yes
 };
 
 
@@ -91,11 +121,21 @@ enum Publication : unsigned {
 
 // Skinned windows and controls.
 enum Skin : unsigned {
+    ColorThemeOriginal = 5700,        // command: back to the skin's own colours (picks the skin again)
+    ColorThemeMenu = 5701,            // the colour-theme pop-up's title key
+    ColorThemeUser = 5702,            // command and theme number: the user theme (opens its dialog)
+    ColorThemeFirstPredefined = 5703, // command and theme number of the first "wColorTheme.ini" theme
+    ColorThemeLastPredefined = 5753,  // ... and of the last one there may be
+    SkinStripTick = 0x7E01,           // the info strip's 200 ms timer thread -> the strip's window: run one tick
 };
 
 
 // Updater: download worker -> progress dialog.
 enum Updater : unsigned {
+    UpdaterStartTimer = 10,                  // progress dialog timer: start the next download
+    UpdaterDownloadSucceeded = User + 11,    // the current file is in its temporary file
+    UpdaterDownloadFailed = User + 12,       // the current download failed or ran out of time
+    UpdaterDownloadProgress = User + 13,     // wParam: bytes received, lParam: total (0: unknown)
 };
 
 } // namespace velmora::messages

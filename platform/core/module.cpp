@@ -12,8 +12,10 @@ namespace velmora::platform {
 std::expected<Module, std::string> Module::load(std::filesystem::path const& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!std::filesystem::exists(path, error))
         return std::unexpected(path.string() + " not found");
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::unexpected("not a shared library: " + path.string() + " (not a file)");
     // Load as a module, never from the search path: the path always names a file (dlopen
     // would search for a bare name).
     auto const absolute = std::filesystem::absolute(path, error);
@@ -27,8 +29,7 @@ std::expected<Module, std::string> Module::load(std::filesystem::path const& pat
 
 Module::Module(Module&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr))
-{
-}
+{ }
 
 Module& Module::operator=(Module&& other) noexcept
 {

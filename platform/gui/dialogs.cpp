@@ -1,0 +1,141 @@
+#include "platform/gui/dialogs.h"
+
+#include "common/codepage.h"
+#include "platform/gui/modal_pump.h"
+#include "platform/gui/native_window.h"
+#include "platform/gui/qt_backend.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+namespace velmora::platform {
+namespace {
+
+QString to_qstring(std::string_view text)
+{
+    return QString::fromStdString(common::to_utf8(text));
+}
+
+QWidget* parent_of(WindowHandle owner)
+{
+    auto* backend = QtBackend::current();
+    return backend ? backend->native_window(owner) : nullptr;
+}
+
+std::vector<std::pair<QMessageBox::StandardButton, MessageBoxResult>> buttons_of(unsigned style)
+{
+    switch (style & 0xF) {
+    case MbOkCancel:
+        return { { QMessageBox::Ok, IdOk }, { QMessageBox::Cancel, IdCancel } };
+    case MbAbortRetryIgnore:
+        return { { QMessageBox::Abort, IdAbort }, { QMessageBox::Retry, IdRetry }, { QMessageBox::Ignore, IdIgnore } };
+    case MbYesNoCancel:
+        return { { QMessageBox::Yes, IdYes }, { QMessageBox::No, IdNo }, { QMessageBox::Cancel, IdCancel } };
+    case MbYesNo:
+        return { { QMessageBox::Yes, IdYes }, { QMessageBox::No, IdNo } };
+    case MbRetryCancel:
+        return { { QMessageBox::Retry, IdRetry }, { QMessageBox::Cancel, IdCancel } };
+    default:
+        return { { QMessageBox::Ok, IdOk } };
+    }
+}
+
+QMessageBox::Icon icon_of(unsigned style)
+{
+    switch (style & 0xF0) {
+    case MbIconError:
+        return QMessageBox::Critical;
+    case MbIconQuestion:
+        return QMessageBox::Question;
+    case MbIconWarning:
+        return QMessageBox::Warning;
+    case MbIconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int message_box(WindowHandle owner, std::string_view text, std::string_view caption, unsigned style)
+{
+    QMessageBox box(icon_of(style), to_qstring(caption), to_qstring(text), QMessageBox::NoButton, parent_of(owner));
+    auto buttons = buttons_of(style);
+    std::vector<QAbstractButton*> made;
+    for (auto [button, result] : buttons)
+        made.push_back(box.addButton(button));
+    std::size_t default_index = (style & MbDefaultButton3) ? 2 : (style & MbDefaultButton2) ? 1 : 0;
+    if (default_index < made.size())
+        box.setDefaultButton(static_cast<QPushButton*>(made[default_index]));
+    if (style & MbTopmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Closing the box answers what Escape would: Cancel when there is one, OK for a lone OK.
+    bool has_cancel = std::ranges::any_of(buttons, [](auto const& pair) { return pair.second == IdCancel; });
+    if (has_cancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons.size() == 1)
+        box.setEscapeButton(made.front());
+    {
+        ModalPump pump;
+        box.exec();
+    }
+    auto* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (made[i] == clicked)
+            return buttons[i].second;
+    return has_cancel ? IdCancel : buttons.front().second;
+}
+
+std::string qt_name_filter(std::string_view filter)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= filter.size()) {
+        auto bar = filter.find('|', start);
+        parts.emplace_back(filter.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos)
+            break;
+        start = bar + 1;
+    }
+    std::string result;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty())
+            break;
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+            if (c == ';')
+                c = ' ';
+        if (patterns == "*.*")
+            patterns = "*";
+        // The description usually repeats the patterns; Qt wants them in one set of brackets.
+        std::string description = parts[i].substr(0, parts[i].find(" ("));
+        if (!result.empty())
+            result += ";;";
+        result += description + " (" + patterns + ")";
+    }
+    return result;
+}
+
+std::vector<std::string> open_file_dialog(WindowHandle owner, OpenFileOptions const& options)
+{
+    QFileDialog dialog(parent_of(owner), to_qstring(options.title), to_qstring(options.folder),
+        QString::fromStdString(common::to_utf8(qt_name_filter(options.filter))));
+    dialog.setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    int accepted = 0;
+    {
+        ModalPump pump;
+        accepted = dialog.exec();
+    }
+    std::vector<std::string> chosen;
+    if (accepted != QDialog::Accepted)
+        return chosen;
+    for (auto const& file : dialog.selectedFiles())
+        chosen.push_back(common::from_utf8(file.toStdString()));
+    return chosen;
+}
+
+} // namespace velmora::platform

@@ -1,0 +1,176 @@
+// The shipped skins, read the way the player reads them: unpacked by VlmrSkin.so, described by
+// dudive.xml, drawn from their bitmaps. Each window at rest must equal the picture the skin
+// generator painted straight from the description, and every control must stand where the
+// description puts it.
+
+#include "common/registry.h"
+#include "player/skin/skin_check.h"
+#include "player/skin/skin_package.h"
+#include "player/skin/skin_renderer.h"
+#include "tests/common/scratch_directory.h"
+
+#include <QImage>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace velmora::skin {
+namespace {
+
+std::filesystem::path const dist = VELMORA_DIST_DIR;
+std::filesystem::path const expected_folder = std::filesystem::path(VELMORA_SKINS_WORK_DIR) / "expected";
+
+struct ShippedSkin {
+    std::string file;
+};
+
+class DefaultSkin : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::setenv("XDG_CACHE_HOME", scratch.path().c_str(), 1), 0);
+        SkinUnpacker unpacker(dist);
+        auto package = skins_folder(dist) / GetParam();
+        ASSERT_TRUE(unpacker.unpack(package)) << package;
+        folder = unpacker.skin_dir();
+        ASSERT_TRUE(description.load(folder));
+        stem = std::filesystem::path(GetParam()).stem().string();
+    }
+    void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
+
+    Rendering render(std::string const& window, RenderOptions options = {})
+    {
+        auto rendering = render_at_rest(description, window, options);
+        EXPECT_TRUE(rendering) << (rendering ? "" : rendering.error());
+        return rendering ? std::move(*rendering) : Rendering {};
+    }
+
+    test::ScratchDirectory scratch;
+    std::string folder;
+    std::string stem;
+    SkinDescription description;
+};
+
+// Number of pixels that differ, with the first one reported.
+int differences(QImage const& actual, QImage const& expected, std::string& first)
+{
+    int count = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y) && count++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y) + ": "
+                    + QString::number(actual.pixel(x, y), 16).toStdString() + " instead of "
+                    + QString::number(expected.pixel(x, y), 16).toStdString();
+    return count;
+}
+
+TEST_P(DefaultSkin, WindowsAtRestEqualThePicturesPaintedFromTheDescription)
+{
+    for (std::string window : { "MAIN", "MAIN_MINI", "MRQIX_LYRIC", "NOTICE", "PLAYLIST", "EQ" }) {
+        for (int scale : { 1, 2 }) {
+            SCOPED_TRACE(window + " at " + std::to_string(scale) + "x");
+            auto rendering = render(window, { .pixel_ratio = static_cast<qreal>(scale) });
+            EXPECT_TRUE(rendering.problems.empty()) << rendering.problems.front();
+            QImage expected(QString::fromStdString(
+                (expected_folder / stem / (window + (scale == 2 ? "@2x.png" : ".png"))).string()));
+            ASSERT_FALSE(expected.isNull());
+            QImage actual = rendering.image.convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(actual.size(), expected.size());
+            std::string first;
+            int count = differences(actual, expected.convertToFormat(QImage::Format_ARGB32), first);
+            if (count)
+                actual.save(QString::fromStdString((scratch / (window + std::to_string(scale) + ".png")).string()));
+            EXPECT_EQ(count, 0) << "first at " << first;
+        }
+    }
+}
+
+TEST_P(DefaultSkin, ControlsStandWhereTheDescriptionPutsThem)
+{
+    pugi::xml_document design;
+    ASSERT_TRUE(design.load_file(VELMORA_SOURCE_DIR "/skins/design.xml"));
+    auto rendering = render("MAIN");
+    QImage const& image = rendering.image;
+    // The face alone, read straight from the package's face bitmap.
+    QImage face(QString::fromStdString(folder + "/main/face.bmp"));
+    ASSERT_EQ(face.size(), image.size());
+
+    int checked = 0;
+    for (auto node : design.select_nodes("//Window[@name='MAIN']/Section/Control")) {
+        auto control = node.node();
+        std::string section = control.parent().attribute("name").value();
+        std::string name = control.attribute("name").value();
+        if ((section != "Controls" && section != "Status" && section != "Menu" && section != "Slider") || name == "PAUSE"
+            || name == "PLAYBAR_THUMB")
+            continue;
+        QRect rect(control.attribute("x").as_int(), control.attribute("y").as_int(), control.attribute("w").as_int(),
+            control.attribute("h").as_int());
+        int drawn = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                drawn += image.pixel(x, y) != face.pixel(x, y);
+        EXPECT_GT(drawn, 0) << name << " is not drawn at " << rect.x() << "," << rect.y();
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+    // The seek thumb waits for a song; the corners lie outside the window's shape.
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(419, 179)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(210, 90)), 255);
+    EXPECT_EQ(image.pixel(22, 112), image.pixel(200, 112));
+}
+
+TEST_P(DefaultSkin, ThemesRecolourWithoutChangingAnyShape)
+{
+    for (std::string window : { "MAIN", "MAIN_MINI", "MRQIX_LYRIC" }) {
+        SCOPED_TRACE(window);
+        auto plain = render(window);
+        auto themed = render(window, { .theme = messages::ColorThemeFirstPredefined, .values = { 140, 300 } });
+        auto user = render(window, { .theme = messages::ColorThemeUser, .values = { 80, 300 } });
+        EXPECT_EQ(themed.region, plain.region);
+        EXPECT_EQ(user.region, plain.region);
+        EXPECT_NE(themed.image, plain.image);
+    }
+}
+
+TEST_P(DefaultSkin, CheckFindsNoProblem)
+{
+    auto report = check_skin(folder);
+    for (auto const& problem : report.problems)
+        ADD_FAILURE() << problem;
+    EXPECT_GE(report.windows.size(), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, DefaultSkin, ::testing::Values("벨모라_기본스킨.velmora", "벨모라_다크스킨.velmora"),
+    [](auto const& info) { return info.index == 0 ? std::string("Light") : std::string("Dark"); });
+
+TEST(SkinPackages, ResolveFallsBackToTheDefaultAndThenToNothing)
+{
+    test::ScratchDirectory scratch;
+    common::RegistryStore registry(scratch / "registry.ini");
+    std::filesystem::create_directories(scratch / "SKINS");
+    EXPECT_TRUE(resolve_skin_file(std::nullopt, registry, scratch.path()).name.empty());
+    test::write_bytes(scratch / "SKINS" / std::string(default_skin_file), "zip");
+    test::write_bytes(scratch / "SKINS" / "Other.velmora", "zip");
+    test::write_bytes(scratch / "SKINS" / "notes.txt", "x");
+
+    EXPECT_EQ(list_skin_packages(scratch.path()), (std::vector<std::string> { "Other.velmora", std::string(default_skin_file) }));
+    EXPECT_EQ(resolve_skin_file(std::nullopt, registry, scratch.path()).name, default_skin_file);
+    registry.write(skin_file_value, "Other.velmora");
+    auto stored = resolve_skin_file(std::nullopt, registry, scratch.path());
+    EXPECT_EQ(stored.name, "Other.velmora");
+    EXPECT_EQ(stored.path, scratch / "SKINS" / "Other.velmora");
+    EXPECT_EQ(resolve_skin_file("Missing.velmora", registry, scratch.path()).name, default_skin_file);
+    EXPECT_EQ(resolve_skin_file("../registry.ini", registry, scratch.path()).name, default_skin_file);
+}
+
+TEST(SkinPackages, MissingUnpackerReportsFailure)
+{
+    test::ScratchDirectory scratch;
+    SkinUnpacker unpacker(scratch.path());
+    EXPECT_FALSE(unpacker.unpack(scratch / "any.velmora"));
+    EXPECT_EQ(unpacker.skin_dir(), "");
+}
+
+} // namespace
+} // namespace velmora::skin

@@ -1,0 +1,68 @@
+#pragma once
+// The real disk, with one chosen operation failing: the way tests make a backup impossible,
+// a target undeletable or a move fail without needing a read-only file system.
+
+#include "updater/file_system.h"
+
+#include <functional>
+#include <string>
+
+namespace velmora::updater::testing {
+
+enum class Operation {
+    Remove,
+    CopyNew,
+    CopyOver,
+    Move,
+    CreateDirectories,
+};
+
+class FaultyFileSystem final : public FileSystem {
+public:
+    // Fails the operation when the path it acts on (the source of a copy or move) ends with
+    // path_suffix; an empty suffix never fails.
+    void fail(Operation operation, std::string path_suffix)
+    {
+        m_operation = operation;
+        m_suffix = std::move(path_suffix);
+    }
+    int failures() const { return m_failures; }
+
+    bool exists(std::filesystem::path const& path) override { return m_disk.exists(path); }
+    bool remove(std::filesystem::path const& path) override
+    {
+        return !fails(Operation::Remove, path) && m_disk.remove(path);
+    }
+    bool copy_new(std::filesystem::path const& from, std::filesystem::path const& to) override
+    {
+        return !fails(Operation::CopyNew, from) && m_disk.copy_new(from, to);
+    }
+    bool copy_over(std::filesystem::path const& from, std::filesystem::path const& to) override
+    {
+        return !fails(Operation::CopyOver, from) && m_disk.copy_over(from, to);
+    }
+    bool move(std::filesystem::path const& from, std::filesystem::path const& to) override
+    {
+        return !fails(Operation::Move, from) && m_disk.move(from, to);
+    }
+    bool create_directories(std::filesystem::path const& path) override
+    {
+        return !fails(Operation::CreateDirectories, path) && m_disk.create_directories(path);
+    }
+
+private:
+    bool fails(Operation operation, std::filesystem::path const& path)
+    {
+        if (operation != m_operation || m_suffix.empty() || !path.string().ends_with(m_suffix))
+            return false;
+        ++m_failures;
+        return true;
+    }
+
+    DiskFileSystem m_disk;
+    Operation m_operation { Operation::Remove };
+    std::string m_suffix;
+    int m_failures { 0 };
+};
+
+} // namespace velmora::updater::testing

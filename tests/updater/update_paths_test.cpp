@@ -1,0 +1,72 @@
+// Where targets, temporary files and backups of an update lie, and that no target escapes the
+// installation.
+
+#include "updater/update_paths.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::updater {
+namespace {
+
+TEST(ResolveTarget, InsideTheInstallation)
+{
+    std::filesystem::path const base = "/opt/velmora/";
+    struct Case {
+        char const* target;
+        char const* resolved; // "" when refused
+    } const cases[] = {
+        { "velmora", "/opt/velmora/velmora" },
+        { "Skins/a.tavio", "/opt/velmora/Skins/a.tavio" },
+        { "Skins\\a.tavio", "/opt/velmora/Skins/a.tavio" },
+        { "PlugIns/sub/x.ui", "/opt/velmora/PlugIns/sub/x.ui" },
+        { "SYSDIR/sub/x.dll", "/opt/velmora/SYSDIR/sub/x.dll" }, // only the text before the last "/" names SYSDIR
+        { "C:\\x\\y.dll", "/opt/velmora/C:/x/y.dll" },            // no "/": appended to the base
+        { "/velmora", "/opt/velmora/velmora" },
+        { "./Skins/../velmora", "/opt/velmora/velmora" },
+        // Refused: they would write outside the installation or name no file.
+        { "SYSDIR/x.dll", "" },
+        { "C:/x/y.dll", "" },
+        { "../x.dll", "" },
+        { "Skins/../../etc/passwd", "" },
+        { "..\\..\\x.dll", "" },
+        { "Skins/", "" },
+        { "", "" },
+        { ".", "" },
+    };
+    for (auto const& row : cases) {
+        SCOPED_TRACE(row.target);
+        auto const resolved = resolve_target(base, row.target);
+        if (*row.resolved == '\0') {
+            EXPECT_FALSE(resolved.has_value()) << *resolved;
+        } else {
+            ASSERT_TRUE(resolved.has_value());
+            EXPECT_EQ(resolved->string(), row.resolved);
+        }
+    }
+}
+
+TEST(TemporaryPath, LastUrlComponentWithSuffix)
+{
+    std::filesystem::path const base = "/opt/velmora";
+    EXPECT_EQ(temporary_path(base, "http://h/Velmora/velmora"), "/opt/velmora/velmora.upf");
+    EXPECT_EQ(temporary_path(base, "files\\news.dnf"), "/opt/velmora/news.dnf.upf");
+    EXPECT_EQ(temporary_path(base, "plain"), "/opt/velmora/plain.upf");
+    EXPECT_EQ(temporary_path(base, "http://h/../.."), "/opt/velmora/...upf");
+    EXPECT_EQ(backup_path("/opt/velmora/velmora"), "/opt/velmora/velmora.lfbak");
+}
+
+TEST(TemporaryPath, EqualNamesAreMadeUnique)
+{
+    UpdateList list;
+    list.base_directory = "/opt/velmora";
+    for (char const* url : { "http://h/a/readme.txt", "http://h/b/readme.txt", "http://h/c.so" })
+        list.entries.push_back(UpdateFileEntry { .url = url });
+    auto const paths = temporary_paths(list);
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0], "/opt/velmora/readme.txt.upf");
+    EXPECT_EQ(paths[1], "/opt/velmora/readme.txt-1.upf");
+    EXPECT_EQ(paths[2], "/opt/velmora/c.so.upf");
+}
+
+} // namespace
+} // namespace velmora::updater

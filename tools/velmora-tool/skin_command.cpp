@@ -1,0 +1,183 @@
+// velmora-tool skin render | check: a skin package's windows drawn off screen, and the
+// package checked the way the player reads it.
+
+#include "common/profile.h"
+#include "common/program_directory.h"
+#include "common/registry.h"
+#include "modules/VlmrSkin/skin_archive.h"
+#include "player/skin/skin_check.h"
+#include "player/skin/skin_description.h"
+#include "player/skin/skin_paths.h"
+#include "player/skin/skin_renderer.h"
+#include "player/skin/xml_document.h"
+#include "tools/velmora-tool/command.h"
+
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace velmora::tool {
+namespace {
+
+constexpr std::string_view usage = "skin render PACKAGE SECTION OUT.png [--theme N [--value1 V --value2 V]] "
+                                   "[--scale 2] [--width W] | skin check PACKAGE";
+
+// An unpacked skin: the package unpacked into a temporary folder (removed afterwards), or a
+// folder given as it is.
+class UnpackedSkin {
+public:
+    static std::optional<UnpackedSkin> open(std::filesystem::path const& package)
+    {
+        UnpackedSkin skin;
+        std::error_code error;
+        if (std::filesystem::is_directory(package, error)) {
+            skin.m_folder = package;
+            return skin;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-skin-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "velmora-tool: cannot create a temporary folder\n");
+            return std::nullopt;
+        }
+        skin.m_temporary = pattern;
+        skin.m_folder = skin.m_temporary / "skin";
+        if (auto unpacked = modules::unpack_package(package, skin.m_folder); !unpacked) {
+            std::fprintf(stderr, "velmora-tool: %s\n", unpacked.error().c_str());
+            return std::nullopt;
+        }
+        return skin;
+    }
+    UnpackedSkin(UnpackedSkin&& other) noexcept
+        : m_folder(std::move(other.m_folder))
+        , m_temporary(std::exchange(other.m_temporary, {}))
+    {
+    }
+    ~UnpackedSkin()
+    {
+        std::error_code error;
+        if (!m_temporary.empty())
+            std::filesystem::remove_all(m_temporary, error);
+    }
+    std::string folder() const { return skin::from_fs_path(m_folder); }
+
+private:
+    UnpackedSkin() = default;
+    std::filesystem::path m_folder;
+    std::filesystem::path m_temporary;
+};
+
+std::optional<int> number(char const* text)
+{
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 0);
+    if (!*text || *end)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+int run_render(std::span<char const* const> arguments)
+{
+    if (arguments.size() < 3)
+        return usage_error(usage);
+    skin::RenderOptions options;
+    std::optional<int> value1;
+    std::optional<int> value2;
+    for (std::size_t i = 3; i < arguments.size(); ++i) {
+        std::string_view option = arguments[i];
+        if (i + 1 >= arguments.size())
+            return usage_error(usage);
+        auto value = number(arguments[++i]);
+        if (!value)
+            return usage_error(usage);
+        if (option == "--theme")
+            options.theme = *value;
+        else if (option == "--value1")
+            value1 = *value;
+        else if (option == "--value2")
+            value2 = *value;
+        else if (option == "--scale")
+            options.pixel_ratio = *value;
+        else if (option == "--width")
+            options.width = *value;
+        else
+            return usage_error(usage);
+    }
+    if (options.pixel_ratio < 1 || options.pixel_ratio > 4)
+        return usage_error(usage);
+    if (options.theme >= 0) {
+        auto directory = common::program_directory();
+        options.values = skin::theme_values(options.theme,
+            common::ProfileFile::load(directory / skin::theme_file_name), common::RegistryStore());
+        if (value1)
+            options.values.value1 = *value1;
+        if (value2)
+            options.values.value2 = *value2;
+    }
+
+    auto skin = UnpackedSkin::open(arguments[0]);
+    if (!skin)
+        return 1;
+    skin::SkinDescription description;
+    if (auto loaded = description.load(skin->folder()); !loaded) {
+        std::fprintf(stderr, "velmora-tool: %s\n", loaded.error().c_str());
+        return 1;
+    }
+    auto rendering = skin::render_at_rest(description, arguments[1], options);
+    if (!rendering) {
+        std::fprintf(stderr, "velmora-tool: %s\n", rendering.error().c_str());
+        return 1;
+    }
+    for (auto const& problem : rendering->problems)
+        std::fprintf(stderr, "velmora-tool: %s\n", problem.c_str());
+    if (!rendering->image.save(QString::fromLocal8Bit(arguments[2]), "PNG")) {
+        std::fprintf(stderr, "velmora-tool: cannot write %s\n", arguments[2]);
+        return 1;
+    }
+    std::printf("%s: %d x %d\n", arguments[2], rendering->image.width(), rendering->image.height());
+    return 0;
+}
+
+int run_check(std::span<char const* const> arguments)
+{
+    if (arguments.size() != 1)
+        return usage_error(usage);
+    auto skin = UnpackedSkin::open(arguments[0]);
+    if (!skin)
+        return 1;
+    auto report = skin::check_skin(skin->folder());
+    if (!report.skin_name.empty())
+        std::printf("skin: %s\n", report.skin_name.c_str());
+    for (auto const& window : report.windows) {
+        std::string file = window.file.substr(std::min(window.file.size(), skin->folder().size()));
+        std::printf("  %-12s %-24s %3zu controls", window.name.c_str(), file.c_str(), window.controls);
+        if (window.width > 0)
+            std::printf("  %d x %d", window.width, window.height);
+        std::printf("\n");
+    }
+    for (auto const& problem : report.problems)
+        std::printf("problem: %s\n", problem.c_str());
+    if (report.problems.empty())
+        std::printf("no problems\n");
+    return report.problems.empty() ? 0 : 1;
+}
+
+int run_skin(std::span<char const* const> arguments)
+{
+    if (arguments.empty())
+        return usage_error(usage);
+    std::string_view what = arguments[0];
+    if (what == "render")
+        return run_render(arguments.subspan(1));
+    if (what == "check")
+        return run_check(arguments.subspan(1));
+    return usage_error(usage);
+}
+
+} // namespace
+
+VELMORA_TOOL_COMMAND(skin, usage, "draws a skin's window at rest, or checks a skin package", run_skin);
+
+} // namespace velmora::tool

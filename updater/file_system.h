@@ -1,0 +1,36 @@
+#pragma once
+// The file operations of an update's replacement stage, behind an interface so that every
+// step can be made to fail in tests. Each operation says whether it succeeded.
+
+#include <filesystem>
+
+namespace velmora::updater {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual bool exists(std::filesystem::path const&) = 0;
+    // True when the file is gone afterwards (also when it never existed).
+    virtual bool remove(std::filesystem::path const&) = 0;
+    // Copies contents and permissions; fails when `to` exists.
+    virtual bool copy_new(std::filesystem::path const& from, std::filesystem::path const& to) = 0;
+    // Copies contents and permissions over an existing or missing `to`.
+    virtual bool copy_over(std::filesystem::path const& from, std::filesystem::path const& to) = 0;
+    // Renames, or copies and removes across file systems. Fails when `to` exists.
+    virtual bool move(std::filesystem::path const& from, std::filesystem::path const& to) = 0;
+    virtual bool create_directories(std::filesystem::path const&) = 0;
+};
+
+// The real disk.
+class DiskFileSystem final : public FileSystem {
+public:
+    bool exists(std::filesystem::path const&) override;
+    bool remove(std::filesystem::path const&) override;
+    bool copy_new(std::filesystem::path const& from, std::filesystem::path const& to) override;
+    bool copy_over(std::filesystem::path const& from, std::filesystem::path const& to) override;
+    bool move(std::filesystem::path const& from, std::filesystem::path const& to) override;
+    bool create_directories(std::filesystem::path const&) override;
+};
+
+} // namespace velmora::updater

@@ -1,0 +1,55 @@
+#pragma once
+// Putting downloaded files in place, so that the installation ends either fully updated or as
+// it was:
+//
+//   1. every entry has its download (else 25102)
+//   2. stale backups ("<target>.lfbak") of the targets are removed
+//   3. every installed target is copied to its backup (else 25204)
+//   4. every installed target is deleted (else 25202)
+//   5. every download is moved onto its target, creating missing folders (else 25203)
+//   6. the backups are removed
+//
+// On any failure the deleted targets are copied back from their backups, files placed where
+// none was installed are removed, the backups and the remaining downloads are removed. A
+// backup that cannot be copied back is kept, so no installed file is ever lost.
+
+#include "updater/file_system.h"
+#include "updater/update_list.h"
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace velmora::updater {
+
+class Replacement {
+public:
+    // downloaded[i] holds the file of list.entries[i].
+    Replacement(FileSystem&, UpdateList const&, std::vector<std::filesystem::path> downloaded,
+        std::chrono::milliseconds pause_after_move = std::chrono::milliseconds(20));
+
+    // 0 when every file is in place, else the code of the failure (after restoring).
+    int run();
+
+private:
+    void check_downloads();
+    void remove_stale_backups();
+    void create_backups();
+    void delete_targets();
+    void move_downloads();
+    void remove_backups();
+    void restore();
+    void remove_downloads();
+
+    FileSystem& m_files;
+    UpdateList const& m_list;
+    std::vector<std::filesystem::path> m_downloaded;
+    std::vector<std::filesystem::path> m_targets;
+    std::chrono::milliseconds m_pause_after_move;
+    std::vector<std::filesystem::path> m_backups;  // created in this run
+    std::vector<std::filesystem::path> m_deleted;  // installed targets deleted in this run
+    std::vector<std::filesystem::path> m_placed;   // targets that did not exist before this run
+    std::vector<std::filesystem::path> m_kept_backups; // backups that could not be restored
+};
+
+} // namespace velmora::updater

@@ -1,0 +1,83 @@
+#include "updater/update_paths.h"
+
+#include "common/codepage.h"
+#include "common/trace.h"
+#include "common/version_text.h"
+
+#include <algorithm>
+#include <string>
+
+namespace velmora::updater {
+
+namespace {
+
+std::optional<std::filesystem::path> refuse(std::string_view target, char const* reason)
+{
+    common::trace("업데이트 대상을 설치 폴더 밖에 쓸 수 없습니다..(%s) 리스트에서 삭제..[%.*s]", reason,
+        static_cast<int>(target.size()), target.data());
+    return std::nullopt;
+}
+
+bool lies_below(std::filesystem::path const& path, std::filesystem::path const& directory)
+{
+    auto const relative = path.lexically_relative(directory);
+    if (relative.empty() || relative == ".")
+        return false;
+    return *relative.begin() != "..";
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> resolve_target(std::filesystem::path const& base_directory, std::string_view target)
+{
+    auto const last_slash = common::find_last_character(target, '/');
+    if (last_slash != std::string_view::npos) {
+        if (target.substr(0, last_slash) == "SYSDIR")
+            return refuse(target, "system directory");
+        if (common::find_text(target, ":/") != std::string_view::npos)
+            return refuse(target, "absolute path");
+    }
+    // Backslashes separate folders in targets written for every platform.
+    std::string const relative = common::replace_character(target, '\\', '/');
+    auto base = base_directory.lexically_normal();
+    if (!base.has_filename() && base.has_parent_path())
+        base = base.parent_path(); // "/opt/velmora/" -> "/opt/velmora"
+    auto const path = std::filesystem::path(base.string() + "/" + relative).lexically_normal();
+    if (!path.has_filename())
+        return refuse(target, "no file name");
+    if (!lies_below(path, base))
+        return refuse(target, "outside the installation");
+    return path;
+}
+
+std::filesystem::path temporary_path(std::filesystem::path const& base_directory, std::string_view url)
+{
+    auto start = common::find_last_character(url, '/');
+    if (start == std::string_view::npos)
+        start = common::find_last_character(url, '\\');
+    std::string_view const name = start == std::string_view::npos ? url : url.substr(start + 1);
+    return base_directory / (std::string(name) + std::string(temporary_suffix));
+}
+
+std::vector<std::filesystem::path> temporary_paths(UpdateList const& list)
+{
+    std::vector<std::filesystem::path> paths;
+    paths.reserve(list.size());
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        auto path = temporary_path(list.base_directory, list.entries[index].url.value_or(""));
+        if (std::ranges::find(paths, path) != paths.end()) {
+            auto unique = path;
+            unique.replace_extension();
+            path = unique.string() + "-" + std::to_string(index) + std::string(temporary_suffix);
+        }
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+std::filesystem::path backup_path(std::filesystem::path const& target)
+{
+    return target.string() + std::string(backup_suffix);
+}
+
+} // namespace velmora::updater
