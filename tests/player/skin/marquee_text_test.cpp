@@ -1,4 +1,6 @@
+#include "platform/gui/window_ops.h"
 #include "player/skin/marquee_text.h"
+#include "player/skin/strip_ticker.h"
 #include "tests/platform/gui/gui_fixture.h"
 #include "tests/player/skin/skin_fixture.h"
 
@@ -126,6 +128,32 @@ TEST_F(Marquee, FontHeightsArePositiveCellsOrNegativeCharacterSizes)
     EXPECT_NEAR(metrics.ascent() + metrics.descent(), 20, 1.5);
     EXPECT_EQ(cell.weight(), QFont::Bold);
     EXPECT_EQ(make_font("DejaVu Sans", -20, 0).pixelSize(), 20);
+}
+
+TEST_F(Marquee, TicksComeFromTheTimerThreadAndAreDrawnOnTheWindowsThread)
+{
+    std::unique_ptr<StripTicker> ticker;
+    auto window = platform::create_window({ "StripWindow", "strip", 0,
+        [&](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam) {
+            if (ticker)
+                ticker->handle(message, wparam);
+            return platform::LResult(0);
+        },
+        true });
+    platform::move_window(window, { 0, 0, 100, 40 });
+    platform::set_window_visible(window, true);
+    ticker = std::make_unique<StripTicker>(window, strip);
+    place(60);
+    strip.set_text("A line that is much longer than the strip", 0, 0);
+    strip.start();
+    ASSERT_TRUE(run_until([&] { return strip.offset() >= 3; }));
+    EXPECT_NE(platform::from_argb(platform::window_face(window).pixel(12, 8)), rgb(0, 0, 0)); // drawn on the window
+    strip.stop(nullptr);
+    int stopped_at = strip.offset();
+    run_until([] { return false; }, std::chrono::milliseconds(450));
+    EXPECT_EQ(strip.offset(), stopped_at);
+    ticker.reset();
+    platform::destroy_window(window);
 }
 
 } // namespace
