@@ -225,14 +225,23 @@ TEST_F(Backend, MessageBoxAnswersWithTheChosenButtonWhileMessagesFlow)
 {
     RecordingWindow window;
     post_message(window.handle, msg::User + 5);
+    // The box is answered once the posted message has been dispatched while it is open (or
+    // after two seconds, failing the test).
     bool dispatched_while_open = false;
-    QTimer::singleShot(50, [&] {
+    int waited = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(), QString::fromUtf8("\xEC\x8A\xA4\xED\x82\xA8")); // the text as given
+        if (!box)
+            return;
         dispatched_while_open = !window.messages_of(msg::User + 5).empty();
+        if (!dispatched_while_open && ++waited < 200)
+            return;
+        EXPECT_EQ(box->text(), QString::fromUtf8("\xEC\x8A\xA4\xED\x82\xA8")); // the text as given
+        answer.stop();
         box->button(QMessageBox::No)->click();
     });
+    answer.start(10);
     EXPECT_EQ(message_box(window.handle, "\xEC\x8A\xA4\xED\x82\xA8", "Velmora", MbYesNoCancel | MbIconQuestion), IdNo);
     EXPECT_TRUE(dispatched_while_open);
 
