@@ -5,6 +5,7 @@
 #include "tests/platform/gui/gui_fixture.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -250,6 +253,31 @@ TEST_F(Backend, MessageBoxAnswersWithTheChosenButtonWhileMessagesFlow)
             QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(message_box(window.handle, "text", "caption"), IdOk);
+}
+
+TEST_F(Backend, OpenFileDialogReturnsTheChosenFiles)
+{
+    auto folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / "scratch" / "open-file-dialog";
+    std::filesystem::create_directories(folder);
+    auto song = folder / "song.mp3";
+    std::ofstream(song) << "x";
+    QTimer::singleShot(30, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
+        EXPECT_EQ(dialog->nameFilters().front(), QStringLiteral("Music (*.mp3 *.ogg)"));
+        dialog->selectFile(QString::fromStdString(song.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto chosen = open_file_dialog(0, { "Open", "Music (*.mp3;*.ogg)|*.mp3;*.ogg||", folder.string(), false });
+    EXPECT_EQ(chosen, (std::vector<std::string> { song.string() }));
+
+    QTimer::singleShot(30, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    EXPECT_TRUE(open_file_dialog(0, { "Open", "", folder.string(), true }).empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Dialogs, DesktopFiltersBecomeQtNameFilters)
