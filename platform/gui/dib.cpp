@@ -1,10 +1,11 @@
 #include "platform/gui/dib.h"
 
+#include "common/file_io.h"
+#include "platform/gui/text_format.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include "common/file_io.h"
-#include "platform/gui/text_format.h"
 #include <limits>
 
 namespace velmora::platform {
@@ -80,7 +81,9 @@ std::uint32_t channel_mask(Dib::Channel channel)
 // Reads the headers of a BMP file image and checks every size against the bytes at hand.
 class DibParser {
 public:
-    explicit DibParser(std::span<std::uint8_t const> file) : m_file(file) { }
+    explicit DibParser(std::span<std::uint8_t const> file)
+        : m_file(file)
+    { }
 
     std::expected<Dib, std::string> parse()
     {
@@ -90,11 +93,12 @@ public:
             return fail("not a BMP file (no \"BM\" signature)");
         std::uint32_t pixel_offset = read_u32(m_file, 10);
         std::uint32_t header_size = read_u32(m_file, file_header_size);
-        if (header_size != core_header_size && header_size != info_header_size && header_size != 52
-            && header_size != 56 && header_size != 108 && header_size != 124)
+        if (header_size != core_header_size && header_size != info_header_size && header_size != 52 && header_size != 56
+            && header_size != 108 && header_size != 124)
             return fail(printf_string("unknown bitmap header size %u", header_size));
         if (file_header_size + header_size > m_file.size())
-            return fail(printf_string("bitmap header of %u bytes ends past the file's %zu bytes", header_size, m_file.size()));
+            return fail(
+                printf_string("bitmap header of %u bytes ends past the file's %zu bytes", header_size, m_file.size()));
 
         std::int64_t width = 0;
         std::int64_t height = 0;
@@ -127,13 +131,15 @@ public:
         if (compression != BiRgb && bits != 16 && bits != 32)
             return fail(printf_string("bit fields given for a %d-bit bitmap", bits));
         if (width <= 0 || height <= 0)
-            return fail(printf_string("bitmap of %lld x %lld pixels has no area", static_cast<long long>(width), static_cast<long long>(height)));
+            return fail(printf_string("bitmap of %lld x %lld pixels has no area", static_cast<long long>(width),
+                static_cast<long long>(height)));
         if (width > Dib::max_dimension || height > Dib::max_dimension)
             return fail(printf_string("bitmap of %lld x %lld pixels exceeds the %d-pixel limit",
                 static_cast<long long>(width), static_cast<long long>(height), Dib::max_dimension));
         if (width * height > Dib::max_pixels)
             return fail(printf_string("bitmap of %lld x %lld pixels exceeds the limit of %lld pixels",
-                static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(Dib::max_pixels)));
+                static_cast<long long>(width), static_cast<long long>(height),
+                static_cast<long long>(Dib::max_pixels)));
         m_dib.m_width = static_cast<int>(width);
         m_dib.m_height = static_cast<int>(height);
 
@@ -146,7 +152,8 @@ public:
         std::int64_t stride = row_stride(width, bits);
         std::int64_t pixel_bytes = stride * height;
         if (pixel_offset < after_header)
-            return fail(printf_string("pixel data offset %u lies inside the %zu-byte headers", pixel_offset, after_header));
+            return fail(
+                printf_string("pixel data offset %u lies inside the %zu-byte headers", pixel_offset, after_header));
         if (static_cast<std::int64_t>(pixel_offset) + pixel_bytes > static_cast<std::int64_t>(m_file.size()))
             return fail(printf_string("pixel data of %lld bytes at offset %u ends past the file's %zu bytes",
                 static_cast<long long>(pixel_bytes), pixel_offset, m_file.size()));
@@ -165,8 +172,8 @@ public:
 private:
     static std::unexpected<std::string> fail(std::string reason) { return std::unexpected(std::move(reason)); }
 
-    std::expected<void, std::string> read_channels(std::uint32_t compression, std::uint32_t header_size,
-        std::size_t& after_header)
+    std::expected<void, std::string> read_channels(
+        std::uint32_t compression, std::uint32_t header_size, std::size_t& after_header)
     {
         int bits = m_dib.m_bits_per_pixel;
         if (bits == 16 && compression == BiRgb) {
@@ -191,8 +198,8 @@ private:
                 return fail("bit fields end past the end of the file");
             after_header += mask_bytes;
         }
-        std::uint32_t masks[3] = { read_u32(m_file, masks_at), read_u32(m_file, masks_at + 4),
-            read_u32(m_file, masks_at + 8) };
+        std::uint32_t masks[3]
+            = { read_u32(m_file, masks_at), read_u32(m_file, masks_at + 4), read_u32(m_file, masks_at + 8) };
         Dib::Channel* channels[3] = { &m_dib.m_red, &m_dib.m_green, &m_dib.m_blue };
         std::uint32_t seen = 0;
         for (int i = 0; i < 3; ++i) {
@@ -211,8 +218,8 @@ private:
         return {};
     }
 
-    std::expected<void, std::string> read_palette(std::uint32_t header_size, std::uint32_t colours_used,
-        std::size_t& after_header)
+    std::expected<void, std::string> read_palette(
+        std::uint32_t header_size, std::uint32_t colours_used, std::size_t& after_header)
     {
         int bits = m_dib.m_bits_per_pixel;
         if (bits > 8)

@@ -5,7 +5,6 @@
 #include "player/skin/skin_paths.h"
 #include "player/skin/xml_document.h"
 
-
 namespace velmora::skin {
 
 using platform::printf_string;
@@ -58,8 +57,8 @@ std::expected<void, std::string> SkinDescription::load(std::string_view folder)
 
     auto elements = document->select_all("//Include");
     if (elements.size() > include_capacity)
-        m_problems.push_back(printf_string(
-            "%zu <Include> elements; only the first %zu are read", elements.size(), include_capacity));
+        m_problems.push_back(
+            printf_string("%zu <Include> elements; only the first %zu are read", elements.size(), include_capacity));
     for (std::size_t position = 0; position < elements.size() && position < include_capacity; ++position) {
         auto const& element = elements[position];
         SkinInclude include;
@@ -69,7 +68,8 @@ std::expected<void, std::string> SkinDescription::load(std::string_view folder)
             include.name = std::string(builtin_section_names[position]);
         if (auto file = element.attribute("file")) {
             if (climbs_out(*file)) {
-                m_problems.push_back(printf_string("<Include> \"%s\" names a file outside the skin: %s", include.name.c_str(), file->c_str()));
+                m_problems.push_back(printf_string(
+                    "<Include> \"%s\" names a file outside the skin: %s", include.name.c_str(), file->c_str()));
             } else {
                 include.path = cut(m_folder + to_slashes(*file), include_path_capacity);
                 ++m_include_count;

@@ -70,8 +70,9 @@ std::string describe(pugi::xml_parse_result const& result)
 int parse_int(std::string_view text)
 {
     std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'
-               || text[at] == '\v' || text[at] == '\f'))
+    while (at < text.size()
+        && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\v'
+            || text[at] == '\f'))
         ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-'))
@@ -134,7 +135,9 @@ std::vector<XmlNode> XmlNode::children() const
     return elements;
 }
 
-XmlDocument::XmlDocument() : m_document(std::make_unique<pugi::xml_document>()) { }
+XmlDocument::XmlDocument()
+    : m_document(std::make_unique<pugi::xml_document>())
+{ }
 XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 XmlDocument::~XmlDocument() = default;
@@ -204,8 +207,7 @@ std::vector<XmlNode> XmlDocument::select_all(std::string_view path) const
         for (auto const& found : m_document->select_nodes(std::string(path).c_str()))
             if (found.node())
                 nodes.push_back(XmlNode(found.node().internal_object()));
-    } catch (pugi::xpath_exception const&) {
-    }
+    } catch (pugi::xpath_exception const&) { }
     return nodes;
 }
 
