@@ -53,6 +53,18 @@ std::string to_active(std::string_view utf8)
     return common::active_code_page() == common::CodePage::Utf8 ? std::string(utf8) : common::from_utf8(utf8);
 }
 
+// A path without control characters (an escaped line break could split the entry when the
+// list is written again) and without blanks at its ends; none when nothing is left.
+std::optional<std::string> checked(std::string path)
+{
+    if (std::ranges::any_of(path, [](char byte) { return static_cast<unsigned char>(byte) < 0x20; }))
+        return std::nullopt;
+    std::string_view const kept = trimmed(path);
+    if (kept.empty())
+        return std::nullopt;
+    return std::string(kept);
+}
+
 // A location as a list names it (UTF-8) -> an absolute path or a stream address, or none for
 // what cannot be played (another scheme).
 std::optional<std::string> resolve(std::string_view written, std::filesystem::path const& base_folder)
@@ -60,10 +72,10 @@ std::optional<std::string> resolve(std::string_view written, std::filesystem::pa
     std::string_view text = trimmed(written);
     if (text.empty())
         return std::nullopt;
-    std::string const lower = common::to_lower(text, common::CodePage::Utf8);
     if (is_address(text))
         return std::string(text);
-    if (lower.starts_with("file://")) {
+    std::string path;
+    if (common::to_lower(text.substr(0, 7), common::CodePage::Utf8) == "file://") {
         std::string_view rest = text.substr(7);
         // "file:///music/a.mp3" or "file://localhost/music/a.mp3".
         if (!rest.starts_with('/')) {
@@ -72,20 +84,25 @@ std::optional<std::string> resolve(std::string_view written, std::filesystem::pa
                 return std::nullopt;
             rest = rest.substr(slash);
         }
-        return percent_decoded(rest);
+        path = percent_decoded(rest);
+    } else {
+        // Another scheme ("ftp://", "spotify:track:...") names nothing we can open; a drive
+        // letter ("C:\...") is a path.
+        std::size_t const colon = text.find(':');
+        if (colon != std::string_view::npos && colon > 1
+            && text.substr(0, colon).find_first_of("/\\") == std::string_view::npos)
+            return std::nullopt;
+        path = std::string(text);
     }
-    // Another scheme ("ftp://", "spotify:track:...") names nothing we can open; a drive letter
-    // ("C:\...") is a path.
-    std::size_t const colon = text.find(':');
-    if (colon != std::string_view::npos && colon > 1 && text.substr(0, colon).find_first_of("/\\") == std::string_view::npos)
-        return std::nullopt;
-
-    std::string path(text);
     std::ranges::replace(path, '\\', '/'); // UTF-8 has no "\" inside a character
+    // A path of another system's drive ("C:/Music/a.mp3") is kept as written: it names no file
+    // here, and the list shows it as missing.
+    if (path.size() > 1 && path[1] == ':')
+        return checked(std::move(path));
     std::filesystem::path fs_path(path);
-    if (fs_path.is_relative() && !(path.size() > 1 && path[1] == ':'))
+    if (fs_path.is_relative())
         fs_path = base_folder / fs_path;
-    return fs_path.lexically_normal().string();
+    return checked(fs_path.lexically_normal().string());
 }
 
 // The first line that is not blank is "[playlist]".

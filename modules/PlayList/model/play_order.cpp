@@ -183,15 +183,10 @@ std::optional<std::size_t> PlayOrder::previous()
     if (from > 0)
         if (auto const found = scan(from - 1, 0, -1))
             return become_current(found);
-    if (m_modes.repeat_all() && may_wrap()) {
-        if (from + 1 < size || !now) {
-            auto const found = scan(size - 1, now ? from + 1 : from, -1);
-            if (found) {
-                wrapped();
-                return become_current(found);
-            }
-        }
-    }
+    // Only the user goes back, so wrapping back needs no guard against endless cycling.
+    if (m_modes.repeat_all() && (from + 1 < size || !now))
+        if (auto const found = scan(size - 1, now ? from + 1 : from, -1))
+            return become_current(found);
     // At the top the current song starts again.
     if (now)
         return now;
