@@ -65,6 +65,8 @@ std::size_t PlayList::insert(std::span<NewEntry const> entries, std::size_t at)
     if (count == 0)
         return 0;
     at = std::min(at, m_entries.size());
+    // The entry a list without a current one goes on with keeps its place.
+    bool const shifts_resume = !index_of(m_current) && m_resume_index >= at && m_resume_index < m_entries.size();
     std::vector<PlayListEntry> made;
     made.reserve(count);
     for (auto const& entry : entries.first(count)) {
@@ -78,7 +80,7 @@ std::size_t PlayList::insert(std::span<NewEntry const> entries, std::size_t at)
     }
     m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(made.begin()),
         std::make_move_iterator(made.end()));
-    if (!index_of(m_current) && m_resume_index >= at)
+    if (shifts_resume)
         m_resume_index += count;
     changed();
     return count;
