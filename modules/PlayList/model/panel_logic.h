@@ -6,6 +6,7 @@
 // A NOTE ON THREADS: everything runs on the thread of the panel's window (the player's
 // user-interface thread). The tag reader's worker only posts PlayListTagsRead to the window.
 
+#include "modules/PlayList/model/columns.h"
 #include "modules/PlayList/model/list_storage.h"
 #include "modules/PlayList/model/play_order.h"
 #include "modules/PlayList/model/song_record.h"
@@ -43,12 +44,6 @@ public:
     virtual void settings_changed(settings::Settings const&) { }
 };
 
-// "playlistmode": what the title column shows.
-enum class TitleMode {
-    Tags = 0,      // the tag title, the file name when there is none
-    FileNames = 1, // always the file name
-};
-
 // "filexecutemode": what a file opened from outside does.
 enum class FileExecuteMode {
     AddAndPlay = 0, // added (or found) and played at once; other values behave as 0
@@ -76,6 +71,7 @@ public:
     PlayList& list() { return m_list; }
     PlayModes const& modes() const { return m_order.modes(); }
     TitleMode title_mode() const { return m_title_mode; }
+    binding::PanelHostBlock const* host() const { return m_host; }
     // The player's settings record, as the last settings message gave it; none before.
     settings::Settings* settings() const { return m_settings; }
 

@@ -25,6 +25,7 @@ void PlayListEntry::apply(SongTags const& tags)
         length_seconds = tags.length_seconds;
     lyrics = tags.lyrics;
     tags_read = true;
+    unreadable = !tags.readable;
 }
 
 PlayListEntry const* PlayList::find_id(std::uint64_t id) const

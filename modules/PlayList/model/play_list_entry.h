@@ -33,6 +33,7 @@ struct PlayListEntry {
     std::string genre;
     int length_seconds { 0 };
     bool tags_read { false };
+    bool unreadable { false }; // the tags were looked for and the file could not be opened
     LyricStatus lyrics { LyricStatus::Unknown };
     std::string stream_title;    // what a playing stream announces (not kept between runs)
     bool selected { false };
