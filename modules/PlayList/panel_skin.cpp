@@ -93,6 +93,9 @@ void PanelSkin::finish()
         m_style.playing_color = plain_playing;
         m_style.height = 13;
     }
+    // Controls anchored to the right or bottom edge are placed for the face's size.
+    for (std::string_view group : { "Controls", "InfoText", "Status", "Slider" })
+        m_controls->relayout(group, size().width, size().height);
     if (auto const* list = m_controls->find("PL_LIST"); list && !list->is_hidden() && list->width > 0 && list->height > 0)
         m_list_area = list->rect();
     else if (skinned())
