@@ -34,8 +34,7 @@ PanelLogic::PanelLogic(PanelView& view, std::filesystem::path kept_list, TagScan
     , m_kept_list(std::move(kept_list))
     , m_reader(reader ? std::move(reader) : TagScanner::Reader(read_tags))
     , m_order(m_list)
-{
-}
+{ }
 
 PanelLogic::~PanelLogic()
 {
@@ -60,8 +59,8 @@ void PanelLogic::start(platform::WindowHandle window, binding::PanelHostBlock co
             error ? "could not be moved aside" : aside.c_str());
     }
     m_saved_revision = m_list.revision();
-    m_scanner = std::make_unique<TagScanner>(
-        [window] { platform::post_message(window, msg::PlayListTagsRead); }, m_reader);
+    m_scanner
+        = std::make_unique<TagScanner>([window] { platform::post_message(window, msg::PlayListTagsRead); }, m_reader);
     request_tags(0, m_list.size());
 
     if (host && host->pending_song_path && *host->pending_song_path) {

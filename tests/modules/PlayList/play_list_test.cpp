@@ -139,8 +139,9 @@ TEST(PlayListTest, TheListStopsGrowingAtItsLimitAndTakesTagsInBatches)
     EXPECT_EQ(list.append(more), 0u);
 
     auto const revision = list.revision();
-    PlayList::TagResult const results[] = { { "same.mp3", SongTags { .title = "T", .artist = "A", .length_seconds = 9 } },
-        { "absent.mp3", SongTags { .title = "X" } } };
+    PlayList::TagResult const results[]
+        = { { "same.mp3", SongTags { .title = "T", .artist = "A", .length_seconds = 9 } },
+              { "absent.mp3", SongTags { .title = "X" } } };
     EXPECT_EQ(list.apply_tags(results), PlayList::max_entries);
     EXPECT_GT(list.revision(), revision);
     EXPECT_EQ(list[PlayList::max_entries - 1].title, "T");
