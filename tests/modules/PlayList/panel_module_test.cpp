@@ -262,6 +262,16 @@ TEST_F(PanelModuleTest, DropsClicksKeysAndDoubleClicksActOnTheList)
     platform::send_message(m_panel, msg::KeyDown, platform::VkDelete);
     EXPECT_EQ(names(), (std::vector<std::string> { "c.mp3", "a.mp3" }));
 
+    // Dragging the first column's border in the header widens it in the player's column table.
+    settings::Settings settings;
+    send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings));
+    int const width = settings.columns.columns[0].width;
+    platform::Point border { row_point(0).x - 30 + width, row_point(0).y - row_point(1).y + row_point(0).y };
+    platform::send_message(m_panel, msg::LeftButtonDown, 0, at(border));
+    platform::send_message(m_panel, msg::MouseMove, platform::MouseLeftButton, at({ border.x + 25, border.y }));
+    platform::send_message(m_panel, msg::LeftButtonUp, 0, at({ border.x + 25, border.y }));
+    EXPECT_EQ(settings.columns.columns[0].width, width + 25);
+
     // A double-click makes the row current and asks the player to play it.
     m_main.forget();
     std::string played;
