@@ -52,8 +52,10 @@ void PanelLogic::start(platform::WindowHandle window, binding::PanelHostBlock co
         aside += ".unreadable";
         std::error_code error;
         std::filesystem::rename(m_kept_list, aside, error);
-        common::trace("PlayList: the kept list %s (kept as %s)\r\n", loaded.error().c_str(),
-            error ? "could not be moved aside" : aside.c_str());
+        // A file that can be neither read nor moved is never written over in this run.
+        m_may_save = !error;
+        common::trace("PlayList: the kept list %s (%s %s)\r\n", loaded.error().c_str(),
+            error ? "left alone, not written this time:" : "kept as", error ? error.message().c_str() : aside.c_str());
     }
     m_saved_revision = m_list.revision();
     m_scanner
@@ -276,6 +278,8 @@ bool PanelLogic::save_now()
 {
     if (m_window)
         platform::kill_timer(m_window, msg::PlayListSaveTimer);
+    if (!m_may_save)
+        return false;
     auto saved = save_kept_list(m_list, m_kept_list);
     if (!saved) {
         common::trace("PlayList: %s\r\n", saved.error().c_str());

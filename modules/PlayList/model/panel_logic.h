@@ -121,6 +121,7 @@ private:
     TitleMode m_title_mode { TitleMode::Tags };
     std::uint64_t m_pending_song { 0 }; // entry of the command-line song, played at start-up's end
     std::uint64_t m_saved_revision { 0 };
+    bool m_may_save { true };
     std::unique_ptr<TagScanner> m_scanner; // last: its worker stops before the rest goes
 };
 

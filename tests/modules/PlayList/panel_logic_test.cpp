@@ -295,9 +295,25 @@ TEST_F(PanelLogicTest, TheListIsWrittenSoonAfterAChangeAndABrokenKeptListIsSetAs
     m_logic->add_paths({ "http://radio.example/one" });
     clock.advance(PanelLogic::save_delay - std::chrono::milliseconds(1));
     EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_FALSE(std::filesystem::exists(kept));
     clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(std::filesystem::exists(kept));
     EXPECT_NE(velmora::test::read_bytes(kept).find("http://radio.example/one"), std::string::npos);
+}
+
+TEST_F(PanelLogicTest, AKeptListThatCanBeNeitherReadNorMovedIsNeverWrittenOver)
+{
+    auto const kept = m_directory / "playlist.m3u8";
+    std::string const precious = std::string("#EXTM3U\n/a.mp3\n\0\0\0", 18);
+    velmora::test::write_bytes(kept, precious);
+    // Something else already stands where the file would be moved aside.
+    std::filesystem::create_directories(m_directory / "playlist.m3u8.unreadable" / "inside");
+    start(kept);
+    EXPECT_TRUE(list().empty());
+    m_logic->add_paths({ "http://radio.example/one" });
+    EXPECT_FALSE(m_logic->save_now());
+    m_logic.reset();
+    EXPECT_EQ(velmora::test::read_bytes(kept), precious);
 }
 
 TEST_F(PanelLogicTest, TheSongOnTheCommandLineIsListedOnceAndPlaysWhenStartUpEnds)
