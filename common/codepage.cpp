@@ -270,4 +270,18 @@ std::size_t copy_cut(char* buffer, std::size_t buffer_size, std::string_view tex
     return length;
 }
 
+std::filesystem::path to_fs_path(std::string_view text)
+{
+    if (active_code_page() == CodePage::Utf8)
+        return std::filesystem::path(std::string(text));
+    return std::filesystem::path(to_utf8(text));
+}
+
+std::string from_fs_path(std::filesystem::path const& path)
+{
+    if (active_code_page() == CodePage::Utf8)
+        return path.string();
+    return from_utf8(path.string());
+}
+
 } // namespace velmora::common

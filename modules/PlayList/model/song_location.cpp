@@ -125,18 +125,4 @@ bool is_playable(std::string_view location)
     return !error && size > smallest_playable_size;
 }
 
-std::filesystem::path to_fs_path(std::string_view text)
-{
-    if (common::active_code_page() == common::CodePage::Utf8)
-        return std::filesystem::path(std::string(text));
-    return std::filesystem::path(common::to_utf8(text));
-}
-
-std::string from_fs_path(std::filesystem::path const& path)
-{
-    if (common::active_code_page() == common::CodePage::Utf8)
-        return path.string();
-    return common::from_utf8(path.string());
-}
-
 } // namespace velmora::playlist

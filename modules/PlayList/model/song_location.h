@@ -3,6 +3,7 @@
 // (what SongRecord carries). What the play list derives from it: the kind code, the name shown
 // before the tags are known, and whether the player would take the file at all.
 
+#include "common/codepage.h"
 #include "player/binding/panel_contract.h"
 
 #include <filesystem>
@@ -41,8 +42,7 @@ bool has_audio_extension(std::string_view name);
 // size): what the player would try to play.
 bool is_playable(std::string_view location);
 
-// Text in the active code page <-> a path for the file system (whose names are UTF-8).
-std::filesystem::path to_fs_path(std::string_view text);
-std::string from_fs_path(std::filesystem::path const&);
+using common::from_fs_path;
+using common::to_fs_path;
 
 } // namespace velmora::playlist
