@@ -1,0 +1,29 @@
+// Chooses the decoder a local file's content calls for.
+
+#include "engine/backend.h"
+#include "engine/file_decoders.h"
+
+namespace velmora::engine {
+
+std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(std::filesystem::path const& path, FileDecoderOptions options)
+{
+    auto content = sniff_file(path);
+    if (!content)
+        return std::unexpected(content.error());
+    switch (content->container) {
+    case Container::Mpeg:
+        return open_mpeg_decoder(path, content->mpeg_layer, options);
+    case Container::Ogg:
+        return open_vorbis_decoder(path);
+    case Container::Wave:
+    case Container::Aiff:
+        return open_pcm_file_decoder(path);
+    case Container::Asf:
+        return open_backend_decoder({ .location = path.string() });
+    case Container::Unknown:
+        break;
+    }
+    return std::unexpected(EngineError::UnknownFormat);
+}
+
+} // namespace velmora::engine

@@ -1,0 +1,27 @@
+#pragma once
+// The lean decoders of local files: libmpg123 for MPEG audio, libvorbisfile for Ogg Vorbis,
+// libsndfile for WAV and AIFF. open_file_decoder picks one by the file's content.
+
+#include "engine/content_type.h"
+#include "engine/decoder.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace velmora::engine {
+
+struct FileDecoderOptions {
+    // Walk an MPEG file's frame headers once at open for an exact length and frame-accurate
+    // seeking (about a millisecond for a song from the page cache).
+    bool exact_length { true };
+};
+
+std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::filesystem::path const&, int layer, FileDecoderOptions);
+std::expected<std::unique_ptr<Decoder>, EngineError> open_vorbis_decoder(std::filesystem::path const&);
+std::expected<std::unique_ptr<Decoder>, EngineError> open_pcm_file_decoder(std::filesystem::path const&);
+
+// The decoder the file's content calls for. An ASF file (Windows Media under another name)
+// goes to the FFmpeg back end; anything unrecognised is UnknownFormat.
+std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(std::filesystem::path const&, FileDecoderOptions = {});
+
+} // namespace velmora::engine

@@ -1,0 +1,123 @@
+// MPEG audio layers 1 to 3 through libmpg123, decoded straight to float.
+
+#include "engine/file_decoders.h"
+
+#include <mpg123.h>
+
+#include <mutex>
+
+namespace velmora::engine {
+namespace {
+
+struct HandleDeleter {
+    void operator()(mpg123_handle* handle) const
+    {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+};
+using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+class MpegDecoder final : public Decoder {
+public:
+    MpegDecoder(Handle handle, AudioFormat format, int layer, std::optional<std::int64_t> length, std::int64_t bytes)
+        : m_handle(std::move(handle))
+        , m_format(format)
+        , m_layer(layer)
+        , m_length(length)
+        , m_bytes(bytes)
+    {
+    }
+
+    AudioFormat format() const override { return m_format; }
+    Codec codec() const override
+    {
+        return m_layer == 1 ? Codec::MpegLayer1 : m_layer == 2 ? Codec::MpegLayer2 : Codec::MpegLayer3;
+    }
+    std::optional<std::int64_t> length() const override { return m_length; }
+    std::optional<std::int64_t> source_bytes() const override { return m_bytes; }
+
+    std::expected<std::size_t, EngineError> read(std::span<float> output) override
+    {
+        std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(m_format.channels);
+        std::size_t wanted = output.size() / m_format.channels * frame_bytes;
+        auto* bytes = reinterpret_cast<unsigned char*>(output.data());
+        std::size_t filled = 0;
+        while (!m_ended && filled < wanted) {
+            std::size_t done = 0;
+            int status = mpg123_read(m_handle.get(), bytes + filled, wanted - filled, &done);
+            filled += done;
+            if (status == MPG123_DONE || status == MPG123_NEW_FORMAT) {
+                // A change of rate or channels mid-file (two files glued together) ends the
+                // song: the channel's format is fixed.
+                m_ended = true;
+            } else if (status != MPG123_OK) {
+                if (filled > 0)
+                    m_ended = true;
+                else
+                    return std::unexpected(EngineError::Decode);
+            }
+        }
+        return filled / frame_bytes;
+    }
+
+    std::expected<void, EngineError> seek(std::int64_t frame) override
+    {
+        if (mpg123_seek(m_handle.get(), static_cast<off_t>(frame), SEEK_SET) < 0)
+            return std::unexpected(EngineError::Position);
+        m_ended = false;
+        return {};
+    }
+
+private:
+    Handle m_handle;
+    AudioFormat m_format;
+    int m_layer;
+    std::optional<std::int64_t> m_length;
+    std::int64_t m_bytes;
+    bool m_ended { false };
+};
+
+} // namespace
+
+std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::filesystem::path const& path, int layer, FileDecoderOptions options)
+{
+    static std::once_flag initialized;
+    std::call_once(initialized, [] { mpg123_init(); });
+
+    int error = MPG123_OK;
+    Handle handle(mpg123_new(nullptr, &error));
+    if (!handle)
+        return std::unexpected(EngineError::OutOfMemory);
+    auto* raw = handle.get();
+    // Gapless: the encoder's delay and padding are cut, as FFmpeg and every careful player do.
+    mpg123_param(raw, MPG123_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    // After a seek, decode this many frames before the target first: a layer 3 frame borrows
+    // bits from frames before it (up to 511 bytes, several frames at low VBR rates), and
+    // without them the first hundreds of samples come out silent.
+    mpg123_param(raw, MPG123_PREFRAMES, 10, 0);
+    mpg123_format_none(raw);
+    long const* rates = nullptr;
+    std::size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (std::size_t i = 0; i < rate_count; ++i)
+        mpg123_format(raw, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open(raw, path.c_str()) != MPG123_OK)
+        return std::unexpected(EngineError::FileOpen);
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(raw, &rate, &channels, &encoding) != MPG123_OK)
+        return std::unexpected(EngineError::DamagedData);
+    if (options.exact_length)
+        mpg123_scan(raw);
+    std::optional<std::int64_t> length;
+    if (auto samples = mpg123_length(raw); samples >= 0)
+        length = samples;
+    std::error_code size_error;
+    auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, size_error));
+    AudioFormat format { static_cast<int>(rate), channels, 0 };
+    return std::make_unique<MpegDecoder>(std::move(handle), format, layer, length, size_error ? 0 : bytes);
+}
+
+} // namespace velmora::engine

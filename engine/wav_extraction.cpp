@@ -1,0 +1,114 @@
+#include "engine/wav_extraction.h"
+
+#include "engine/file_decoders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace velmora::engine {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void put16(std::vector<unsigned char>& out, unsigned value)
+{
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void put32(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void put_text(std::vector<unsigned char>& out, char const* text)
+{
+    for (; *text != '\0'; ++text)
+        out.push_back(static_cast<unsigned char>(*text));
+}
+
+// "RIFF", size - 8, "WAVEfmt ", 16, PCM, channels, rate, bytes per second, block align, bits,
+// "data", size - 44: little-endian, the two sizes patched when the data is complete.
+std::vector<unsigned char> wav_header(int channels, int rate, int bits, std::uint32_t data_bytes)
+{
+    unsigned block_align = static_cast<unsigned>(channels * bits / 8);
+    std::vector<unsigned char> header;
+    put_text(header, "RIFF");
+    put32(header, data_bytes + 36);
+    put_text(header, "WAVEfmt ");
+    put32(header, 16);
+    put16(header, 1);
+    put16(header, static_cast<unsigned>(channels));
+    put32(header, static_cast<std::uint32_t>(rate));
+    put32(header, static_cast<std::uint32_t>(rate) * block_align);
+    put16(header, block_align);
+    put16(header, static_cast<unsigned>(bits));
+    put_text(header, "data");
+    put32(header, data_bytes);
+    return header;
+}
+
+void convert(std::span<float const> samples, int bits, std::vector<unsigned char>& out)
+{
+    out.clear();
+    for (float sample : samples) {
+        if (bits == 8) {
+            out.push_back(static_cast<unsigned char>(std::clamp(std::lrint(sample * 128.0f) + 128, 0L, 255L)));
+        } else {
+            auto value = static_cast<std::int16_t>(std::clamp(std::lrint(sample * 32768.0f), -32768L, 32767L));
+            put16(out, static_cast<std::uint16_t>(value));
+        }
+    }
+}
+
+} // namespace
+
+bool extract_wav(std::filesystem::path const& source, std::filesystem::path const& output)
+{
+    // Only the first half minute is wanted, so MPEG files are not walked for an exact length.
+    auto decoder = open_file_decoder(source, { .exact_length = false });
+    if (!decoder)
+        return false;
+    auto format = (*decoder)->format();
+    auto length = (*decoder)->length();
+    if (!length || *length <= 0 || *length / format.sample_rate <= wav_extraction_minimum_seconds)
+        return false;
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(output.c_str(), "wb"));
+    if (!file)
+        return false;
+    int bits = format.source_bits == 8 ? 8 : 16;
+    auto block_align = static_cast<std::size_t>(format.channels * bits / 8);
+    auto header = wav_header(format.channels, format.sample_rate, bits, 0);
+    bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+
+    std::size_t frames_per_block = wav_extraction_block / block_align;
+    std::vector<float> samples(frames_per_block * static_cast<std::size_t>(format.channels));
+    std::vector<unsigned char> bytes;
+    std::uint64_t written = 0;
+    while (ok && written <= wav_extraction_limit) {
+        auto frames = (*decoder)->read(samples);
+        if (!frames || *frames == 0)
+            break;
+        convert(std::span<float const>(samples.data(), *frames * static_cast<std::size_t>(format.channels)), bits, bytes);
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        written += bytes.size();
+    }
+    header = wav_header(format.channels, format.sample_rate, bits, static_cast<std::uint32_t>(written));
+    ok = ok && std::fseek(file.get(), 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+    ok = std::fclose(file.release()) == 0 && ok;
+    if (!ok) {
+        // A half-written file (a full disk) is worth nothing to the caller.
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+    }
+    return ok;
+}
+
+} // namespace velmora::engine

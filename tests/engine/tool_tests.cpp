@@ -1,0 +1,71 @@
+// velmora-tool's engine commands, run as a user runs them.
+
+#include "tests/engine/stream_server.h"
+#include "tests/engine/test_material.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace velmora::engine {
+namespace {
+
+struct Outcome {
+    int exit_code { -1 };
+    std::string output;
+};
+
+Outcome run_tool(std::string const& arguments)
+{
+    Outcome outcome;
+    auto command = std::string(VELMORA_DIST_DIR) + "/velmora-tool " + arguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.output.append(buffer, read);
+    int status = pclose(pipe);
+    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+TEST(Tool, DecodeWritesTheFirstThirtySeconds)
+{
+    auto directory = test::scratch_directory();
+    auto decoded = run_tool("decode " + test::material("long.ogg").string() + " " + (directory / "out.wav").string());
+    EXPECT_EQ(decoded.exit_code, 0) << decoded.output;
+    EXPECT_EQ(std::filesystem::file_size(directory / "out.wav"), 44U + 5'320'000U);
+    auto refused = run_tool("decode " + test::material("twenty.mp3").string() + " " + (directory / "short.wav").string());
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(run_tool("decode only-one-argument").exit_code, 2);
+}
+
+TEST(Tool, ProbeReportsWhatTheEngineSees)
+{
+    auto probed = run_tool("probe " + test::material("mono.mp3").string());
+    EXPECT_EQ(probed.exit_code, 0) << probed.output;
+    for (auto const* expected : { "kind         310 (file stream)", "decoder      MPEG layer 3", "total        2000 ms",
+             "sample rate  22050 Hz", "channels     1" })
+        EXPECT_NE(probed.output.find(expected), std::string::npos) << expected << " in\n" << probed.output;
+    auto refused = run_tool("probe song.flac");
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.output.find("-924"), std::string::npos) << refused.output;
+}
+
+TEST(Tool, PlayPrintsStreamTextsAndTheEnd)
+{
+    auto played = run_tool("play --equalizer 12,12,12,12,0,12,12,12,12,12,12 " + test::material("short.mp3").string());
+    EXPECT_EQ(played.exit_code, 0) << played.output;
+    EXPECT_EQ(played.output, "end of play\n");
+    EXPECT_EQ(run_tool("play --equalizer 1,2,3 song.mp3").exit_code, 2);
+
+    // A station whose stream breaks off after 2 s: its title, then the end.
+    test::StreamServer station(test::StreamServer::Behaviour::StallAfterHeaders, test::read_file(test::material("sweep.mp3")));
+    auto streamed = run_tool("play " + station.url());
+    EXPECT_EQ(streamed.exit_code, 0) << streamed.output;
+    EXPECT_NE(streamed.output.find("end of play"), std::string::npos) << streamed.output;
+}
+
+} // namespace
+} // namespace velmora::engine

@@ -1,0 +1,84 @@
+#include "engine/wav_extraction.h"
+#include "tests/engine/test_material.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace velmora::engine {
+namespace {
+
+std::uint32_t u32(std::string const& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+std::uint16_t u16(std::string const& bytes, std::size_t at)
+{
+    std::uint16_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 2);
+    return value;
+}
+
+TEST(WavExtraction, ThreeMinutesGiveThirtySecondsMatchingFfmpeg)
+{
+    auto source = test::material("long.mp3");
+    auto output = test::scratch_directory() / "out.wav";
+    ASSERT_TRUE(extract_wav(source, output));
+    auto wav = test::read_file(output);
+    ASSERT_GE(wav.size(), 44U);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(wav, 16), 16U);
+    EXPECT_EQ(u16(wav, 20), 1);
+    EXPECT_EQ(u16(wav, 22), 2);
+    EXPECT_EQ(u32(wav, 24), 44100U);
+    EXPECT_EQ(u32(wav, 28), 44100U * 4);
+    EXPECT_EQ(u16(wav, 32), 4);
+    EXPECT_EQ(u16(wav, 34), 16);
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(u32(wav, 40), wav.size() - 44);
+    // Blocks of 20,000 bytes until more than 5,300,000 were written.
+    EXPECT_EQ(wav.size() - 44, 5'320'000U);
+
+    auto reference = test::ffmpeg_decode(source);
+    std::vector<float> ours((wav.size() - 44) / 2);
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        ours[i] = static_cast<float>(static_cast<std::int16_t>(u16(wav, 44 + 2 * i))) / 32768.0f;
+    ASSERT_GT(reference.size(), ours.size());
+    EXPECT_GT(test::correlation(ours.data(), reference.data(), ours.size()), 0.999);
+}
+
+TEST(WavExtraction, EightBitSourcesStayEightBitAndExact)
+{
+    auto source = test::material("long-8bit.wav");
+    auto output = test::scratch_directory() / "out.wav";
+    ASSERT_TRUE(extract_wav(source, output));
+    auto wav = test::read_file(output);
+    EXPECT_EQ(u16(wav, 22), 1);
+    EXPECT_EQ(u16(wav, 32), 1);
+    EXPECT_EQ(u16(wav, 34), 8);
+    // 31 s of 8-bit mono is well under the limit: all of it, byte for byte.
+    auto original = test::read_file(source);
+    auto data = original.find("data");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(wav.substr(44), original.substr(data + 8));
+}
+
+TEST(WavExtraction, RefusesShortAndUndecodableSourcesAndUnwritableOutputs)
+{
+    auto directory = test::scratch_directory();
+    EXPECT_FALSE(extract_wav(test::material("twenty.mp3"), directory / "twenty.wav"));
+    EXPECT_FALSE(std::filesystem::exists(directory / "twenty.wav"));
+    test::write_file(directory / "garbage.mp3", std::string(4096, 'g'));
+    EXPECT_FALSE(extract_wav(directory / "garbage.mp3", directory / "garbage.wav"));
+    EXPECT_FALSE(extract_wav(directory / "missing.mp3", directory / "missing.wav"));
+    EXPECT_FALSE(extract_wav(test::material("long.ogg"), directory / "no-such-folder" / "out.wav"));
+    EXPECT_TRUE(extract_wav(test::material("long.ogg"), directory / "ogg.wav"));
+}
+
+} // namespace
+} // namespace velmora::engine

@@ -1,0 +1,60 @@
+#include "tools/velmora-tool/engine_library.h"
+
+#include "common/program_directory.h"
+#include "engine/engine_error.h"
+#include "engine/source_kind.h"
+
+namespace velmora::tool {
+
+std::expected<EngineLibrary, std::string> EngineLibrary::load()
+{
+    auto path = common::program_directory() / "TQSPlayer.so";
+    auto module = platform::Module::load(path);
+    if (!module)
+        return std::unexpected(module.error());
+    return EngineLibrary(std::move(*module));
+}
+
+int start_playback(EngineLibrary const& engine, std::uintptr_t window, std::string source, int volume)
+{
+    // The player's own defaults: volume scale 255 and a five-second buffer.
+    int initialized = engine.function<engine::exports::InitializeFunction>("Initialize")(window, 255, 5000, 0, 0);
+    if (initialized != -919)
+        return initialized;
+    if (engine::kind_from_url_text(source) != engine::SourceKind::None)
+        return engine.function<engine::exports::PlayUrlFunction>("PlayUrl")(source.data(), volume, 0, 0);
+    return engine.function<engine::exports::PlayFunction>("Play")(source.c_str(), volume, 0, 0);
+}
+
+std::string describe_result(int code)
+{
+    std::string meaning;
+    switch (code) {
+    case -919:
+        meaning = "success";
+        break;
+    case -920:
+        meaning = "nothing to act on";
+        break;
+    case -911:
+        meaning = "no channel";
+        break;
+    case -912:
+        meaning = "no argument or no source";
+        break;
+    case -915:
+        meaning = "no window";
+        break;
+    case -924:
+        meaning = "unsupported file extension or address scheme";
+        break;
+    default:
+        if (engine::EngineError error; engine::error_from_code(code, error))
+            meaning = std::string(engine::describe(error));
+        else
+            meaning = "unknown code";
+    }
+    return std::to_string(code) + " (" + meaning + ")";
+}
+
+} // namespace velmora::tool
