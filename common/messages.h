@@ -56,6 +56,7 @@ enum Engine : unsigned {
 
 // Lyric synchroniser -> the lyric document's owner window.
 enum Lyrics : unsigned {
+    LyricLineChanged = 3779, // wParam: index of the line that became current; lParam: LyricLine* (valid during the send)
 };
 
 

@@ -1,0 +1,247 @@
+#include "modules/lyrictag/safe_save.h"
+
+#include "player/lyrics/binary_lyrics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora::lyrictag {
+namespace {
+
+// More bytes after the audio than this are not real tails; such files are not changed.
+constexpr std::uint64_t max_tail = 64u << 20;
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) { }
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    int get() const { return m_descriptor; }
+    void reset(int descriptor = -1)
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = descriptor;
+    }
+    bool close_checked()
+    {
+        int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Removes the copy unless it was put in place.
+class CopyFile {
+public:
+    explicit CopyFile(std::filesystem::path path) : m_path(std::move(path)) { }
+    ~CopyFile()
+    {
+        if (!m_kept)
+            ::unlink(m_path.c_str());
+    }
+    CopyFile(CopyFile const&) = delete;
+    CopyFile& operator=(CopyFile const&) = delete;
+    std::filesystem::path const& path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    std::filesystem::path m_path;
+    bool m_kept { false };
+};
+
+std::string system_error(std::string const& what) { return what + ": " + std::strerror(errno); }
+
+bool read_at(int descriptor, std::uint64_t offset, std::span<char> out)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t got = ::pread(descriptor, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool write_all(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool copy_range(int from, int to, std::uint64_t length)
+{
+    std::string buffer(1 << 16, '\0');
+    for (std::uint64_t done = 0; done < length;) {
+        std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
+        if (!read_at(from, done, std::span(buffer.data(), chunk)) || !write_all(to, std::string_view(buffer.data(), chunk)))
+            return false;
+        done += chunk;
+    }
+    return true;
+}
+
+lyrics::ByteSource descriptor_source(int descriptor, std::uint64_t size)
+{
+    return { size, [descriptor](std::uint64_t offset, std::span<char> out) { return read_at(descriptor, offset, out); } };
+}
+
+std::uint32_t read_uint32(char const* bytes, bool big_endian)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        auto byte = static_cast<unsigned char>(bytes[big_endian ? i : 3 - i]);
+        value = value << 8 | byte;
+    }
+    return value;
+}
+
+// The end a RIFF ("RIFF", little-endian size) or AIFF ("FORM", big-endian size) container declares.
+std::optional<std::uint64_t> container_end(int descriptor, AudioKind kind)
+{
+    char header[8];
+    if (!read_at(descriptor, 0, header))
+        return std::nullopt;
+    bool riff = kind == AudioKind::Wav && std::memcmp(header, "RIFF", 4) == 0;
+    bool form = kind == AudioKind::Aiff && std::memcmp(header, "FORM", 4) == 0;
+    if (!riff && !form)
+        return std::nullopt;
+    std::uint64_t size = read_uint32(header + 4, form);
+    return 8 + size + (size & 1);
+}
+
+// Moves the trailer's three file offsets (in its control record, 256 bytes before its end).
+bool move_trailer_offsets(std::string& tail, std::int64_t delta)
+{
+    std::size_t control = tail.size() - 256;
+    for (std::size_t field : { 13u, 17u, 21u }) {
+        std::int64_t moved = std::int64_t { read_uint32(&tail[control + field], false) } + delta;
+        if (moved < 0 || moved > UINT32_MAX)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            tail[control + field + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint64_t>(moved) >> (8 * i));
+    }
+    return true;
+}
+
+bool same_lyrics(lyrics::BinaryLyrics const& a, lyrics::BinaryLyrics const& b)
+{
+    if (a.lines != b.lines || a.timings.size() != b.timings.size())
+        return false;
+    for (std::size_t i = 0; i < a.timings.size(); ++i) {
+        auto const &x = a.timings[i], &y = b.timings[i];
+        if (x.begin != y.begin || x.end != y.end || x.position != y.position || x.length != y.length
+            || x.text_line != y.text_line || x.attribute != y.attribute)
+            return false;
+    }
+    return true;
+}
+
+std::uint64_t audio_end(int descriptor, std::uint64_t size, AudioKind kind, std::optional<lyrics::BinaryLyrics> const& trailer)
+{
+    if (trailer)
+        return std::min<std::uint64_t>({ trailer->line_chunk, trailer->timing_chunk, size - 512 });
+    if (auto end = container_end(descriptor, kind); end && *end < size)
+        return *end;
+    return size;
+}
+
+std::optional<lyrics::BinaryLyrics> read_trailer(int descriptor, std::uint64_t size)
+{
+    auto trailer = lyrics::read_binary_lyrics(descriptor_source(descriptor, size));
+    return trailer ? std::optional(std::move(*trailer)) : std::nullopt;
+}
+
+} // namespace
+
+std::uint64_t tail_start(int descriptor, std::uint64_t size, AudioKind kind)
+{
+    return audio_end(descriptor, size, kind, read_trailer(descriptor, size));
+}
+
+std::expected<void, std::string> edit_file_safely(std::filesystem::path const& path, AudioKind kind, FileEdit const& edit)
+{
+    std::error_code error;
+    auto target = std::filesystem::canonical(path, error);
+    if (error)
+        return std::unexpected(path.string() + ": " + error.message());
+    Descriptor original(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (original.get() < 0 || ::fstat(original.get(), &status) != 0)
+        return std::unexpected(system_error(target.string()));
+    if (!S_ISREG(status.st_mode))
+        return std::unexpected(target.string() + ": not a regular file");
+    if (::access(target.c_str(), W_OK) != 0)
+        return std::unexpected(system_error(target.string() + " cannot be written"));
+
+    auto size = static_cast<std::uint64_t>(status.st_size);
+    auto trailer = read_trailer(original.get(), size);
+    std::uint64_t end = audio_end(original.get(), size, kind, trailer);
+    if (size - end > max_tail)
+        return std::unexpected(target.string() + ": " + std::to_string(size - end) + " bytes follow the audio, more than a tail can be");
+    std::string tail(size - end, '\0');
+    if (!read_at(original.get(), end, tail))
+        return std::unexpected(system_error(target.string() + " cannot be read"));
+
+    std::string pattern = (target.parent_path() / ".velmora-lyrics-XXXXXX").string();
+    Descriptor copy_descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (copy_descriptor.get() < 0)
+        return std::unexpected(system_error("no room for a copy beside " + target.string()));
+    CopyFile copy(pattern);
+    if (::fchmod(copy_descriptor.get(), status.st_mode & 07777) != 0)
+        return std::unexpected(system_error(copy.path().string()));
+    if (::fchown(copy_descriptor.get(), status.st_uid, status.st_gid) != 0) {
+        // Another owner can only be kept by its owner or the administrator; the copy stays ours.
+    }
+    if (!copy_range(original.get(), copy_descriptor.get(), end) || !copy_descriptor.close_checked())
+        return std::unexpected(system_error("copying " + target.string()));
+
+    if (auto edited = edit(copy.path()); !edited)
+        return std::unexpected(target.string() + ": " + edited.error());
+
+    copy_descriptor.reset(::open(copy.path().c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    struct stat edited_status {};
+    if (copy_descriptor.get() < 0 || ::fstat(copy_descriptor.get(), &edited_status) != 0)
+        return std::unexpected(system_error(copy.path().string()));
+    auto edited_end = static_cast<std::uint64_t>(edited_status.st_size);
+    if (trailer && !move_trailer_offsets(tail, static_cast<std::int64_t>(edited_end) - static_cast<std::int64_t>(end)))
+        return std::unexpected(target.string() + ": the lyric trailer cannot be moved that far");
+    if (!write_all(copy_descriptor.get(), tail))
+        return std::unexpected(system_error("writing " + copy.path().string()));
+    if (trailer) {
+        auto kept = lyrics::read_binary_lyrics(descriptor_source(copy_descriptor.get(), edited_end + tail.size()));
+        if (!kept || !same_lyrics(*kept, *trailer))
+            return std::unexpected(target.string() + ": the lyric trailer did not survive the change");
+    }
+    if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close_checked())
+        return std::unexpected(system_error("flushing " + copy.path().string()));
+
+    if (::rename(copy.path().c_str(), target.c_str()) != 0)
+        return std::unexpected(system_error("replacing " + target.string()));
+    copy.keep();
+    Descriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+    return {};
+}
+
+} // namespace velmora::lyrictag

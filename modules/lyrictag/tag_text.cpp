@@ -1,0 +1,27 @@
+#include "modules/lyrictag/tag_text.h"
+
+#include "common/codepage.h"
+
+namespace velmora::lyrictag {
+
+TagLib::String to_tag_string(std::string_view text) { return TagLib::String(common::to_utf8(text), TagLib::String::UTF8); }
+
+std::string from_tag_string(TagLib::String const& text) { return common::from_utf8(text.to8Bit(true)); }
+
+std::string with_line_feeds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace velmora::lyrictag

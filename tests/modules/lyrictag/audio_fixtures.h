@@ -1,0 +1,66 @@
+#pragma once
+// Audio files of every kind, made once per test run with the FFmpeg command-line tool (one
+// second of a 440 Hz tone), and FFmpeg as the judge of decoded audio.
+
+#include "modules/lyrictag/audio_kind.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace velmora::lyrictag::testing {
+
+struct KindSample {
+    AudioKind kind;
+    char const* extension;
+    char const* codec;
+};
+
+inline constexpr KindSample kind_samples[] = {
+    { AudioKind::Mpeg, "mp3", "-c:a libmp3lame -b:a 64k" },
+    { AudioKind::Ogg, "ogg", "-c:a libvorbis -q:a 1" },
+    { AudioKind::Wav, "wav", "-c:a pcm_s16le" },
+    { AudioKind::Aiff, "aiff", "-c:a pcm_s16be" },
+    { AudioKind::Asf, "wma", "-c:a wmav2 -b:a 64k" },
+};
+
+inline std::string run(std::string const& command)
+{
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[256];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    if (::pclose(pipe) != 0)
+        throw std::runtime_error("failed: " + command);
+    return output;
+}
+
+inline std::string quoted(std::filesystem::path const& path) { return "'" + path.string() + "'"; }
+
+// A fresh tone file of the sample's kind, made once and copied to target.
+inline void make_audio(KindSample const& sample, std::filesystem::path const& target)
+{
+    auto folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / "scratch" / "audio-masters";
+    auto master = folder / (std::string("tone.") + sample.extension);
+    if (!std::filesystem::exists(master)) {
+        std::filesystem::create_directories(folder);
+        auto partial = folder / ("partial-" + std::to_string(::getpid()) + "." + sample.extension);
+        run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1 -ac 1 -ar 22050 " + std::string(sample.codec)
+            + " " + quoted(partial));
+        std::filesystem::rename(partial, master);
+    }
+    std::filesystem::copy_file(master, target, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The MD5 of the samples FFmpeg decodes from the file's first audio stream.
+inline std::string decoded_audio_md5(std::filesystem::path const& file)
+{
+    return run("ffmpeg -nostdin -v error -i " + quoted(file) + " -map 0:a:0 -f md5 -");
+}
+
+} // namespace velmora::lyrictag::testing

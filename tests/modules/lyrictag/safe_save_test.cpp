@@ -1,0 +1,125 @@
+#include "modules/lyrictag/safe_save.h"
+#include "tests/common/scratch_directory.h"
+#include "tests/player/lyrics/trailer_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora::lyrictag {
+namespace {
+
+std::uint64_t tail_of(std::filesystem::path const& file, AudioKind kind)
+{
+    int descriptor = ::open(file.c_str(), O_RDONLY);
+    auto size = std::filesystem::file_size(file);
+    auto start = tail_start(descriptor, size, kind);
+    ::close(descriptor);
+    return start;
+}
+
+// A RIFF file whose header declares 12 bytes of content, followed by bytes of no chunk.
+std::string riff_with_tail(std::string const& tail) { return std::string("RIFF\x0c\0\0\0WAVEjunk\0\0\0\0", 20) + tail; }
+
+TEST(TailStart, TrailerOrBytesAfterTheContainer)
+{
+    test::ScratchDirectory scratch;
+    auto file = scratch / "a.wav";
+    test::write_bytes(file, riff_with_tail("after"));
+    EXPECT_EQ(tail_of(file, AudioKind::Wav), 20u);
+    EXPECT_EQ(tail_of(file, AudioKind::Mpeg), 25u); // only RIFF and AIFF declare their end
+    test::write_bytes(file, riff_with_tail(""));
+    EXPECT_EQ(tail_of(file, AudioKind::Wav), 20u);
+    test::write_bytes(file, std::string("FORM\0\0\0\x04" "AIFFxyz", 15));
+    EXPECT_EQ(tail_of(file, AudioKind::Aiff), 12u);
+
+    auto spec = lyrics::testing::sample_trailer();
+    spec.audio = std::string(100, 'a');
+    test::write_bytes(file, lyrics::testing::build_trailer_file(spec));
+    EXPECT_EQ(tail_of(file, AudioKind::Mpeg), 100u);
+}
+
+class SafeEdit : public ::testing::Test {
+protected:
+    std::filesystem::path file() const { return m_scratch / "a.wav"; }
+    std::size_t entries() const { return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_scratch.path()), {})); }
+
+    test::ScratchDirectory m_scratch;
+};
+
+TEST_F(SafeEdit, TailIsSetAsideAndPutBack)
+{
+    test::write_bytes(file(), riff_with_tail("TAILBYTES"));
+    ::chmod(file().c_str(), 0640);
+    auto edited = edit_file_safely(file(), AudioKind::Wav, [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+        EXPECT_EQ(test::read_bytes(copy), riff_with_tail(""));
+        test::write_bytes(copy, test::read_bytes(copy) + "MORE");
+        return {};
+    });
+    ASSERT_TRUE(edited) << edited.error();
+    EXPECT_EQ(test::read_bytes(file()), riff_with_tail("MORETAILBYTES"));
+    struct stat status {};
+    ::stat(file().c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeEdit, FailedEditLeavesTheOriginal)
+{
+    test::write_bytes(file(), riff_with_tail("x"));
+    auto edited = edit_file_safely(file(), AudioKind::Wav, [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+        test::write_bytes(copy, "half written");
+        return std::unexpected(std::string("disk trouble"));
+    });
+    ASSERT_FALSE(edited);
+    EXPECT_NE(edited.error().find("disk trouble"), std::string::npos);
+    EXPECT_EQ(test::read_bytes(file()), riff_with_tail("x"));
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeEdit, LinksAreFollowedAndOddFilesRefused)
+{
+    test::write_bytes(file(), riff_with_tail(""));
+    auto link = m_scratch / "link.wav";
+    std::filesystem::create_symlink(file(), link);
+    auto append = [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+        test::write_bytes(copy, test::read_bytes(copy) + "!");
+        return {};
+    };
+    ASSERT_TRUE(edit_file_safely(link, AudioKind::Wav, append));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::read_bytes(file()), riff_with_tail("!"));
+
+    EXPECT_FALSE(edit_file_safely(m_scratch / "gone.wav", AudioKind::Wav, append));
+    EXPECT_FALSE(edit_file_safely(m_scratch.path(), AudioKind::Wav, append));
+    if (::geteuid() != 0) {
+        ::chmod(file().c_str(), 0444);
+        auto refused = edit_file_safely(file(), AudioKind::Wav, append);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find("cannot be written"), std::string::npos);
+        ::chmod(file().c_str(), 0644);
+        ::chmod(m_scratch.path().c_str(), 0555); // no room for a copy
+        EXPECT_FALSE(edit_file_safely(file(), AudioKind::Wav, append));
+        ::chmod(m_scratch.path().c_str(), 0755);
+    }
+    EXPECT_EQ(test::read_bytes(file()), riff_with_tail("!"));
+}
+
+TEST_F(SafeEdit, TrailerOffsetsFollowTheAudio)
+{
+    auto spec = lyrics::testing::sample_trailer();
+    spec.audio = std::string(100, 'a');
+    test::write_bytes(file(), lyrics::testing::build_trailer_file(spec));
+    auto grow = [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+        test::write_bytes(copy, std::string(1000, 'b') + test::read_bytes(copy));
+        return {};
+    };
+    ASSERT_TRUE(edit_file_safely(file(), AudioKind::Mpeg, grow));
+    spec.audio = std::string(1000, 'b') + std::string(100, 'a');
+    EXPECT_TRUE(test::read_bytes(file()) == lyrics::testing::build_trailer_file(spec));
+}
+
+} // namespace
+} // namespace velmora::lyrictag
