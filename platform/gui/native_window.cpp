@@ -195,7 +195,8 @@ void NativeWindow::leaveEvent(QEvent*)
 void NativeWindow::send_key(QKeyEvent* event, bool down)
 {
     unsigned key = virtual_key(*event);
-    bool alt = event->modifiers().testFlag(Qt::AltModifier) && key != VkMenu;
+    // Alt, and keys pressed with it, are system keys, as the desktop reports them.
+    bool alt = event->modifiers().testFlag(Qt::AltModifier) || key == VkMenu;
     LParam details = 1 | (event->isAutoRepeat() ? LParam(1) << 30 : 0) | (down ? 0 : LParam(3) << 30);
     if (key)
         send(down ? (alt ? msg::SystemKeyDown : msg::KeyDown) : msg::KeyUp, key, details);

@@ -25,6 +25,11 @@ QRegion to_qregion(Region const& region)
     return result;
 }
 
+QWidget* native_widget(WindowHandle handle)
+{
+    return native(handle);
+}
+
 Rect window_rect(WindowHandle handle)
 {
     auto* window = native(handle);

@@ -19,6 +19,8 @@
 #include <QRegion>
 #include <optional>
 
+class QWidget;
+
 namespace velmora::platform {
 
 // The window's rectangle in screen coordinates (frameless: the client area is the window).
@@ -71,6 +73,10 @@ int screen_dots_per_inch();
 qreal window_pixel_ratio(WindowHandle);
 
 QRegion to_qregion(Region const&);
+
+// The native widget of a window (to embed a child in it, or to drive it in tests); null when
+// the window has none.
+QWidget* native_widget(WindowHandle);
 
 // The window's face as it stands (what the screen shows inside its shape), for tests and
 // screenshots; null without a native window.

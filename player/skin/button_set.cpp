@@ -12,9 +12,9 @@ constexpr int image_released = 3;
 
 } // namespace
 
-ButtonSet::ButtonSet(SkinControlList const& list, std::initializer_list<std::string_view> groups)
+ButtonSet::ButtonSet(SkinControlList const& list, std::vector<std::string> groups)
     : m_list(list)
-    , m_groups(groups.begin(), groups.end())
+    , m_groups(std::move(groups))
 {
 }
 

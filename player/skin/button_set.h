@@ -14,7 +14,11 @@ namespace velmora::skin {
 
 class ButtonSet {
 public:
-    ButtonSet(SkinControlList const&, std::initializer_list<std::string_view> groups);
+    ButtonSet(SkinControlList const&, std::vector<std::string> groups);
+    ButtonSet(SkinControlList const& list, std::initializer_list<std::string_view> groups)
+        : ButtonSet(list, std::vector<std::string>(groups.begin(), groups.end()))
+    {
+    }
 
     bool is_button(SkinControl const&) const;
     bool pressed() const { return m_pressed; }
