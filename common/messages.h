@@ -166,6 +166,7 @@ enum SingleInstance : unsigned {
     InstanceOpenFile = 0x1247,     // wParam: char const* full path (valid during the send); open it
     InstanceQuery = 0x1248,        // answer: the "hidemode" setting (non-zero: hidden in the tray)
     InstanceRaise = 0x124A,        // show the owner window normally and bring the player to the front
+    InstanceChannelRequest = 0x124B, // the channel's thread -> its own window: a request waits to be delivered
 };
 
 
