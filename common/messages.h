@@ -157,6 +157,8 @@ enum TimerId : unsigned {
     TimerStartUpFinished = 1218,   // 10000 ms, once: the exit command is accepted from now on
     TimerStartSelected = 5478,     // 0 ms, once: start the song previous/next chose
     TimerPlaySelected = 5479,      // 0 ms, once: start the song play chose (stops the engine first)
+    TimerExitWait = 1230,          // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
+    TimerSessionEnd = 1231,        // 50 ms: the session ended while a message box was open; try again when it has closed
 };
 
 
@@ -172,6 +174,7 @@ enum SingleInstance : unsigned {
 
 // Shared-memory publication and companion programs.
 enum Publication : unsigned {
+    CompanionPlayerEnded = 0x135F, // to the companion program's window ("MarcatoneClass"): the player is ending
 };
 
 
