@@ -185,7 +185,7 @@ void FileLyrics::publish(publication::ArtistAndTitle const& names, TQSDataCls co
         auto frame = lyrics::build_published_frame(record.text, lyrics::random_published_key());
         memory.set_data(std::span(reinterpret_cast<std::byte const*>(frame.data()), frame.size()));
         memory.set_lyric_kind(publication::LineTimedFrame);
-        memory.set_message({});
+        memory.set_message("");
     } else {
         memory.clear_data();
         auto const length = static_cast<std::size_t>(std::max(record.length, 0));

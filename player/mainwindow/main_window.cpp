@@ -32,10 +32,13 @@ MainWindow::MainWindow(MainWindowParts parts)
     });
 }
 
+// The object goes after the program's frame has stopped listening: the window, if it is still
+// there, is destroyed without telling anybody.
 MainWindow::~MainWindow()
 {
-    m_strip_timer.reset();
+    m_forward = {};
     platform::destroy_window(m_handle);
+    m_strip_timer.reset();
 }
 
 void MainWindow::forward_command(unsigned command)
