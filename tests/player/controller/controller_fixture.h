@@ -242,9 +242,10 @@ public:
     }
 };
 
-class ControllerTest : public ::testing::Test {
+// The controller with its fakes, on whatever clock runs.
+class ControllerHarness : public ::testing::Test {
 protected:
-    ControllerTest()
+    ControllerHarness()
     {
         setenv("VELMORA_PROGRAM_DIR", CONTROLLER_TEST_PROGRAM, 1);
         engine_calls().clear();
@@ -262,7 +263,7 @@ protected:
             .lyrics = &m_lyrics,
             .launcher = &m_launcher });
     }
-    ~ControllerTest() override
+    ~ControllerHarness() override
     {
         m_controller.reset();
         platform::destroy_window(m_window);
@@ -283,13 +284,6 @@ protected:
     }
 
     void command(unsigned id) { platform::send_message(m_window, messages::Command, id); }
-    void advance(int ms) { m_clock.advance(std::chrono::milliseconds { ms }); }
-    // Plays the play list's current song and lets the deferred start run.
-    void start_playing()
-    {
-        command(messages::CommandPlay);
-        advance(1);
-    }
     int engine_count(std::string const& prefix) const
     {
         auto const& calls = engine_calls();
@@ -311,8 +305,6 @@ protected:
         return path;
     }
 
-    platform::ManualClock m_clock;
-    StubEngine m_engine;
     std::filesystem::path m_files = std::filesystem::path(::testing::TempDir()) / ("controller-" + std::to_string(getpid()));
     settings::Settings m_settings;
     common::LanguageTable m_texts;
@@ -323,6 +315,21 @@ protected:
     RecordingLauncher m_launcher;
     platform::WindowHandle m_window { 0 };
     std::unique_ptr<PlayerController> m_controller;
+};
+
+// The controller on the manual clock with the stub engine.
+class ControllerTest : public ControllerHarness {
+protected:
+    void advance(int ms) { m_clock.advance(std::chrono::milliseconds { ms }); }
+    // Plays the play list's current song and lets the deferred start run.
+    void start_playing()
+    {
+        command(messages::CommandPlay);
+        advance(1);
+    }
+
+    platform::ManualClock m_clock;
+    StubEngine m_engine;
 };
 
 } // namespace velmora::controller::test
