@@ -97,6 +97,14 @@ enum Panel : unsigned {
 
 // Lyrics service replies delivered by the HTTP library to the requesting window.
 enum Service : unsigned {
+    SignatureLookupReply = 5195,   // the song id found by the song signature
+    WordTimedSearchReply = 5124,   // word-timed lyrics searched by artist, title and length
+    LineTimedSearchReply = 5125,   // line-timed lyrics searched by artist and title
+    WordTimedByIdReply = 5126,     // word-timed lyrics of one song id
+    LineTimedByIdReply = 5127,     // line-timed lyrics of one song id
+    SearchWindowArtistReply = 5026, // lyric search window: artists matching the typed name
+    SearchWindowTitleReply = 5027,  // lyric search window: titles of one artist
+    SearchWindowLyricReply = 3795,  // lyric search window: the lyrics of the opened song
 };
 
 

@@ -22,11 +22,15 @@ std::vector<SyltEntry> sylt_entries(lyrics::SyncDocument const& document)
                     leading += segment.text;
                 continue;
             }
-            entries.push_back({ segment.begin, leading + segment.text });
+            leading += segment.text;
+            entries.push_back({ segment.begin, std::move(leading) });
             leading.clear();
         }
-        if (entries.size() > first_of_line && first_of_line > 0)
-            entries[first_of_line].text.insert(0, "\n");
+        if (entries.size() > first_of_line && first_of_line > 0) {
+            std::string opened = "\n";
+            opened += entries[first_of_line].text;
+            entries[first_of_line].text = std::move(opened);
+        }
     }
     return entries;
 }

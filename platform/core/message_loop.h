@@ -15,11 +15,15 @@ struct Message {
     LParam lparam { 0 };
 };
 
-// Waits for the next message of the calling thread (posted messages in order, then due timers
-// as Timer messages). Cross-thread sends are handled while waiting. False when Quit arrives.
+// Waits for the next message of the calling thread (posted messages in order, then the
+// earliest due timer as a Timer message with its id in wParam). Calls other threads send to
+// the thread's windows are handled first and while waiting; the GUI back end's events run
+// while waiting too. Messages of windows destroyed meanwhile are dropped. False when a posted
+// Quit arrives (the message holds it, wParam the exit code); what was posted after stays.
 bool get_message(Message&);
-// The same without waiting: false when nothing is pending.
+// The same without waiting: false when nothing is pending (true for a Quit too).
 bool peek_message(Message&);
+// Sends the message to its window (nothing for window 0) and answers the handler's result.
 LResult dispatch_message(Message const&);
 // Posts Quit to the calling thread's queue; its get_message then returns false.
 void post_quit_message(int exit_code);

@@ -29,8 +29,7 @@ std::expected<Module, std::string> Module::load(std::filesystem::path const& pat
 
 Module::Module(Module&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr))
-{
-}
+{ }
 
 Module& Module::operator=(Module&& other) noexcept
 {

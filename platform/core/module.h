@@ -23,8 +23,7 @@ public:
     bool is_loaded() const { return m_handle != nullptr; }
     void* symbol(char const* export_name) const; // null when absent or not loaded
 
-    template<typename Function>
-    Function* function(char const* export_name) const
+    template<typename Function> Function* function(char const* export_name) const
     {
         return reinterpret_cast<Function*>(symbol(export_name));
     }
@@ -32,7 +31,9 @@ public:
     bool unload();
 
 private:
-    explicit Module(void* handle) : m_handle(handle) { }
+    explicit Module(void* handle)
+        : m_handle(handle)
+    { }
     void* m_handle { nullptr };
 };
 

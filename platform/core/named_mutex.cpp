@@ -44,8 +44,7 @@ NamedMutex::NamedMutex(NamedMutex&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
     , m_existed_before(other.m_existed_before)
     , m_path(std::move(other.m_path))
-{
-}
+{ }
 
 NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept
 {

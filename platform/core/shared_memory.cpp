@@ -83,8 +83,7 @@ SharedMemory::SharedMemory(SharedMemory&& other) noexcept
     , m_size(std::exchange(other.m_size, 0))
     , m_existed_before(other.m_existed_before)
     , m_name(std::move(other.m_name))
-{
-}
+{ }
 
 SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept
 {

@@ -1,6 +1,8 @@
 #pragma once
-// Cross-process objects by name: a named mutex (a lock file under $XDG_RUNTIME_DIR, released
-// when the process dies) and named shared memory (POSIX shm). Both RAII.
+// Cross-process objects by name: a named mutex (a lock file in $XDG_RUNTIME_DIR/velmora, or
+// /tmp/velmora-<uid> without it, released when the process dies) and named shared memory (the
+// POSIX object "/<name>"). In names, "%" and "/" become %25 and %2F; an empty name, or one
+// too long for a file name, is an error. Both RAII.
 
 #include <cstddef>
 #include <expected>

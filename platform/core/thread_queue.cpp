@@ -46,8 +46,7 @@ std::atomic<Backend*> g_backend { nullptr };
 
 ThreadQueue::ThreadQueue()
     : m_thread(std::this_thread::get_id())
-{
-}
+{ }
 
 std::shared_ptr<ThreadQueue> ThreadQueue::current()
 {
@@ -138,8 +137,8 @@ bool ThreadQueue::run_calls()
             ~Completion() { complete(call, result); }
         } completion { *call };
         auto const& message = call->message;
-        completion.result = call->action ? call->action()
-                                         : deliver(message.window, message.message, message.wparam, message.lparam);
+        completion.result
+            = call->action ? call->action() : deliver(message.window, message.message, message.wparam, message.lparam);
     }
     return ran;
 }
@@ -208,8 +207,8 @@ void ThreadQueue::wait(std::optional<std::chrono::milliseconds> timeout)
     m_woken = false;
 }
 
-bool ThreadQueue::set_timer(WindowHandle window, std::uintptr_t id, std::chrono::milliseconds period,
-    std::chrono::milliseconds now)
+bool ThreadQueue::set_timer(
+    WindowHandle window, std::uintptr_t id, std::chrono::milliseconds period, std::chrono::milliseconds now)
 {
     std::lock_guard lock(m_mutex);
     if (m_ended)

@@ -105,8 +105,8 @@ private:
 
 // Window internals the queue needs (window.cpp).
 LResult deliver(WindowHandle, unsigned message, WParam, LParam); // on the owner thread
-std::shared_ptr<ThreadQueue> owner_queue(WindowHandle);          // null when not a window
-void forget_windows_of(ThreadQueue const*);                     // the thread ended
+std::shared_ptr<ThreadQueue> owner_queue(WindowHandle); // null when not a window
+void forget_windows_of(ThreadQueue const*); // the thread ended
 
 // The loop's parts the manual clock drives too (message_loop.cpp).
 bool next_message(ThreadQueue&, Message&, ThreadQueue::QuitHandling);

@@ -23,8 +23,8 @@ struct WindowRecord {
     WindowHandle owner { 0 };
     MessageHandler handler;
     std::shared_ptr<ThreadQueue> thread;
-    bool native { false };     // a top-level window shown by the GUI back end
-    bool visible { false };    // guarded by the registry's mutex
+    bool native { false }; // a top-level window shown by the GUI back end
+    bool visible { false }; // guarded by the registry's mutex
     bool destroying { false }; // the owner thread only
 };
 
@@ -54,8 +54,7 @@ std::shared_ptr<WindowRecord> find_record(WindowHandle window)
 }
 
 // Runs an operation on the window's owner thread, carrying it there when called elsewhere.
-template<typename Operation>
-bool on_owner_thread(WindowRecord const& record, Operation operation)
+template<typename Operation> bool on_owner_thread(WindowRecord const& record, Operation operation)
 {
     if (record.thread->is_current())
         return operation();
@@ -106,17 +105,17 @@ std::shared_ptr<ThreadQueue> owner_queue(WindowHandle window)
 
 } // namespace detail
 
-WindowHandle create_window(WindowSpec spec)
+WindowHandle create_window(WindowSpec description)
 {
-    if (spec.owner != 0 && !is_window(spec.owner))
+    if (description.owner != 0 && !is_window(description.owner))
         return 0;
     auto record = std::make_shared<WindowRecord>();
-    record->class_name = std::move(spec.class_name);
-    record->caption = std::move(spec.caption);
-    record->owner = spec.owner;
-    record->handler = std::move(spec.handler);
+    record->class_name = std::move(description.class_name);
+    record->caption = std::move(description.caption);
+    record->owner = description.owner;
+    record->handler = std::move(description.handler);
     record->thread = ThreadQueue::current();
-    record->native = spec.top_level && record->thread->backend() != nullptr;
+    record->native = description.top_level && record->thread->backend() != nullptr;
     WindowHandle window;
     {
         auto& windows = registry();

@@ -52,12 +52,12 @@ int NotificationBinding::show_notify(char const* first, char const* second, int 
     return call<ShowNotifyFunction>("ShowNotify", missing, first, second, setting);
 }
 
-bool KeyboardBinding::set_keytap(platform::WindowHandle window, int virtual_key, int first_modifier,
-    int second_modifier, int reserved, int command)
+bool KeyboardBinding::set_keytap(
+    platform::WindowHandle window, int virtual_key, int first_modifier, int second_modifier, int reserved, int command)
 {
     using SetKeytapFunction = void(platform::WindowHandle, int, int, int, int, int);
-    return call_void<SetKeytapFunction>("SetKeytap", window, virtual_key, first_modifier, second_modifier, reserved,
-        command);
+    return call_void<SetKeytapFunction>(
+        "SetKeytap", window, virtual_key, first_modifier, second_modifier, reserved, command);
 }
 
 bool KeyboardBinding::on_key_down(platform::WindowHandle window, int virtual_key, int system_key)
@@ -73,9 +73,20 @@ int InstallationBinding::initialize(std::uintptr_t root_key, char const* key, ch
     return call<InitializeFunction>("Initialize", missing, root_key, key, value_name, prefix, program_path, icon_path);
 }
 
-int InstallationBinding::is_installed() { return call<NoArgumentFunction>("IsInstalled", missing); }
-int InstallationBinding::create_each_tavio_key() { return call<NoArgumentFunction>("CreateEachTavioKey", missing); }
-int InstallationBinding::change_reg_all() { return call<NoArgumentFunction>("ChangeRegAll", missing); }
+int InstallationBinding::is_installed()
+{
+    return call<NoArgumentFunction>("IsInstalled", missing);
+}
+
+int InstallationBinding::create_each_tavio_key()
+{
+    return call<NoArgumentFunction>("CreateEachTavioKey", missing);
+}
+
+int InstallationBinding::change_reg_all()
+{
+    return call<NoArgumentFunction>("ChangeRegAll", missing);
+}
 
 int InstallationBinding::add_item(void* file_association_item)
 {
@@ -95,16 +106,16 @@ char const* SkinUnpackerBinding::get_skin_dir()
     return call<GetSkinDirFunction>("GetSkinDir", static_cast<char const*>(nullptr));
 }
 
-int PreferencesBinding::prefdeck(int left, int top, int right, int bottom, int width, int height, void* settings,
-    void const* language_holder)
+int PreferencesBinding::prefdeck(
+    int left, int top, int right, int bottom, int width, int height, void* settings, void const* language_holder)
 {
     using PrefdeckFunction = int(int, int, int, int, int, int, void*, void const*);
-    return call<PrefdeckFunction>("Prefdeck", missing, left, top, right, bottom, width, height, settings,
-        language_holder);
+    return call<PrefdeckFunction>(
+        "Prefdeck", missing, left, top, right, bottom, width, height, settings, language_holder);
 }
 
-int PreferencesBinding::run_dialog(int left, int top, int right, int bottom, void* settings,
-    void const* language_holder)
+int PreferencesBinding::run_dialog(
+    int left, int top, int right, int bottom, void* settings, void const* language_holder)
 {
     PreferencesBinding preferences;
     preferences.load(module_path(system_name));

@@ -5,8 +5,8 @@
 // other parts of the player and pass through as pointers. Wrappers of exports that answer
 // nothing report whether the call could be made.
 
-#include "player/binding/module_binding.h"
 #include "platform/core/window.h"
+#include "player/binding/module_binding.h"
 
 #include <cstdint>
 
@@ -34,8 +34,8 @@ class KeyboardBinding final : public ModuleBinding {
 public:
     static constexpr std::string_view system_name = "Keytap.dll";
 
-    bool set_keytap(platform::WindowHandle window, int virtual_key, int first_modifier, int second_modifier, int reserved,
-        int command);
+    bool set_keytap(platform::WindowHandle window, int virtual_key, int first_modifier, int second_modifier,
+        int reserved, int command);
     // system_key: 1 for a key pressed with Alt.
     bool on_key_down(platform::WindowHandle window, int virtual_key, int system_key);
 };
@@ -72,8 +72,8 @@ public:
     static constexpr int dialog_height = 500;
 
     // 1 when the user left the dialog with OK; the module edits the settings in place.
-    int prefdeck(int left, int top, int right, int bottom, int width, int height, void* settings,
-        void const* language_holder);
+    int prefdeck(
+        int left, int top, int right, int bottom, int width, int height, void* settings, void const* language_holder);
 
     // The module lives for one dialog: loaded, called with the main window's rectangle, unloaded.
     static int run_dialog(int left, int top, int right, int bottom, void* settings, void const* language_holder);

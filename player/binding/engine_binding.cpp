@@ -39,8 +39,8 @@ int EngineBinding::call_engine(char const* export_name, Arguments... arguments)
     return call<Function>(export_name, engine_export_missing, arguments...);
 }
 
-int EngineBinding::initialize(platform::WindowHandle window, int maximum_volume, int buffer_ms, int reserved,
-    unsigned device_flags)
+int EngineBinding::initialize(
+    platform::WindowHandle window, int maximum_volume, int buffer_ms, int reserved, unsigned device_flags)
 {
     return call_engine<InitializeFunction>("Initialize", window, maximum_volume, buffer_ms, reserved, device_flags);
 }
@@ -55,17 +55,60 @@ int EngineBinding::play_url(char* url, int volume, int pan, unsigned flags)
     return call_engine<PlayUrlFunction>("PlayUrl", url, volume, pan, flags);
 }
 
-int EngineBinding::pause() { return call_engine<QueryFunction>("Pause"); }
-int EngineBinding::stop() { return call_engine<QueryFunction>("Stop"); }
-int EngineBinding::seek_to_position(int milliseconds) { return call_engine<IntFunction>("SeekToPosition", milliseconds); }
-int EngineBinding::get_current_play_state() { return call_engine<QueryFunction>("GetCurrentPlayState"); }
-int EngineBinding::get_current_play_time() { return call_engine<QueryFunction>("GetCurrentPlayTime"); }
-int EngineBinding::get_sample_rate() { return call_engine<QueryFunction>("GetSampleRate"); }
-int EngineBinding::get_total_play_time() { return call_engine<QueryFunction>("GetTotalPlayTime"); }
-int EngineBinding::set_volume(int volume) { return call_engine<IntFunction>("SetVolume", volume); }
-int EngineBinding::get_bitrate() { return call_engine<QueryFunction>("GetBitrate"); }
-int EngineBinding::enable_equalizer(int flag) { return call_engine<IntFunction>("EnableEQualizer", flag); }
-int EngineBinding::get_stereo() { return call_engine<QueryFunction>("GetStereo"); }
+int EngineBinding::pause()
+{
+    return call_engine<QueryFunction>("Pause");
+}
+
+int EngineBinding::stop()
+{
+    return call_engine<QueryFunction>("Stop");
+}
+
+int EngineBinding::seek_to_position(int milliseconds)
+{
+    return call_engine<IntFunction>("SeekToPosition", milliseconds);
+}
+
+int EngineBinding::get_current_play_state()
+{
+    return call_engine<QueryFunction>("GetCurrentPlayState");
+}
+
+int EngineBinding::get_current_play_time()
+{
+    return call_engine<QueryFunction>("GetCurrentPlayTime");
+}
+
+int EngineBinding::get_sample_rate()
+{
+    return call_engine<QueryFunction>("GetSampleRate");
+}
+
+int EngineBinding::get_total_play_time()
+{
+    return call_engine<QueryFunction>("GetTotalPlayTime");
+}
+
+int EngineBinding::set_volume(int volume)
+{
+    return call_engine<IntFunction>("SetVolume", volume);
+}
+
+int EngineBinding::get_bitrate()
+{
+    return call_engine<QueryFunction>("GetBitrate");
+}
+
+int EngineBinding::enable_equalizer(int flag)
+{
+    return call_engine<IntFunction>("EnableEQualizer", flag);
+}
+
+int EngineBinding::get_stereo()
+{
+    return call_engine<QueryFunction>("GetStereo");
+}
 
 int EngineBinding::set_equalizer_value(int* sliders, int preamp_slider)
 {

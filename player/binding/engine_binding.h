@@ -4,8 +4,8 @@
 // for "no window" and "no channel", so callers test one code space. Release is called just
 // before the module is unloaded.
 
-#include "player/binding/module_binding.h"
 #include "platform/core/window.h"
+#include "player/binding/module_binding.h"
 
 namespace velmora::binding {
 
@@ -26,7 +26,8 @@ public:
     ~EngineBinding() override;
     bool unload() override; // Release, then unload
 
-    int initialize(platform::WindowHandle window, int maximum_volume, int buffer_ms, int reserved, unsigned device_flags);
+    int initialize(
+        platform::WindowHandle window, int maximum_volume, int buffer_ms, int reserved, unsigned device_flags);
     int play(char const* path, int volume, int pan, unsigned flags);
     int play_url(char* url, int volume, int pan, unsigned flags); // the engine lower-cases url in place
     int pause();
@@ -47,8 +48,7 @@ public:
     bool is_active();
 
 private:
-    template<typename Function, typename... Arguments>
-    int call_engine(char const* export_name, Arguments... arguments);
+    template<typename Function, typename... Arguments> int call_engine(char const* export_name, Arguments... arguments);
 };
 
 } // namespace velmora::binding

@@ -3,8 +3,8 @@
 // library's reply record; the handler releases it with delete_response. A missing module or
 // export answers -1 (delete_response then does nothing).
 
-#include "player/binding/module_binding.h"
 #include "platform/core/window.h"
+#include "player/binding/module_binding.h"
 
 #include <cstdint>
 
@@ -22,8 +22,8 @@ public:
     int async_send_request(char const* url, platform::WindowHandle notify_window, unsigned notify_message,
         char const* tag1, std::int32_t number, char const* tag2, char const* tag3);
     // description: the library's request description record (four texts, two numbers, a text).
-    int sync_send_request_step_one(char const* url, platform::WindowHandle notify_window, unsigned notify_message,
-        void const* description);
+    int sync_send_request_step_one(
+        char const* url, platform::WindowHandle notify_window, unsigned notify_message, void const* description);
     // handle: the handle field of a delivered reply record.
     void delete_response(void* handle);
 };

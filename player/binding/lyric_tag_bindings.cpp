@@ -41,12 +41,35 @@ bool LyricTagLibraryBinding::set_player_info(std::int32_t value)
     return call_void<SetPlayerInfoFunction>("TQSSetPlayerInfo", value);
 }
 
-int LyricTagLibraryBinding::is_lyrics(char const* path) { return call<PathFunction>("TQSIsLyrics", missing, path); }
-int LyricTagLibraryBinding::search_lyrics(void* request) { return call<RequestFunction>("TQSSearchLyricsAnsi", missing, request); }
-int LyricTagLibraryBinding::search_lyrics_view(void* request) { return call<RequestFunction>("TQSSearchLyricsViewAnsi", missing, request); }
-int LyricTagLibraryBinding::mark_lyrics2(void* request) { return call<RequestFunction>("TQSMarkLyrics2Ansi", missing, request); }
-int LyricTagLibraryBinding::get_full_lyrics(void* request) { return call<RequestFunction>("TQSGetFullLyricsAnsi", missing, request); }
-int LyricTagLibraryBinding::auto_get_lyrics(void* request) { return call<RequestFunction>("TQSAutoGetLyricsAnsi", missing, request); }
+int LyricTagLibraryBinding::is_lyrics(char const* path)
+{
+    return call<PathFunction>("TQSIsLyrics", missing, path);
+}
+
+int LyricTagLibraryBinding::search_lyrics(void* request)
+{
+    return call<RequestFunction>("TQSSearchLyricsAnsi", missing, request);
+}
+
+int LyricTagLibraryBinding::search_lyrics_view(void* request)
+{
+    return call<RequestFunction>("TQSSearchLyricsViewAnsi", missing, request);
+}
+
+int LyricTagLibraryBinding::mark_lyrics2(void* request)
+{
+    return call<RequestFunction>("TQSMarkLyrics2Ansi", missing, request);
+}
+
+int LyricTagLibraryBinding::get_full_lyrics(void* request)
+{
+    return call<RequestFunction>("TQSGetFullLyricsAnsi", missing, request);
+}
+
+int LyricTagLibraryBinding::auto_get_lyrics(void* request)
+{
+    return call<RequestFunction>("TQSAutoGetLyricsAnsi", missing, request);
+}
 
 int LyricTagLibraryBinding::get_lyrics_one_line(void* request)
 {
@@ -68,8 +91,15 @@ int LyricTagLibraryBinding::marking_from_buffer2(char const* path, char const* t
     return call<MarkingFunction>("TQSMarkingFromBuffer2", missing, path, text, length);
 }
 
-int LyricTagLibraryBinding::delete_lyrics(char const* path) { return call<PathFunction>("TQSDeleteLyricsAnsi", missing, path); }
-int LyricTagLibraryBinding::delete_lyrics_tqs20(char const* path) { return call<PathFunction>("DeleteLyricsTQS20", missing, path); }
+int LyricTagLibraryBinding::delete_lyrics(char const* path)
+{
+    return call<PathFunction>("TQSDeleteLyricsAnsi", missing, path);
+}
+
+int LyricTagLibraryBinding::delete_lyrics_tqs20(char const* path)
+{
+    return call<PathFunction>("DeleteLyricsTQS20", missing, path);
+}
 
 int LyricReaderBinding::get_tqs_lyrics_mode(char const* path)
 {

@@ -36,16 +36,16 @@ public:
     int get_curr_player_index();
     bool set_player_info(std::int32_t value); // TQSSetPlayerInfo answers nothing: false when missing
     int is_lyrics(char const* path);
-    int search_lyrics(void* request);      // TQSSearchLyricsAnsi
+    int search_lyrics(void* request); // TQSSearchLyricsAnsi
     int search_lyrics_view(void* request); // TQSSearchLyricsViewAnsi
-    int mark_lyrics2(void* request);       // TQSMarkLyrics2Ansi
-    int get_full_lyrics(void* request);    // TQSGetFullLyricsAnsi
+    int mark_lyrics2(void* request); // TQSMarkLyrics2Ansi
+    int get_full_lyrics(void* request); // TQSGetFullLyricsAnsi
     int get_lyrics_one_line(void* request); // TQSGetLyricsOneLineAnsi
-    int auto_get_lyrics(void* request);    // TQSAutoGetLyricsAnsi
+    int auto_get_lyrics(void* request); // TQSAutoGetLyricsAnsi
     int set_lyrics(char const* path, char const* text); // TQSSetLyricsAnsi
-    int marking_from_buffer(char const* path, char const* text, int length);  // TQSMarkingFromBuffer (line-timed)
+    int marking_from_buffer(char const* path, char const* text, int length); // TQSMarkingFromBuffer (line-timed)
     int marking_from_buffer2(char const* path, char const* text, int length); // TQSMarkingFromBuffer2 (word-timed)
-    int delete_lyrics(char const* path);       // TQSDeleteLyricsAnsi
+    int delete_lyrics(char const* path); // TQSDeleteLyricsAnsi
     int delete_lyrics_tqs20(char const* path); // DeleteLyricsTQS20
 
 private:

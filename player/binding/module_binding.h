@@ -66,13 +66,11 @@ private:
 };
 
 // A binding made on first use. Binding names its module with `system_name`.
-template<typename Binding>
-class LazyBinding {
+template<typename Binding> class LazyBinding {
 public:
     // The binding, made and loaded on the first call (extra arguments go to its load). A
     // failed load is not retried: the binding stays, without a module, with neutral results.
-    template<typename... Arguments>
-    Binding& ensure(Arguments&&... arguments)
+    template<typename... Arguments> Binding& ensure(Arguments&&... arguments)
     {
         if (!m_binding) {
             m_binding = std::make_unique<Binding>();
@@ -82,7 +80,7 @@ public:
     }
 
     Binding* get() const { return m_binding.get(); } // null before the first ensure()
-    void reset() { m_binding.reset(); }              // unloads
+    void reset() { m_binding.reset(); } // unloads
 
 private:
     std::unique_ptr<Binding> m_binding;

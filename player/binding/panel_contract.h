@@ -26,10 +26,10 @@ extern "C" {
 
 // Zero-filled when the staged start-up begins.
 struct PanelHostBlock {
-    char const* pending_song_path;          // the file named on the command line, or null
+    char const* pending_song_path; // the file named on the command line, or null
     platform::WindowHandle owner_window;
-    void* player_instance;                  // reserved for the player's module handle
-    void* engine_binding_address;           // address of the player's EngineBinding pointer
+    void* player_instance; // reserved for the player's module handle
+    void* engine_binding_address; // address of the player's EngineBinding pointer
     platform::WindowHandle media_library_window;
     platform::WindowHandle main_window;
     std::uintptr_t reserved;
@@ -38,16 +38,16 @@ struct PanelHostBlock {
 // A song as the play list and the player exchange it (3055 answers one, 3057 carries one).
 // Texts are NUL-terminated in the active code page, cut to their fields.
 struct SongRecord {
-    char path[260];            // file path or stream URL
-    char display_name[260];    // file name without folder and extension (for a URL, a name from it)
-    char title[260];           // the display name until the tags give a title
+    char path[260]; // file path or stream URL
+    char display_name[260]; // file name without folder and extension (for a URL, a name from it)
+    char title[260]; // the display name until the tags give a title
     std::int32_t length_seconds;
-    std::int32_t kind;         // SongKind
+    std::int32_t kind; // SongKind
     char artist[260];
     char album[260];
     char genre[260];
     std::int32_t play_list_index; // -1 when the song is in no list
-    std::uint32_t panel_flags;    // the play list's own marks
+    std::uint32_t panel_flags; // the play list's own marks
 };
 
 // The kind code of a song: from its extension (compared in upper case) or 6 for an address.
@@ -68,8 +68,8 @@ struct LanguageHolder {
     char const* program_directory; // with a trailing "/"
 };
 
-using PanelInitializeFunction = platform::WindowHandle(PanelHostBlock* host, int left, void const* language_holder,
-    int top);
+using PanelInitializeFunction
+    = platform::WindowHandle(PanelHostBlock* host, int left, void const* language_holder, int top);
 }
 
 inline constexpr std::string_view play_list_panel = "PlugIns\\PlayList.ui";

@@ -10,8 +10,8 @@ PanelList::~PanelList()
     unload_all();
 }
 
-platform::WindowHandle PanelList::load(std::string_view system_name, PanelHostBlock* host, int left,
-    void const* language_holder, int top)
+platform::WindowHandle PanelList::load(
+    std::string_view system_name, PanelHostBlock* host, int left, void const* language_holder, int top)
 {
     auto const path = ModuleBinding::module_path(system_name);
     auto module = platform::Module::load(path);
@@ -42,8 +42,8 @@ platform::WindowHandle PanelList::find(std::string_view caption) const
     return 0;
 }
 
-platform::LResult PanelList::send(std::string_view caption, unsigned message, platform::WParam wparam,
-    platform::LParam lparam) const
+platform::LResult PanelList::send(
+    std::string_view caption, unsigned message, platform::WParam wparam, platform::LParam lparam) const
 {
     auto const window = find(caption);
     return window ? platform::send_message(window, message, wparam, lparam) : 0;

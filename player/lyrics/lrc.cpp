@@ -33,7 +33,8 @@ std::optional<std::uint32_t> read_number(std::string_view text, std::size_t& at,
 std::optional<std::uint32_t> parse_lrc_time(std::string_view text)
 {
     std::size_t at = 0;
-    auto minutes = read_number(text, at, 3);
+    // Our tags hold two digits of minutes, so later times are no tags.
+    auto minutes = read_number(text, at, 2);
     if (!minutes || at >= text.size() || text[at++] != ':')
         return std::nullopt;
     auto seconds = read_number(text, at, 2);
@@ -55,16 +56,22 @@ std::optional<std::uint32_t> parse_lrc_time(std::string_view text)
     return *minutes * 60000 + *seconds * 1000 + milliseconds;
 }
 
-// A tag "<open>inside<close>" at text[at]: the inside and the position after the tag.
-std::optional<std::pair<std::string_view, std::size_t>> bracketed(std::string_view text, std::size_t at, char open, char close)
+// A tag "<open>inside<close>" at text[at], its inside at most max_inside bytes: the inside and
+// the position after the tag.
+std::optional<std::pair<std::string_view, std::size_t>> bracketed(std::string_view text, std::size_t at, char open, char close,
+    std::size_t max_inside = std::string_view::npos)
 {
     if (at >= text.size() || text[at] != open)
         return std::nullopt;
-    std::size_t end = common::find_character(text, close, at + 1);
+    std::string_view window = text.substr(0, max_inside < text.size() - at ? at + 2 + max_inside : text.size());
+    std::size_t end = common::find_character(window, close, at + 1);
     if (end == std::string_view::npos)
         return std::nullopt;
     return std::pair { text.substr(at + 1, end - at - 1), end + 1 };
 }
+
+// The longest inside of a word tag: "mm:ss.xxx".
+constexpr std::size_t max_word_tag_inside = 9;
 
 std::optional<std::int32_t> parse_offset(std::string_view value)
 {
@@ -101,7 +108,7 @@ void parse_words(LrcLine& line)
     };
     for (std::size_t open = common::find_character(text, '<'); open != std::string_view::npos;
          open = common::find_character(text, '<', open + 1)) {
-        auto tag = bracketed(text, open, '<', '>');
+        auto tag = bracketed(text, open, '<', '>', max_word_tag_inside);
         if (!tag)
             continue;
         auto time = parse_lrc_time(tag->first);
@@ -156,17 +163,34 @@ struct SegmentSpan {
 void append_chunk(std::string& out, SegmentSpan chunk, bool timed_when_empty)
 {
     std::size_t first = chunk.text.find_first_not_of(' ');
+    if (first == std::string_view::npos && timed_when_empty)
+        chunk.text = {}; // a line of nothing but spaces is an empty line
     std::size_t core_begin = first == std::string_view::npos ? chunk.text.size() : first;
     std::size_t core_end = first == std::string_view::npos ? chunk.text.size() : chunk.text.find_last_not_of(' ') + 1;
     for (std::size_t i = 0; i < core_begin; ++i)
         out += "[00:00:000][00:00:000] ";
     if (core_end > core_begin || timed_when_empty) {
         append_word_tag(out, chunk.begin);
-        append_word_tag(out, chunk.end);
+        // Two zero tags mark a space; a word at 0 s that ends there lasts 1 ms instead.
+        append_word_tag(out, chunk.begin == 0 && chunk.end == 0 ? 1 : chunk.end);
         out += chunk.text.substr(core_begin, core_end - core_begin);
     }
     for (std::size_t i = core_end; i < chunk.text.size(); ++i)
         out += "[00:00:000][00:00:000] ";
+}
+
+bool has_visible_text(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
+
+// When the first timed segment made of an LRC line begins.
+std::uint32_t first_timed_begin(LrcLine const& line)
+{
+    if (line.words.empty() || has_visible_text(line.leading))
+        return line.time;
+    for (auto const& word : line.words) {
+        if (has_visible_text(word.text))
+            return word.time;
+    }
+    return line.time;
 }
 
 std::string header_value(std::string_view header, std::string_view key)
@@ -265,7 +289,12 @@ std::string lrc_to_lyric_text(LrcDocument const& document)
 {
     std::string out;
     if (!document.has_word_tags()) {
-        for (auto const& line : document.lines) {
+        // Our line-timed text cannot end in a bare tag (a last line needs text after its tag),
+        // so empty lines at the end are left out.
+        auto lines = std::span(document.lines);
+        while (!lines.empty() && lines.back().text.empty())
+            lines = lines.first(lines.size() - 1);
+        for (auto const& line : lines) {
             if (!out.empty())
                 out += "\r\n";
             append_line_tag(out, static_cast<std::int32_t>(std::min<std::uint32_t>(line.time / 10, INT32_MAX)));
@@ -276,22 +305,31 @@ std::string lrc_to_lyric_text(LrcDocument const& document)
 
     out += word_timed_first_line;
     out += "\r\nTitle=" + document.title + "\r\nSinger=" + document.artist + "\r\n";
+    // Lines go in the order of their first timed word, which is what their time is once written.
+    std::vector<std::pair<std::uint32_t, std::string>> lines;
     for (std::size_t i = 0; i < document.lines.size(); ++i) {
         auto const& line = document.lines[i];
         // A word without a closing tag lasts until the next line begins.
         std::uint32_t line_end = i + 1 < document.lines.size() ? document.lines[i + 1].time : line.time;
+        std::string text;
         if (line.words.empty()) {
-            append_chunk(out, { line.time, line_end, line.text }, true);
+            append_chunk(text, { line.time, line_end, line.text }, true);
         } else {
             if (!line.leading.empty())
-                append_chunk(out, { line.time, line.words.front().time, line.leading }, false);
+                append_chunk(text, { line.time, line.words.front().time, line.leading }, false);
             for (std::size_t w = 0; w < line.words.size(); ++w) {
                 std::uint32_t end = w + 1 < line.words.size() ? line.words[w + 1].time : std::max(line_end, line.words[w].time);
-                append_chunk(out, { line.words[w].time, end, line.words[w].text }, false);
+                append_chunk(text, { line.words[w].time, end, line.words[w].text }, false);
             }
         }
-        out += "\r\n";
+        if (text.empty())
+            continue; // nothing timed: an empty line here would join the header
+        text += "\r\n";
+        lines.emplace_back(first_timed_begin(line), std::move(text));
     }
+    std::ranges::stable_sort(lines, {}, &std::pair<std::uint32_t, std::string>::first);
+    for (auto const& line : lines)
+        out += line.second;
     return out;
 }
 
@@ -313,65 +351,80 @@ std::string line_timed_to_lrc(std::span<LyricLine const> lines)
     return out;
 }
 
+bool has_visible_text(SyncLine const& line)
+{
+    return std::ranges::any_of(line.segments, [](SyncSegment const& s) { return has_visible_text(s.text); });
+}
+
+// One enhanced LRC line: the line tag, then each word's begin tag and text; a word's end tag
+// follows it when the next word does not begin right then. Empty when nothing is timed.
+std::string enhanced_line(SyncLine const& line)
+{
+    auto first_timed = std::ranges::find_if(line.segments, [](SyncSegment const& s) { return !s.is_space(); });
+    if (first_timed == line.segments.end())
+        return {};
+    std::string out = "[";
+    append_lrc_time(out, first_timed->begin, true);
+    out += ']';
+    if (!has_visible_text(line))
+        return out;
+    // The spaces after a word wait until it is known whether the next word starts later (an
+    // end tag first) or at once (none).
+    std::optional<std::uint32_t> open_end;
+    std::string pending_spaces;
+    auto close = [&](std::optional<std::uint32_t> next_begin) {
+        if (open_end && open_end != next_begin) {
+            out += '<';
+            append_lrc_time(out, *open_end, true);
+            out += '>';
+        }
+        open_end.reset();
+        out += pending_spaces;
+        pending_spaces.clear();
+    };
+    for (auto const& segment : line.segments) {
+        std::string const& text = segment.continues ? segment.text : segment.marked_text;
+        if (segment.is_space()) {
+            pending_spaces += text;
+            continue;
+        }
+        close(segment.begin);
+        out += '<';
+        append_lrc_time(out, segment.begin, true);
+        out += '>';
+        out += text;
+        open_end = segment.end;
+    }
+    close(std::nullopt);
+    return out;
+}
+
 std::string word_timed_to_enhanced_lrc(SyncDocument const& document)
 {
+    std::vector<std::string> lines;
+    std::size_t with_text = 0; // lines up to the last one that has text
+    for (auto const& line : document.lines()) {
+        if (auto text = enhanced_line(line); !text.empty()) {
+            lines.push_back(std::move(text));
+            if (has_visible_text(line))
+                with_text = lines.size();
+        }
+    }
+    // As in plain LRC, empty lines at the end are left out.
+    lines.resize(with_text);
+    if (lines.empty())
+        return {}; // ID tags alone are no lyrics
+
     std::string out;
     auto add_id_tag = [&](std::string_view key, std::string const& value) {
-        if (value.empty())
-            return;
-        out += '[';
-        out += key;
-        out += ':';
-        out += value;
-        out += "]\n";
+        if (!value.empty())
+            out += "[" + std::string(key) + ":" + value + "]\n";
     };
     add_id_tag("ti", header_value(document.header(), "Title="));
     add_id_tag("ar", header_value(document.header(), "Singer="));
-
-    for (auto const& line : document.lines()) {
-        auto first_timed = std::ranges::find_if(line.segments, [](SyncSegment const& s) { return !s.is_space(); });
-        if (first_timed == line.segments.end())
-            continue;
-        out += '[';
-        append_lrc_time(out, first_timed->begin, true);
-        out += ']';
-        bool has_text = std::ranges::any_of(line.segments, [](SyncSegment const& s) { return !s.text.empty(); });
-        if (!has_text) {
-            out += '\n';
-            continue;
-        }
-        // A word's end tag follows the word; the spaces after it wait until it is known
-        // whether the next word starts later (an end tag first) or at once (none).
-        std::optional<std::uint32_t> open_end;
-        std::string pending_spaces;
-        auto close = [&](std::optional<std::uint32_t> next_begin) {
-            if (open_end && open_end != next_begin) {
-                out += '<';
-                append_lrc_time(out, *open_end, true);
-                out += '>';
-            }
-            open_end.reset();
-            out += pending_spaces;
-            pending_spaces.clear();
-        };
-        for (auto const& segment : line.segments) {
-            std::string const& text = segment.continues ? segment.text : segment.marked_text;
-            if (segment.is_space()) {
-                pending_spaces += text;
-                continue;
-            }
-            close(segment.begin);
-            out += '<';
-            append_lrc_time(out, segment.begin, true);
-            out += '>';
-            out += text;
-            open_end = segment.end;
-        }
-        close(std::nullopt);
-        out += '\n';
-    }
-    if (!out.empty())
-        out.pop_back();
+    for (auto const& line : lines)
+        out += line + '\n';
+    out.pop_back();
     return out;
 }
 

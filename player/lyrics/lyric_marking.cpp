@@ -12,9 +12,8 @@ int byte_length(std::string_view text) { return text.size() > INT_MAX ? INT_MAX 
 
 } // namespace
 
-LyricMarking::LyricMarking(std::function<LyricTagLibrary&()> ensure_library, LyricPanels& panels, MessageBoxes& boxes,
-    common::LanguageTable const& texts)
-    : m_ensure_library(std::move(ensure_library))
+LyricMarking::LyricMarking(LyricTagLibrary& library, LyricPanels& panels, MessageBoxes& boxes, common::LanguageTable const& texts)
+    : m_library(library)
     , m_panels(panels)
     , m_boxes(boxes)
     , m_texts(texts)
@@ -37,10 +36,10 @@ int LyricMarking::mark(LyricKind kind, std::string_view text, std::string const&
     switch (kind) {
     case LyricKind::LineTimed:
         common::trace("TQS 1.0 마킹함..(%s)\r\n", path.c_str());
-        return library().marking_from_buffer(path.c_str(), copy.c_str(), byte_length(copy));
+        return m_library.marking_from_buffer(path.c_str(), copy.c_str(), byte_length(copy));
     case LyricKind::WordTimed:
         common::trace("TQS 2.0 마킹함..(%s)\r\n", path.c_str());
-        return library().marking_from_buffer2(path.c_str(), copy.c_str(), byte_length(copy));
+        return m_library.marking_from_buffer2(path.c_str(), copy.c_str(), byte_length(copy));
     case LyricKind::Empty:
         break;
     }
@@ -54,7 +53,7 @@ int LyricMarking::mark_from_binary_lyrics(std::string const& path)
     // Nothing readable is nothing to write; the library is not asked to store an empty text.
     if (text.empty())
         return binary_marking_failed;
-    return library().marking_from_buffer2(path.c_str(), text.c_str(), byte_length(text)) != 0 ? binary_marking_done
+    return m_library.marking_from_buffer2(path.c_str(), text.c_str(), byte_length(text)) != 0 ? binary_marking_done
                                                                                              : binary_marking_failed;
 }
 
@@ -66,7 +65,7 @@ void LyricMarking::manual_marking()
     if (!text || text->empty()) {
         message_box("sz_editor_sync_no_setting");
     } else if (path && !path->empty()
-        && library().marking_from_buffer(path->c_str(), text->c_str(), byte_length(*text)) == 1) {
+        && m_library.marking_from_buffer(path->c_str(), text->c_str(), byte_length(*text)) == 1) {
         m_panels.lyrics_written(*path);
         message_box("sz_lyric_marking_success");
     } else {
@@ -81,7 +80,7 @@ void LyricMarking::auto_fetch(std::string const& artist, std::string const& titl
     request.artist = artist.c_str();
     request.title = title.c_str();
     request.path = path.c_str();
-    if (library().auto_get_lyrics(&request) != 0) {
+    if (m_library.auto_get_lyrics(&request) != 0) {
         m_panels.lyric_status_changed(playlist_index, path);
         notice("sz_lyric_marking_success");
     } else {
@@ -97,17 +96,17 @@ void LyricMarking::delete_lyrics(std::string const& path, DeleteKind kind)
         notice("sz_no_lyric");
         return;
     case DeleteKind::LineTimed:
-        report(library().delete_lyrics(path.c_str()) != 0);
+        report(m_library.delete_lyrics(path.c_str()) != 0);
         return;
     case DeleteKind::WordTimed:
-        report(library().delete_lyrics_tqs20(path.c_str()) != 0);
+        report(m_library.delete_lyrics_tqs20(path.c_str()) != 0);
         return;
     case DeleteKind::Both:
-        if (library().delete_lyrics(path.c_str()) == 0) {
+        if (m_library.delete_lyrics(path.c_str()) == 0) {
             report(false);
             return;
         }
-        report(library().delete_lyrics_tqs20(path.c_str()) != 0);
+        report(m_library.delete_lyrics_tqs20(path.c_str()) != 0);
         return;
     }
 }

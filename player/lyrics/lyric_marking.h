@@ -7,7 +7,6 @@
 #include "player/lyrics/lyric_document.h"
 #include "player/lyrics/lyric_services.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +25,8 @@ enum class DeleteKind {
 
 class LyricMarking {
 public:
-    // ensure_library creates the lyric-tag library facade on first need (it loads the
-    // library and reads its player information once) and answers it afterwards.
-    LyricMarking(std::function<LyricTagLibrary&()> ensure_library, LyricPanels&, MessageBoxes&,
-        common::LanguageTable const&);
+    // The library facade loads the lyric-tag library on its first use (BoundLyricTagLibrary).
+    LyricMarking(LyricTagLibrary&, LyricPanels&, MessageBoxes&, common::LanguageTable const&);
 
     // Writes text of the given kind into the file; kind 1 through TQSMarkingFromBuffer,
     // kind 2 through TQSMarkingFromBuffer2; any other kind writes nothing. The library's result.
@@ -47,11 +44,10 @@ public:
     void delete_lyrics(std::string const& path, DeleteKind);
 
 private:
-    LyricTagLibrary& library() { return m_ensure_library(); }
     void notice(std::string_view key);
     void message_box(std::string_view key);
 
-    std::function<LyricTagLibrary&()> m_ensure_library;
+    LyricTagLibrary& m_library;
     LyricPanels& m_panels;
     MessageBoxes& m_boxes;
     common::LanguageTable const& m_texts;

@@ -21,7 +21,7 @@ inline constexpr std::size_t message_size = 260;
 enum LyricKind : std::int32_t {
     NoLyric = 0,
     LineTimedFrame = 1, // a 16-byte frame header, then the line-timed lyric block
-    WordTimedData = 2,  // the word-timed lyric data as read from the file or received
+    WordTimedData = 2, // the word-timed lyric data as read from the file or received
 };
 
 // The layout, for offsets and for readers that copy the block whole. Writers and readers in
@@ -29,18 +29,18 @@ enum LyricKind : std::int32_t {
 struct SharedSongBlock {
     std::int32_t lyric_kind;
     std::int32_t unused_4;
-    std::int32_t data_length;        // valid bytes of the data area
+    std::int32_t data_length; // valid bytes of the data area
     char data[data_area_size];
-    std::int32_t total_time;         // ms
-    std::int32_t position;           // ms, with the lyric window's sync offset
-    std::int32_t volume;             // 1..254
+    std::int32_t total_time; // ms
+    std::int32_t position; // ms, with the lyric window's sync offset
+    std::int32_t volume; // 1..254
     char unused_500024[65'535];
     char artist[artist_size];
     char title[title_size];
-    std::int32_t change_toggle;      // -1 before the first publication, then 0 and 1 in turn
-    char message[message_size];      // shown instead of a lyric
-    std::int32_t play_state;         // the engine's play state
-    std::int32_t line_count;         // lines of the current lyric
+    std::int32_t change_toggle; // -1 before the first publication, then 0 and 1 in turn
+    char message[message_size]; // shown instead of a lyric
+    std::int32_t play_state; // the engine's play state
+    std::int32_t line_count; // lines of the current lyric
 };
 
 static_assert(offsetof(SharedSongBlock, lyric_kind) == 0);

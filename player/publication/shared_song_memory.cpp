@@ -55,8 +55,8 @@ void SharedSongMemory::write_integer(std::size_t offset, std::int32_t value)
 {
     if (auto* at = field(offset, integer_size)) {
         auto const bits = static_cast<std::uint32_t>(value);
-        std::byte const bytes[integer_size] = { std::byte(bits), std::byte(bits >> 8), std::byte(bits >> 16),
-            std::byte(bits >> 24) };
+        std::byte const bytes[integer_size]
+            = { std::byte(bits), std::byte(bits >> 8), std::byte(bits >> 16), std::byte(bits >> 24) };
         std::memcpy(at, bytes, integer_size);
     }
 }
@@ -93,8 +93,15 @@ std::string SharedSongMemory::read_text(std::size_t offset, std::size_t size) co
     return std::string(characters, std::find(characters, characters + size, '\0'));
 }
 
-void SharedSongMemory::set_lyric_kind(std::int32_t kind) { write_integer(lyric_kind_at, kind); }
-std::int32_t SharedSongMemory::lyric_kind() const { return read_integer(lyric_kind_at); }
+void SharedSongMemory::set_lyric_kind(std::int32_t kind)
+{
+    write_integer(lyric_kind_at, kind);
+}
+
+std::int32_t SharedSongMemory::lyric_kind() const
+{
+    return read_integer(lyric_kind_at);
+}
 
 void SharedSongMemory::set_data(std::span<std::byte const> bytes)
 {
@@ -120,7 +127,10 @@ void SharedSongMemory::clear_data()
     write_integer(data_length_at, 0);
 }
 
-std::int32_t SharedSongMemory::data_length() const { return read_integer(data_length_at); }
+std::int32_t SharedSongMemory::data_length() const
+{
+    return read_integer(data_length_at);
+}
 
 std::span<std::byte const> SharedSongMemory::data() const
 {
@@ -132,23 +142,94 @@ std::span<std::byte const> SharedSongMemory::data() const
     return { at, static_cast<std::size_t>(length) };
 }
 
-void SharedSongMemory::set_total_time(std::int32_t milliseconds) { write_integer(total_time_at, milliseconds); }
-std::int32_t SharedSongMemory::total_time() const { return read_integer(total_time_at); }
-void SharedSongMemory::set_position(std::int32_t milliseconds) { write_integer(position_at, milliseconds); }
-std::int32_t SharedSongMemory::position() const { return read_integer(position_at); }
-void SharedSongMemory::set_volume(std::int32_t volume) { write_integer(volume_at, volume); }
-std::int32_t SharedSongMemory::volume() const { return read_integer(volume_at); }
-void SharedSongMemory::set_artist(std::string_view artist) { write_text(artist_at, artist_size, artist); }
-std::string SharedSongMemory::artist() const { return read_text(artist_at, artist_size); }
-void SharedSongMemory::set_title(std::string_view title) { write_text(title_at, title_size, title); }
-std::string SharedSongMemory::title() const { return read_text(title_at, title_size); }
-void SharedSongMemory::set_change_toggle(std::int32_t value) { write_integer(change_toggle_at, value); }
-std::int32_t SharedSongMemory::change_toggle() const { return read_integer(change_toggle_at); }
-void SharedSongMemory::set_message(std::string_view message) { write_text(message_at, message_size, message); }
-std::string SharedSongMemory::message() const { return read_text(message_at, message_size); }
-void SharedSongMemory::set_play_state(std::int32_t state) { write_integer(play_state_at, state); }
-std::int32_t SharedSongMemory::play_state() const { return read_integer(play_state_at); }
-void SharedSongMemory::set_line_count(std::int32_t count) { write_integer(line_count_at, count); }
-std::int32_t SharedSongMemory::line_count() const { return read_integer(line_count_at); }
+void SharedSongMemory::set_total_time(std::int32_t milliseconds)
+{
+    write_integer(total_time_at, milliseconds);
+}
+
+std::int32_t SharedSongMemory::total_time() const
+{
+    return read_integer(total_time_at);
+}
+
+void SharedSongMemory::set_position(std::int32_t milliseconds)
+{
+    write_integer(position_at, milliseconds);
+}
+
+std::int32_t SharedSongMemory::position() const
+{
+    return read_integer(position_at);
+}
+
+void SharedSongMemory::set_volume(std::int32_t volume)
+{
+    write_integer(volume_at, volume);
+}
+
+std::int32_t SharedSongMemory::volume() const
+{
+    return read_integer(volume_at);
+}
+
+void SharedSongMemory::set_artist(std::string_view artist)
+{
+    write_text(artist_at, artist_size, artist);
+}
+
+std::string SharedSongMemory::artist() const
+{
+    return read_text(artist_at, artist_size);
+}
+
+void SharedSongMemory::set_title(std::string_view title)
+{
+    write_text(title_at, title_size, title);
+}
+
+std::string SharedSongMemory::title() const
+{
+    return read_text(title_at, title_size);
+}
+
+void SharedSongMemory::set_change_toggle(std::int32_t value)
+{
+    write_integer(change_toggle_at, value);
+}
+
+std::int32_t SharedSongMemory::change_toggle() const
+{
+    return read_integer(change_toggle_at);
+}
+
+void SharedSongMemory::set_message(std::string_view message)
+{
+    write_text(message_at, message_size, message);
+}
+
+std::string SharedSongMemory::message() const
+{
+    return read_text(message_at, message_size);
+}
+
+void SharedSongMemory::set_play_state(std::int32_t state)
+{
+    write_integer(play_state_at, state);
+}
+
+std::int32_t SharedSongMemory::play_state() const
+{
+    return read_integer(play_state_at);
+}
+
+void SharedSongMemory::set_line_count(std::int32_t count)
+{
+    write_integer(line_count_at, count);
+}
+
+std::int32_t SharedSongMemory::line_count() const
+{
+    return read_integer(line_count_at);
+}
 
 } // namespace velmora::publication

@@ -6,8 +6,8 @@ namespace velmora::publication {
 
 namespace {
 
-constexpr int untitled_text = 8;  // language text for a song without a title
-constexpr int no_lyric_text = 2;  // "no lyric exists."
+constexpr int untitled_text = 8; // language text for a song without a title
+constexpr int no_lyric_text = 2; // "no lyric exists."
 constexpr std::string_view unknown_artist = "Unknown";
 
 } // namespace
@@ -47,8 +47,8 @@ std::int32_t SongPublication::flip_change_toggle(std::int32_t line_count)
     return m_change_toggle;
 }
 
-void SongPublication::publish_no_lyric(std::string_view artist, std::string_view title, std::string_view message,
-    common::LanguageTable const& texts)
+void SongPublication::publish_no_lyric(
+    std::string_view artist, std::string_view title, std::string_view message, common::LanguageTable const& texts)
 {
     auto const names = split_artist_and_title(artist, title, texts.text(untitled_text));
     m_memory.set_lyric_kind(NoLyric);

@@ -39,8 +39,8 @@ public:
 
     // No lyric for this song: kind 0, data cleared, artist and title (split as above; language
     // text 8 for a song without a title), and the message (language text 2 when none is given).
-    void publish_no_lyric(std::string_view artist, std::string_view title, std::string_view message,
-        common::LanguageTable const&);
+    void publish_no_lyric(
+        std::string_view artist, std::string_view title, std::string_view message, common::LanguageTable const&);
 
 private:
     SharedSongMemory m_memory;

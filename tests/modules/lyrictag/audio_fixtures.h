@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -25,6 +26,9 @@ inline constexpr KindSample kind_samples[] = {
     { AudioKind::Aiff, "aiff", "-c:a pcm_s16be" },
     { AudioKind::Asf, "wma", "-c:a wmav2 -b:a 64k" },
 };
+
+// Test names and messages show the kind by its extension.
+inline void PrintTo(KindSample const& sample, std::ostream* out) { *out << sample.extension; }
 
 inline std::string run(std::string const& command)
 {

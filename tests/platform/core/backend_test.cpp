@@ -2,9 +2,8 @@
 #include "platform/core/message_loop.h"
 #include "recording_window.h"
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
@@ -83,12 +82,9 @@ TEST(Backend, HearsOfTopLevelWindowsOnly)
     set_window_visible(plain, true);
     destroy_window(plain);
     destroy_window(top);
-    EXPECT_EQ(backend.notes(), (std::vector<NotingBackend::Note> {
-        { "created", top, main },
-        { "caption Velmora - Song", top, main },
-        { "shown", top, main },
-        { "hidden", top, main },
-        { "destroyed Velmora - Song", top, main } }));
+    EXPECT_EQ(backend.notes(),
+        (std::vector<NotingBackend::Note> { { "created", top, main }, { "caption Velmora - Song", top, main },
+            { "shown", top, main }, { "hidden", top, main }, { "destroyed Velmora - Song", top, main } }));
 }
 
 TEST(Backend, OtherThreadsWakeALoopWaitingInTheBackendAndTheirCallsRunOnTheGuiThread)

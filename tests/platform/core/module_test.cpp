@@ -1,9 +1,8 @@
 #include "platform/core/module.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace velmora::platform::test {
 namespace {

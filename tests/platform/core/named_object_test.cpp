@@ -1,11 +1,10 @@
 #include "platform/core/shared_memory.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +34,7 @@ protected:
 // A child process that runs `work`, tells the parent through a pipe, then waits to be killed.
 class Child {
 public:
-    template<typename Work>
-    explicit Child(Work work)
+    template<typename Work> explicit Child(Work work)
     {
         int ready[2];
         if (pipe(ready) != 0)

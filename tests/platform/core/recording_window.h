@@ -23,12 +23,11 @@ class RecordingWindow {
 public:
     using Answer = std::function<LResult(WindowHandle, unsigned, WParam, LParam)>;
 
-    explicit RecordingWindow(std::string class_name = "TestWindow", std::string caption = {},
-        Answer answer = {}, WindowHandle owner = 0)
+    explicit RecordingWindow(
+        std::string class_name = "TestWindow", std::string caption = {}, Answer answer = {}, WindowHandle owner = 0)
         : m_answer(std::move(answer))
     {
-        m_handle = create_window(WindowSpec {
-            std::move(class_name), std::move(caption), owner,
+        m_handle = create_window(WindowSpec { std::move(class_name), std::move(caption), owner,
             [this](WindowHandle window, unsigned message, WParam wparam, LParam lparam) -> LResult {
                 m_received.push_back({ message, wparam, lparam });
                 return m_answer ? m_answer(window, message, wparam, lparam) : 0;

@@ -2,10 +2,9 @@
 #include "platform/core/message_loop.h"
 #include "recording_window.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace velmora::platform::test {
@@ -66,14 +65,12 @@ TEST(CrossThreadSend, TheOwnerMaySendBackWhileHandlingWithoutDeadlock)
 
 TEST(CrossThreadSend, TwoThreadsSendingToEachOtherAtOnceBothGetAnswers)
 {
-    RecordingWindow ours("Ours", "", [](WindowHandle, unsigned message, WParam, LParam) -> LResult {
-        return message == User ? 1 : 0;
-    });
+    RecordingWindow ours(
+        "Ours", "", [](WindowHandle, unsigned message, WParam, LParam) -> LResult { return message == User ? 1 : 0; });
     std::promise<WindowHandle> created;
     std::thread other([&] {
-        RecordingWindow window("Other", "", [](WindowHandle, unsigned message, WParam, LParam) -> LResult {
-            return message == User ? 2 : 0;
-        });
+        RecordingWindow window("Other", "",
+            [](WindowHandle, unsigned message, WParam, LParam) -> LResult { return message == User ? 2 : 0; });
         created.set_value(window.handle());
         for (int round = 0; round < 300; ++round)
             EXPECT_EQ(send_message(ours.handle(), User), 1);
@@ -92,8 +89,8 @@ TEST(CrossThreadSend, AWindowWhoseThreadEndedAnswersZero)
 {
     WindowHandle orphan = 0;
     std::thread([&] {
-        orphan = create_window(WindowSpec { "Orphan", "", 0,
-            [](WindowHandle, unsigned, WParam, LParam) -> LResult { return 9; } });
+        orphan = create_window(
+            WindowSpec { "Orphan", "", 0, [](WindowHandle, unsigned, WParam, LParam) -> LResult { return 9; } });
     }).join();
     EXPECT_FALSE(is_window(orphan));
     EXPECT_EQ(send_message(orphan, User), 0);

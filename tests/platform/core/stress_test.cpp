@@ -6,11 +6,10 @@
 #include "platform/core/message_loop.h"
 #include "recording_window.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -19,9 +18,9 @@ namespace {
 
 using namespace messages;
 
-constexpr unsigned Posted = User + 1;   // wParam: sender, lParam: sequence number
-constexpr unsigned Echo = User + 2;     // answer: wParam * 2 + 1
-constexpr unsigned Relay = User + 3;    // worker: ask the main window to Echo wParam; main: ask a worker
+constexpr unsigned Posted = User + 1; // wParam: sender, lParam: sequence number
+constexpr unsigned Echo = User + 2; // answer: wParam * 2 + 1
+constexpr unsigned Relay = User + 3; // worker: ask the main window to Echo wParam; main: ask a worker
 constexpr unsigned SenderDone = User + 4;
 
 constexpr int sender_count = 4;
@@ -36,8 +35,8 @@ TEST(Stress, SendsAndPostsFromSeveralThreadsLoseNothingAndNeverHang)
     bool order_kept = true;
     std::vector<WindowHandle> workers;
 
-    RecordingWindow::Answer const main_answer = [&](WindowHandle self, unsigned message, WParam wparam,
-                                                    LParam lparam) -> LResult {
+    RecordingWindow::Answer const main_answer
+        = [&](WindowHandle self, unsigned message, WParam wparam, LParam lparam) -> LResult {
         switch (message) {
         case Posted:
             order_kept = order_kept && lparam == next_sequence[wparam];

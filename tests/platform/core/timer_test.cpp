@@ -2,9 +2,8 @@
 #include "platform/core/message_loop.h"
 #include "recording_window.h"
 
-#include <gtest/gtest.h>
-
 #include <future>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 
@@ -35,8 +34,7 @@ public:
                 on_timer(self, id);
             return 0;
         })
-    {
-    }
+    { }
     WindowHandle handle() const { return m_window.handle(); }
     std::vector<Firing> const& firings() const { return m_firings; }
     std::function<void(WindowHandle, WParam)> on_timer;
@@ -57,8 +55,9 @@ TEST(Timer, TimersFireInOrderOfDueTimeAndTiesInOrderOfSetting)
     set_timer(window.handle(), 4, 10);
 
     clock.advance(milliseconds(30));
-    EXPECT_EQ(window.firings(), (std::vector<Firing> {
-        { 3, 0 }, { 2, 10 }, { 4, 10 }, { 2, 20 }, { 4, 20 }, { 1, 30 }, { 2, 30 }, { 4, 30 } }));
+    EXPECT_EQ(window.firings(),
+        (std::vector<Firing> {
+            { 3, 0 }, { 2, 10 }, { 4, 10 }, { 2, 20 }, { 4, 20 }, { 1, 30 }, { 2, 30 }, { 4, 30 } }));
     EXPECT_EQ(clock.now(), milliseconds(30));
 }
 
@@ -89,7 +88,7 @@ TEST(Timer, ResettingRestartsAndKillingInsideTheHandlerStopsIt)
         if (id == 1) {
             kill_timer(self, 1);
             EXPECT_FALSE(kill_timer(self, 1)); // idempotent
-            set_timer(self, 2, 50);            // restarted from now, by another timer's handler
+            set_timer(self, 2, 50); // restarted from now, by another timer's handler
         }
         if (id == 2)
             set_timer(self, 2, 25); // re-set inside its own handler
@@ -98,7 +97,7 @@ TEST(Timer, ResettingRestartsAndKillingInsideTheHandlerStopsIt)
     set_timer(window.handle(), 2, 100);
     clock.advance(milliseconds(60));
     set_timer(window.handle(), 1, 100); // restarted at 60: due at 160, not 100
-    clock.advance(milliseconds(140));   // to 200
+    clock.advance(milliseconds(140)); // to 200
     EXPECT_EQ(window.firings(), (std::vector<Firing> { { 2, 100 }, { 2, 125 }, { 2, 150 }, { 1, 160 } }));
 }
 
@@ -106,11 +105,11 @@ TEST(Timer, TimersOfADestroyedWindowNeverFire)
 {
     ManualClock clock;
     TimerWindow kept;
-    auto const doomed = create_window(WindowSpec { "Doomed", "", 0,
-        [](WindowHandle, unsigned message, WParam, LParam) -> LResult {
-            EXPECT_NE(message, Timer);
-            return 0;
-        } });
+    auto const doomed
+        = create_window(WindowSpec { "Doomed", "", 0, [](WindowHandle, unsigned message, WParam, LParam) -> LResult {
+                                        EXPECT_NE(message, Timer);
+                                        return 0;
+                                    } });
     set_timer(doomed, 1, 10);
     set_timer(kept.handle(), 1, 10);
     destroy_window(doomed);

@@ -2,7 +2,6 @@
 #include "recording_window.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace velmora::platform::test {
@@ -12,8 +11,8 @@ using namespace messages;
 
 TEST(Window, LivesFromCreateToDestroyAndIsDeadAfterwards)
 {
-    auto window = std::make_unique<RecordingWindow>("MainWndCls", "Velmora",
-        [](WindowHandle, unsigned message, WParam wparam, LParam lparam) -> LResult {
+    auto window = std::make_unique<RecordingWindow>(
+        "MainWndCls", "Velmora", [](WindowHandle, unsigned message, WParam wparam, LParam lparam) -> LResult {
             return message == User ? static_cast<LResult>(wparam) + lparam : 0;
         });
     auto const handle = window->handle();
@@ -72,11 +71,11 @@ TEST(Window, FindWindowReturnsTheFirstMatchInCreationOrder)
 TEST(Window, CreateFailsWhenTheHandlerRefusesCreateOrTheOwnerIsNoWindow)
 {
     std::vector<unsigned> seen;
-    auto const refused = create_window(WindowSpec { "Refused", "", 0,
-        [&](WindowHandle, unsigned message, WParam, LParam) -> LResult {
-            seen.push_back(message);
-            return message == Create ? -1 : 0;
-        } });
+    auto const refused
+        = create_window(WindowSpec { "Refused", "", 0, [&](WindowHandle, unsigned message, WParam, LParam) -> LResult {
+                                        seen.push_back(message);
+                                        return message == Create ? -1 : 0;
+                                    } });
     EXPECT_EQ(refused, 0u);
     EXPECT_EQ(seen, (std::vector<unsigned> { Create, Destroy }));
     EXPECT_EQ(find_window("Refused", nullptr), 0u);
@@ -93,12 +92,12 @@ TEST(Window, DestroyTakesOwnedWindowsFirstMostRecentFirst)
 {
     std::vector<WindowHandle> destroyed;
     auto make = [&](WindowHandle owner) {
-        return create_window(WindowSpec { "Owned", "", owner,
-            [&](WindowHandle window, unsigned message, WParam, LParam) -> LResult {
-                if (message == Destroy)
-                    destroyed.push_back(window);
-                return 0;
-            } });
+        return create_window(
+            WindowSpec { "Owned", "", owner, [&](WindowHandle window, unsigned message, WParam, LParam) -> LResult {
+                            if (message == Destroy)
+                                destroyed.push_back(window);
+                            return 0;
+                        } });
     };
     auto const owner = make(0);
     auto const first = make(owner);
@@ -135,8 +134,8 @@ TEST(Window, VisibilityChangesSendShowWindowOnce)
     EXPECT_TRUE(set_window_visible(window.handle(), true));
     EXPECT_TRUE(is_window_visible(window.handle()));
     EXPECT_TRUE(set_window_visible(window.handle(), false));
-    EXPECT_EQ(window.received(),
-        (std::vector<Received> { { Create, 0, 0 }, { ShowWindow, 1, 0 }, { ShowWindow, 0, 0 } }));
+    EXPECT_EQ(
+        window.received(), (std::vector<Received> { { Create, 0, 0 }, { ShowWindow, 1, 0 }, { ShowWindow, 0, 0 } }));
 }
 
 TEST(MessageLoop, PostedMessagesArriveInOrderAndQuitEndsTheLoop)
@@ -172,11 +171,11 @@ TEST(MessageLoop, MessagesForWindowsDestroyedBeforeDeliveryAreDropped)
 {
     RecordingWindow kept;
     std::vector<unsigned> doomed_saw;
-    auto const doomed = create_window(WindowSpec { "Doomed", "", 0,
-        [&](WindowHandle, unsigned message, WParam, LParam) -> LResult {
-            doomed_saw.push_back(message);
-            return 0;
-        } });
+    auto const doomed
+        = create_window(WindowSpec { "Doomed", "", 0, [&](WindowHandle, unsigned message, WParam, LParam) -> LResult {
+                                        doomed_saw.push_back(message);
+                                        return 0;
+                                    } });
     post_message(doomed, User, 1);
     post_message(kept.handle(), User, 2);
     destroy_window(doomed);

@@ -1,8 +1,7 @@
 #include "platform/gui/dib.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 
@@ -32,8 +31,8 @@ struct BmpSpec {
     std::uint32_t compression { 0 };
     std::uint32_t colours_used { 0 };
     std::vector<std::uint32_t> palette; // 0x00RRGGBB, written as B, G, R, 0
-    std::vector<std::uint32_t> masks;   // bit fields after the header
-    Bytes pixels;                       // as stored in the file (bottom-up unless height < 0)
+    std::vector<std::uint32_t> masks; // bit fields after the header
+    Bytes pixels; // as stored in the file (bottom-up unless height < 0)
     std::optional<std::uint32_t> pixel_offset;
 };
 
@@ -73,15 +72,22 @@ TEST(Dib, ReadsEveryDepthKeepingItAndTheRowOrder)
     Case const cases[] = {
         { "1-bit palette", { .bits = 1, .palette = { 0x000000, 0xFFFFFF }, .pixels = { 0x40, 0, 0, 0, 0x80, 0, 0, 0 } },
             rgb(255, 255, 255), rgb(0, 0, 0), rgb(0, 0, 0) },
-        { "4-bit palette", { .bits = 4, .colours_used = 3, .palette = { 0x000000, 0xFF0000, 0x0000FF },
-                               .pixels = { 0x20, 0, 0, 0, 0x12, 0, 0, 0 } },
+        { "4-bit palette",
+            { .bits = 4,
+                .colours_used = 3,
+                .palette = { 0x000000, 0xFF0000, 0x0000FF },
+                .pixels = { 0x20, 0, 0, 0, 0x12, 0, 0, 0 } },
             rgb(255, 0, 0), rgb(0, 0, 255), rgb(0, 0, 255) },
-        { "8-bit palette", { .bits = 8, .colours_used = 2, .palette = { 0x112233, 0x445566 }, .pixels = { 1, 0, 0, 0, 0, 1, 0, 0 } },
+        { "8-bit palette",
+            { .bits = 8, .colours_used = 2, .palette = { 0x112233, 0x445566 }, .pixels = { 1, 0, 0, 0, 0, 1, 0, 0 } },
             rgb(0x11, 0x22, 0x33), rgb(0x44, 0x55, 0x66), rgb(0x44, 0x55, 0x66) },
         { "16-bit 5-5-5", { .bits = 16, .pixels = { 0x00, 0x7C, 0x1F, 0x00, 0x1F, 0x7C, 0xE0, 0x03 } },
             rgb(255, 0, 255), rgb(0, 255, 0), rgb(255, 0, 0) },
-        { "16-bit 5-6-5 bit fields", { .bits = 16, .compression = 3, .masks = { 0xF800, 0x07E0, 0x001F },
-                                         .pixels = { 0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0x1F, 0xF8 } },
+        { "16-bit 5-6-5 bit fields",
+            { .bits = 16,
+                .compression = 3,
+                .masks = { 0xF800, 0x07E0, 0x001F },
+                .pixels = { 0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0x1F, 0xF8 } },
             rgb(255, 0, 0), rgb(255, 0, 255), rgb(0, 0, 255) },
         { "24-bit", { .pixels = { 1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0 } }, rgb(9, 8, 7), rgb(12, 11, 10),
             rgb(3, 2, 1) },
@@ -138,11 +144,13 @@ TEST(Dib, RefusesHostileHeadersWithAReason)
         { "palette too large", build({ .bits = 1, .colours_used = 3, .palette = { 0, 0, 0 }, .pixels = Bytes(8) }),
             "palette of 3 colours" },
         { "palette past the end", build({ .bits = 8, .colours_used = 200, .pixels = {} }), "palette of 200" },
-        { "bit fields for 24 bits", build({ .compression = 3, .masks = { 0xFF, 0xFF00, 0xFF0000 }, .pixels = Bytes(16) }),
-            "bit fields given" },
-        { "overlapping bit fields", build({ .bits = 16, .compression = 3, .masks = { 0xF800, 0x0FE0, 0x001F }, .pixels = Bytes(8) }),
+        { "bit fields for 24 bits",
+            build({ .compression = 3, .masks = { 0xFF, 0xFF00, 0xFF0000 }, .pixels = Bytes(16) }), "bit fields given" },
+        { "overlapping bit fields",
+            build({ .bits = 16, .compression = 3, .masks = { 0xF800, 0x0FE0, 0x001F }, .pixels = Bytes(8) }),
             "overlap" },
-        { "split bit field", build({ .bits = 16, .compression = 3, .masks = { 0xF001, 0x07E0, 0x001E }, .pixels = Bytes(8) }),
+        { "split bit field",
+            build({ .bits = 16, .compression = 3, .masks = { 0xF001, 0x07E0, 0x001E }, .pixels = Bytes(8) }),
             "unusable" },
     };
     for (auto const& c : cases) {
@@ -161,7 +169,8 @@ TEST(Dib, WritesPixelsBackInTheirOwnLayout)
     auto row = dib->row(1);
     EXPECT_EQ((Bytes { row[0], row[1], row[2], row[3] }), (Bytes { 0x30, 0x20, 0x10, 0xAA })); // fourth byte kept
 
-    auto wide = Dib::parse(build({ .bits = 16, .compression = 3, .masks = { 0xF800, 0x07E0, 0x001F }, .pixels = Bytes(8) }));
+    auto wide
+        = Dib::parse(build({ .bits = 16, .compression = 3, .masks = { 0xF800, 0x07E0, 0x001F }, .pixels = Bytes(8) }));
     ASSERT_TRUE(wide);
     wide->set_pixel(1, 0, rgb(255, 0, 255));
     EXPECT_EQ(wide->pixel(1, 0), rgb(255, 0, 255));
@@ -189,7 +198,10 @@ TEST(Dib, EncodesWhatItReads)
             for (int x = 0; x < 5; ++x)
                 EXPECT_EQ(again->pixel(x, y), dib.pixel(x, y)) << x << "," << y;
     }
-    auto palette = Dib::parse(build({ .bits = 4, .colours_used = 2, .palette = { 0x102030, 0xA0B0C0 }, .pixels = { 0x10, 0, 0, 0, 0x01, 0, 0, 0 } }));
+    auto palette = Dib::parse(build({ .bits = 4,
+        .colours_used = 2,
+        .palette = { 0x102030, 0xA0B0C0 },
+        .pixels = { 0x10, 0, 0, 0, 0x01, 0, 0, 0 } }));
     ASSERT_TRUE(palette);
     auto again = Dib::parse(palette->encode());
     ASSERT_TRUE(again);
@@ -201,7 +213,8 @@ TEST(Dib, EncodesWhatItReads)
 
 TEST(Dib, PaletteIndexBeyondThePaletteReadsBlack)
 {
-    auto dib = Dib::parse(build({ .bits = 8, .colours_used = 1, .palette = { 0xFFFFFF }, .pixels = { 0, 9, 0, 0, 0, 0, 0, 0 } }));
+    auto dib = Dib::parse(
+        build({ .bits = 8, .colours_used = 1, .palette = { 0xFFFFFF }, .pixels = { 0, 9, 0, 0, 0, 0, 0, 0 } }));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->pixel(0, 1), rgb(255, 255, 255));
     EXPECT_EQ(dib->pixel(1, 1), 0u);

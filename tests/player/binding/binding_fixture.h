@@ -1,11 +1,10 @@
 #pragma once
 // Points the program directory at one of the test's program folders and catches the trace.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>

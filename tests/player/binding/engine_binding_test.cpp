@@ -25,7 +25,11 @@ std::vector<Wrapper> const& playback_wrappers()
     static float spectrum[1024];
     static char url[] = "HTTP://Radio.Example/Stream";
     static std::vector<Wrapper> const wrappers = {
-        { "Initialize", [](EngineBinding& e) { return e.initialize(0x10001, engine_maximum_volume, 500, engine_reserved_argument, engine_device_flags); }, -919 },
+        { "Initialize",
+            [](EngineBinding& e) {
+                return e.initialize(0x10001, engine_maximum_volume, 500, engine_reserved_argument, engine_device_flags);
+            },
+            -919 },
         { "Play", [](EngineBinding& e) { return e.play("/music/song.mp3", 1, 2, 3); }, 321 },
         { "PlayUrl", [](EngineBinding& e) { return e.play_url(url, 200, 0, 0); }, 200 },
         { "Pause", [](EngineBinding& e) { return e.pause(); }, -920 },

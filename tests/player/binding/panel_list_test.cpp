@@ -15,7 +15,10 @@ protected:
     int const m_language_holder { 0 };
     PanelList m_panels;
 
-    platform::WindowHandle load(std::string_view name) { return m_panels.load(name, &m_host, 120, &m_language_holder, 80); }
+    platform::WindowHandle load(std::string_view name)
+    {
+        return m_panels.load(name, &m_host, 120, &m_language_holder, 80);
+    }
 };
 
 TEST_F(PanelListTest, APanelGetsTheHostDataAndIsFoundByItsCaption)
@@ -29,7 +32,8 @@ TEST_F(PanelListTest, APanelGetsTheHostDataAndIsFoundByItsCaption)
     EXPECT_EQ(m_panels.send(play_list_caption, PanelTestQuery, 0), 120);
     EXPECT_EQ(m_panels.send(play_list_caption, PanelTestQuery, 1), 80);
     EXPECT_EQ(m_panels.send(play_list_caption, PanelTestQuery, 2), reinterpret_cast<platform::LResult>(&m_host));
-    EXPECT_EQ(m_panels.send(play_list_caption, PanelTestQuery, 3), reinterpret_cast<platform::LResult>(&m_language_holder));
+    EXPECT_EQ(
+        m_panels.send(play_list_caption, PanelTestQuery, 3), reinterpret_cast<platform::LResult>(&m_language_holder));
     EXPECT_EQ(m_panels.send(play_list_caption, PanelSongQuery, 2), PanelSongQuery + 2);
 
     // A panel that is not loaded answers 0; so does a window of that caption outside the list.

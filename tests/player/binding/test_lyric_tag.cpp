@@ -19,7 +19,10 @@ struct Table {
     } entries[50];
 };
 
-EXPORT char const* TestInitialisedWith() { return g_initialised_with; }
+EXPORT char const* TestInitialisedWith()
+{
+    return g_initialised_with;
+}
 
 EXPORT std::int32_t TQSInitPlayerInfo(char const* path)
 {
@@ -35,5 +38,12 @@ EXPORT std::int32_t GetPlayerInfos(Table* table)
     return 1;
 }
 
-EXPORT std::int32_t TQSMarkingFromBuffer(char const*, char const*, std::int32_t length) { return length == 5 ? 1 : 0; }
-EXPORT std::int32_t TQSDeleteLyricsAnsi(char const* path) { return path[0] == '/' ? 1 : 0; }
+EXPORT std::int32_t TQSMarkingFromBuffer(char const*, char const*, std::int32_t length)
+{
+    return length == 5 ? 1 : 0;
+}
+
+EXPORT std::int32_t TQSDeleteLyricsAnsi(char const* path)
+{
+    return path[0] == '/' ? 1 : 0;
+}

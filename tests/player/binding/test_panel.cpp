@@ -28,19 +28,26 @@ EXPORT velmora::platform::WindowHandle Initialize(void* host, int left, void con
     return INITIALIZE_ANSWERS;
 #else
     using namespace velmora::platform;
-    return create_window(WindowSpec { "PanelWindow", PANEL_CAPTION, 0,
-        [](WindowHandle, unsigned message, WParam wparam, LParam) -> LResult {
+    return create_window(WindowSpec {
+        "PanelWindow", PANEL_CAPTION, 0, [](WindowHandle, unsigned message, WParam wparam, LParam) -> LResult {
             if (message != PanelTestQuery)
                 return static_cast<LResult>(message + wparam);
             switch (wparam) {
-            case 0: return g_received.left;
-            case 1: return g_received.top;
-            case 2: return reinterpret_cast<LResult>(g_received.host);
-            default: return reinterpret_cast<LResult>(g_received.language_holder);
+            case 0:
+                return g_received.left;
+            case 1:
+                return g_received.top;
+            case 2:
+                return reinterpret_cast<LResult>(g_received.host);
+            default:
+                return reinterpret_cast<LResult>(g_received.language_holder);
             }
         } });
 #endif
 }
 #endif
 
-EXPORT int PanelTestOther() { return 1; }
+EXPORT int PanelTestOther()
+{
+    return 1;
+}

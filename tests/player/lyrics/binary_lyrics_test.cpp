@@ -1,12 +1,12 @@
 #include "player/lyrics/binary_lyrics.h"
 #include "player/lyrics/sync_document.h"
+#include "tests/common/scratch_directory.h"
 #include "tests/player/lyrics/trace_capture.h"
 #include "tests/player/lyrics/trailer_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace velmora::lyrics {
 namespace {
@@ -136,15 +136,10 @@ TEST(BinaryLyrics, FilesWithoutControlRecord)
 
 class TrailerFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_path = std::filesystem::temp_directory_path()
-            / ("velmora-trailer-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { std::filesystem::remove(m_path); }
-    void write(std::string const& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
+    void write(std::string const& bytes) { test::write_bytes(m_path, bytes); }
 
-    std::filesystem::path m_path;
+    test::ScratchDirectory m_scratch;
+    std::filesystem::path m_path { m_scratch / "song.mp3" };
 };
 
 TEST_F(TrailerFile, ReadsTheTextFromAFile)
@@ -174,7 +169,7 @@ TEST_F(TrailerFile, TracesWhyItGaveNothing)
 
 TEST_F(TrailerFile, FolderIsNoFile)
 {
-    EXPECT_EQ(read_binary_lyrics_text(std::filesystem::temp_directory_path()), "");
+    EXPECT_EQ(read_binary_lyrics_text(m_scratch.path()), "");
 }
 
 } // namespace

@@ -19,8 +19,7 @@ protected:
     testing::RecordingPanels m_panels;
     testing::RecordingBoxes m_boxes;
     common::LanguageTable m_texts;
-    int m_library_created { 0 };
-    LyricMarking m_marking { [this]() -> LyricTagLibrary& { ++m_library_created; return m_library; }, m_panels, m_boxes, m_texts };
+    LyricMarking m_marking { m_library, m_panels, m_boxes, m_texts };
 };
 
 TEST_F(Marking, KindChoosesTheExport)
@@ -97,7 +96,6 @@ TEST_F(Marking, BinaryLyricsThatAreNotThereAreNotWritten)
 {
     EXPECT_EQ(m_marking.mark_from_binary_lyrics("/nonexistent/song.mp3"), binary_marking_failed);
     EXPECT_TRUE(m_library.calls.empty());
-    EXPECT_EQ(m_library_created, 0);
 }
 
 TEST(SyncOffsetTest, StepsOfTwoHundredAndReset)

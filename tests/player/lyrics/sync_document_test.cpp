@@ -106,6 +106,16 @@ TEST(SyncDocumentParse, LineTextIsCutToItsBuffer)
     EXPECT_EQ(line.text.size(), SyncLine::max_text);
 }
 
+TEST(SyncDocumentParse, TenMegabyteLineIsKeptWithinItsBounds)
+{
+    SyncDocument document;
+    ASSERT_TRUE(document.parse(header + "[00:01:000][00:01:400]" + std::string(10 << 20, 'x') + "\r\n"));
+    ASSERT_EQ(document.lines().size(), 1u);
+    EXPECT_EQ(document.lines()[0].text.size(), SyncLine::max_text);
+    EXPECT_EQ(document.reduce(), ""); // too long to show
+    EXPECT_EQ(document.text(), header);
+}
+
 TEST(LineEndMarker, EndsTheShownLineAndIsWrittenBack)
 {
     std::string text = header + "[00:01:000][00:01:400]Good[00:01:400][00:01:800]#@ x\r\n" + bye_line + "\r\n"

@@ -1,6 +1,6 @@
 #pragma once
-// Reads what the code under test wrote to the debug trace. The trace goes to a file of this
-// test process, chosen before anything is traced.
+// Reads what the code under test writes to the debug trace while a capture lives: the trace
+// goes to a file of this test process, and is dropped again afterwards.
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,30 +11,30 @@
 
 namespace velmora::lyrics::testing {
 
-inline std::filesystem::path const& trace_file()
-{
-    static std::filesystem::path const path = [] {
-        auto file = std::filesystem::temp_directory_path() / ("velmora-lyrics-trace-" + std::to_string(::getpid()) + ".txt");
-        ::setenv("VELMORA_TRACE", file.c_str(), 1);
-        return file;
-    }();
-    return path;
-}
-
-// Starts empty; text() answers everything traced since.
 class TraceCapture {
 public:
-    TraceCapture() { std::ofstream(trace_file(), std::ios::trunc); }
-    ~TraceCapture() { std::filesystem::remove(trace_file()); }
+    TraceCapture()
+        : m_file(std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("lyrics-trace-" + std::to_string(::getpid()) + ".txt"))
+    {
+        std::ofstream(m_file, std::ios::trunc);
+        ::setenv("VELMORA_TRACE", m_file.c_str(), 1);
+    }
+    ~TraceCapture()
+    {
+        ::setenv("VELMORA_TRACE", "", 1);
+        std::filesystem::remove(m_file);
+    }
+    TraceCapture(TraceCapture const&) = delete;
+    TraceCapture& operator=(TraceCapture const&) = delete;
 
     std::string text() const
     {
-        std::ifstream in(trace_file(), std::ios::binary);
+        std::ifstream in(m_file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-};
 
-// Installed before main, so the trace sink is the file from the first line on.
-[[maybe_unused]] inline bool const trace_file_chosen = (trace_file(), true);
+private:
+    std::filesystem::path m_file;
+};
 
 } // namespace velmora::lyrics::testing

@@ -2,10 +2,9 @@
 #include "common/codepage.h"
 #include "player/publication/shared_song_memory.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <vector>
 

@@ -39,7 +39,7 @@ TEST(SongPublication, ArtistAndTitleOfASongWithoutLyrics)
     Case const cases[] = {
         { "", "Artist - Song", { "Artist", "Song" } },
         { "", "Artist-Song", { "Artist", "Song" } },
-        { "", "A  -  B", { "A ", " B" } },              // one blank each side, no more
+        { "", "A  -  B", { "A ", " B" } }, // one blank each side, no more
         { "", "One - Two - Three", { "One", "Two - Three" } },
         { "", "가수 - 노래", { "가수", "노래" } },
         { "", "- Song", { "", "Song" } },

@@ -1,0 +1,32 @@
+#pragma once
+// The song signature: the MD5 signature text of the first 512 KiB of a song's audio data,
+// which identifies the song to the lyrics service. For ".mp3" files the audio data start
+// after an ID3v2 tag; every other file is signed from its first byte.
+
+#include "signature/tonesig.h"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::service {
+
+inline constexpr std::size_t signature_block_size = 512 * 1024;
+
+// Where the signed block starts: after "ID3", the 28-bit synchsafe size in bytes 6 to 9 plus
+// the 10 header bytes, for an ".mp3" file (any case); 0 otherwise. A tag that claims more
+// than the file holds gives 10.
+std::uint64_t signature_block_start(std::filesystem::path const&);
+
+// Up to 512 KiB from the block start. The error says why the file could not be read.
+std::expected<std::vector<std::uint8_t>, std::string> read_signature_block(std::filesystem::path const&);
+
+// The signature through a GetTonesig3 of the signature library (algorithm 5, a zero-filled
+// output of 1,024 bytes); nothing when the file cannot be read, holds no audio bytes, or the
+// library refuses.
+std::optional<std::string> song_signature(std::filesystem::path const&, GetTonesig3Function* get_tonesig3);
+
+} // namespace velmora::service

@@ -1,0 +1,50 @@
+// velmora-tool lyrics, run as a user runs it.
+
+#include "tests/common/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace velmora::lyrics {
+namespace {
+
+struct Run {
+    int status;
+    std::string output;
+};
+
+Run tool(std::string const& arguments)
+{
+    std::string command = std::string(VELMORA_DIST_DIR) + "/velmora-tool lyrics " + arguments + " 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    return { ::pclose(pipe), output };
+}
+
+TEST(LyricsTool, ShowFollowAndConvert)
+{
+    test::ScratchDirectory scratch;
+    auto file = (scratch / "song.txt").string();
+    test::write_bytes(file, "[00:10:00]ten\r\nuntagged\r\n[00:20:00]twenty");
+
+    EXPECT_EQ(tool("show " + file).output, "kind\t1\n0\t1000\tten\n1\t0\t\n2\t2000\ttwenty\n");
+    EXPECT_EQ(tool("follow " + file + " 9690 9700 9700 19700 30000").output,
+        "0\t1000\tten\t0\n1\t0\t\t2000\n2\t2000\ttwenty\t0\n");
+    EXPECT_EQ(tool("text --offset -400 " + file).output, "[00:09:60]ten\r\n[00:00:05]\r\n[00:19:60]twenty");
+    EXPECT_EQ(tool("to-lrc " + file).output, "[00:10.00]ten\n[00:20.00]twenty\n");
+
+    auto lrc = (scratch / "song.lrc").string();
+    test::write_bytes(lrc, "[00:02.50][00:01.00]again\n");
+    EXPECT_EQ(tool("from-lrc " + lrc).output, "[00:01:00]again\r\n[00:02:50]again");
+
+    EXPECT_NE(tool("trailer " + file).status, 0);
+    EXPECT_NE(tool("show").status, 0);
+    EXPECT_NE(tool("follow " + file + " soon").status, 0);
+}
+
+} // namespace
+} // namespace velmora::lyrics

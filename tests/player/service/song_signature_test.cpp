@@ -1,0 +1,83 @@
+#include "player/service/song_signature.h"
+
+#include "signature/signature.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+namespace velmora::service {
+namespace {
+
+class SongSignature : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(m_folder); }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    // A file of `size` random bytes, starting with `header`.
+    std::filesystem::path write(char const* name, std::string const& header, std::size_t size)
+    {
+        std::string bytes = header;
+        std::mt19937 random(size);
+        while (bytes.size() < size)
+            bytes += static_cast<char>(random());
+        auto const path = m_folder / name;
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        m_bytes = bytes;
+        return path;
+    }
+
+    std::string expected_from(std::size_t start)
+    {
+        std::string_view const block = std::string_view(m_bytes).substr(start, signature_block_size);
+        return signature::memory_md5_signature({ reinterpret_cast<std::uint8_t const*>(block.data()), block.size() });
+    }
+
+    static std::string id3_header(std::uint32_t tag_size)
+    {
+        // "ID3", version, flags, then the size in four 7-bit bytes.
+        return std::string("ID3\x03\x00\x00", 6) + static_cast<char>((tag_size >> 21) & 0x7F)
+            + static_cast<char>((tag_size >> 14) & 0x7F) + static_cast<char>((tag_size >> 7) & 0x7F)
+            + static_cast<char>(tag_size & 0x7F);
+    }
+
+    std::filesystem::path m_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("song-signature-" + std::to_string(::getpid()));
+    std::string m_bytes;
+};
+
+TEST_F(SongSignature, BlockStarts)
+{
+    EXPECT_EQ(signature_block_start(write("tagged.mp3", id3_header(4096), 8000)), 4106u);
+    EXPECT_EQ(signature_block_start(write("TAGGED.MP3", id3_header(4096), 8000)), 4106u);
+    EXPECT_EQ(signature_block_start(write("tagged.wav", id3_header(4096), 8000)), 0u);
+    EXPECT_EQ(signature_block_start(write("untagged.mp3", "RIFF", 8000)), 0u);
+    EXPECT_EQ(signature_block_start(write("claims-too-much.mp3", id3_header(100000), 8000)), 10u);
+    EXPECT_EQ(signature_block_start(write("short.mp3", "ID3", 3)), 0u);
+    EXPECT_EQ(signature_block_start(m_folder / "missing.mp3"), 0u);
+}
+
+TEST_F(SongSignature, SignsTheFirst512KiBOfAudio)
+{
+    auto const tagged = write("big.mp3", id3_header(4096), 700'000);
+    auto const block = read_signature_block(tagged);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->size(), signature_block_size);
+    EXPECT_EQ(song_signature(tagged, &signature::get_tonesig3), expected_from(4106));
+
+    auto const wav = write("small.wav", "RIFF", 1000);
+    EXPECT_EQ(song_signature(wav, &signature::get_tonesig3), expected_from(0));
+}
+
+TEST_F(SongSignature, AbsentWhenNothingCanBeSigned)
+{
+    EXPECT_FALSE(song_signature(m_folder / "missing.wav", &signature::get_tonesig3));
+    EXPECT_FALSE(song_signature(write("only-tag.mp3", id3_header(20), 30), &signature::get_tonesig3));
+    EXPECT_FALSE(song_signature(write("no-library.wav", "RIFF", 100), nullptr));
+    EXPECT_FALSE(read_signature_block(m_folder / "missing.wav"));
+}
+
+} // namespace
+} // namespace velmora::service
