@@ -3,10 +3,9 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include "common/file_io.h"
 #include "platform/gui/text_format.h"
-#include <fstream>
 #include <limits>
-#include <system_error>
 
 namespace velmora::platform {
 namespace {
@@ -245,17 +244,13 @@ std::expected<Dib, std::string> Dib::parse(std::span<std::uint8_t const> file)
 
 std::expected<Dib, std::string> Dib::load(std::filesystem::path const& path)
 {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return std::unexpected(printf_string("cannot read %s: %s", path.c_str(), error.message().c_str()));
-    if (size > max_file_size)
-        return std::unexpected(printf_string("%s is %ju bytes, more than a skin bitmap may be", path.c_str(), size));
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return std::unexpected(printf_string("cannot read %s", path.c_str()));
-    auto dib = parse(bytes);
+    auto bytes = common::read_whole_file(path, max_file_size);
+    if (!bytes)
+        return std::unexpected(printf_string(bytes.error() == common::ReadFailure::Missing
+                ? "cannot read %s: no such file"
+                : "cannot read %s: not a readable file of at most 128 MB",
+            path.c_str()));
+    auto dib = parse({ reinterpret_cast<std::uint8_t const*>(bytes->data()), bytes->size() });
     if (!dib)
         return std::unexpected(printf_string("%s: %s", path.c_str(), dib.error().c_str()));
     return dib;
@@ -426,8 +421,7 @@ std::expected<void, std::string> Dib::save(std::filesystem::path const& path) co
     auto bytes = encode();
     if (bytes.empty())
         return std::unexpected("cannot save an empty bitmap");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    if (!common::write_file_atomically(path, { reinterpret_cast<char const*>(bytes.data()), bytes.size() }))
         return std::unexpected(printf_string("cannot write %s", path.c_str()));
     return {};
 }

@@ -24,6 +24,7 @@ QtBackend::QtBackend()
     : m_dispatcher(QAbstractEventDispatcher::instance(QThread::currentThread()))
 {
     m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer); // a coarse timer could wake the loop late for a timer of the layer
     g_current = this;
 }
 

@@ -2,14 +2,67 @@
 
 #include "platform/gui/window_ops.h"
 #include "player/skin/button_set.h"
+#include "player/skin/digit_display.h"
+#include "player/skin/marquee_text.h"
+#include "player/skin/slider_track.h"
 #include "player/skin/skin_section_loader.h"
 #include "player/skin/toggle_pair.h"
 #include "player/skin/window_face.h"
 #include "player/skin/window_sections.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace velmora::skin {
+namespace {
+
+// The displays a playing main window draws by its own updates, drawn once.
+void paint_playing(platform::DrawingSurface& surface, SkinControlList& list, SkinDescription const& description,
+    SkinSectionLoader& loader, PlayingState const& playing, int client_width)
+{
+    auto* background = list.find("MAIN");
+    DigitDisplay time;
+    time.setup({ .digits = list.find("TIME_BIG"), .background = background, .separator = list.find("TIME_BIG_SP"),
+        .sign = list.find("TIME_BIG_REMAIN"), .digit_count = 4 });
+    time.draw_time(surface, playing.position_seconds, false, client_width);
+    DigitDisplay bitrate;
+    bitrate.setup({ .digits = list.find("KBPS"), .background = background, .digit_count = 3 });
+    bitrate.draw_number(surface, playing.bitrate);
+    DigitDisplay sample_rate;
+    sample_rate.setup({ .digits = list.find("KHZ"), .background = background, .digit_count = 2 });
+    sample_rate.draw_number(surface, playing.sample_rate_khz);
+
+    auto* strip_control = list.find("TEXT_INFO");
+    auto const* strip_image = strip_control ? strip_control->current_image() : nullptr;
+    if (strip_image && strip_image->bitmap) {
+        SkinTextStyle style;
+        if (auto file = description.find_section_file("MAIN"))
+            loader.load_text_style(*file, "//MainInfo", style);
+        MarqueeText strip;
+        strip.set_font(make_font(style.font_face, style.height, style.weight), style.normal_color);
+        strip.set_background(strip_image->bitmap.get(), strip_control->rect(), client_width * 2, surface.pixel_ratio());
+        strip.set_text(playing.text, 0, 0);
+        strip.tick(surface);
+    }
+
+    // A frame of the spectrum: the background, then each bar's lit picture from the bottom.
+    auto* spectrum = list.find("SPECTRUM", "Vis");
+    auto const* picture = spectrum ? spectrum->image(1) : nullptr;
+    if (picture && picture->bitmap && spectrum->widthcount >= 2) {
+        int height = spectrum->height;
+        surface.copy(*picture->bitmap, Rect::from_size(0, 0, spectrum->width, height), { spectrum->xpos, spectrum->ypos });
+        int first = spectrum->startoffset == offset_not_given ? picture->img_width : spectrum->startoffset;
+        for (int bar = 0; bar < spectrum->widthcount; ++bar) {
+            double fall = 1.0 - 0.55 * bar / (spectrum->widthcount - 1);
+            int lit = static_cast<int>(height * fall * (0.55 + 0.45 * std::abs(std::sin(bar * 1.3))));
+            int x = first + bar * (spectrum->thumbwidth + spectrum->distance);
+            surface.copy(*picture->bitmap, Rect::from_size(x + picture->x, 0, spectrum->thumbwidth, lit),
+                { spectrum->xpos + x, spectrum->ypos + height - lit });
+        }
+    }
+}
+
+} // namespace
 
 std::expected<Rendering, std::string> render_at_rest(SkinDescription const& description, std::string_view window,
     RenderOptions const& options)
@@ -32,9 +85,20 @@ std::expected<Rendering, std::string> render_at_rest(SkinDescription const& desc
         list.relayout(group, size.width, size.height);
     TogglePair pair;
     pair.setup(list);
-    if (window == "MAIN")
-        if (auto* thumb = list.find("PLAYBAR_THUMB"))
+    bool playing = options.playing && window == "MAIN";
+    pair.show_for(playing);
+    if (window == "MAIN") {
+        auto* back = list.find("PLAYBAR_BACK");
+        auto* thumb = list.find("PLAYBAR_THUMB");
+        SliderTrack seek;
+        if (playing && back && thumb) {
+            seek.setup(*back, *thumb, options.playing->length_seconds);
+            Rect place = seek.thumb_rect_for(options.playing->position_seconds);
+            thumb->move_to(place.left, place.top);
+        } else if (thumb) {
             thumb->hide();
+        }
+    }
 
     Rendering rendering;
     rendering.region = face.region();
@@ -61,7 +125,9 @@ std::expected<Rendering, std::string> render_at_rest(SkinDescription const& desc
                 draw_control_sprite(surface, *control);
         for (auto const& control : list)
             if (control->group == "Status" && stereo(*control))
-                draw_indicator(surface, *control, 0);
+                draw_indicator(surface, *control, playing ? 1 : 0);
+        if (playing)
+            paint_playing(surface, list, description, loader, *options.playing, size.width);
     }
     // Outside the shape the desktop shows through.
     QPainter clear(&rendering.image);

@@ -1,5 +1,7 @@
 #include "player/skin/slider_track.h"
 
+#include "player/skin/skin_drawing.h"
+
 #include <cmath>
 
 namespace velmora::skin {
@@ -83,6 +85,97 @@ Rect SliderTrack::thumb_rect_for(int index) const
     int half_width = m_thumb.width() / 2;
     int half_height = m_thumb.height() / 2;
     return { centre_x - half_width, centre_y - half_height, centre_x + half_width, centre_y + half_height };
+}
+
+namespace {
+
+constexpr int thumb_normal = 0;
+constexpr int thumb_hovered = 1;
+constexpr int thumb_dragged = 2;
+constexpr int back_patch = 2;
+
+} // namespace
+
+SliderControl::SliderControl(SliderTrack& track, SkinControl& back, SkinControl& thumb)
+    : m_track(track)
+    , m_back(back)
+    , m_thumb(thumb)
+{
+}
+
+void SliderControl::paint(platform::DrawingSurface& surface) const
+{
+    draw_control(surface, m_back, m_back.state);
+    draw_control_sprite(surface, m_thumb);
+}
+
+void SliderControl::place_thumb(int cell)
+{
+    // A cell out of range (a slider without cells) leaves the thumb where it is.
+    Rect place = m_track.thumb_rect_for(cell);
+    if (!place.is_empty())
+        m_thumb.move_to(place.left, place.top);
+}
+
+void SliderControl::redraw_with_thumb(platform::DrawingSurface& surface)
+{
+    draw_control(surface, m_back, m_back.state);
+    draw_control_masked(surface, m_thumb, m_thumb.state);
+}
+
+bool SliderControl::press(platform::DrawingSurface& surface, int x, int y)
+{
+    if (m_track.hit_value(x, y) == 0)
+        return false;
+    m_held = true;
+    m_last = { x, y };
+    m_thumb.set_state(thumb_dragged);
+    place_thumb(m_track.value_at(x, y) - 1);
+    redraw_with_thumb(surface);
+    return true;
+}
+
+void SliderControl::drag(platform::DrawingSurface& surface, int x, int y)
+{
+    if (!m_held)
+        return;
+    if (m_track.horizontal())
+        m_last.x = x;
+    else
+        m_last.y = y;
+    place_thumb(value_of_last_point() - 1);
+    redraw_with_thumb(surface);
+}
+
+int SliderControl::release(platform::DrawingSurface& surface)
+{
+    if (!m_held)
+        return 0;
+    m_held = false;
+    m_thumb.set_state(thumb_normal);
+    int value = value_of_last_point();
+    place_thumb(value - 1);
+    redraw_with_thumb(surface);
+    return value;
+}
+
+void SliderControl::hover(platform::DrawingSurface& surface, int x, int y)
+{
+    if (m_held)
+        return;
+    bool on_thumb = m_thumb.contains(x, y);
+    if (!on_thumb && m_thumb.state != thumb_hovered)
+        return;
+    m_thumb.set_state(on_thumb ? thumb_hovered : thumb_normal);
+    draw_control_masked(surface, m_thumb, m_thumb.state);
+}
+
+void SliderControl::set_value(platform::DrawingSurface& surface, int value)
+{
+    Rect old_place = m_thumb.rect();
+    place_thumb(value - 1);
+    draw_image_masked_into(surface, m_back.image(back_patch), old_place);
+    draw_control_masked(surface, m_thumb, m_thumb.state);
 }
 
 } // namespace velmora::skin

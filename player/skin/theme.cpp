@@ -23,7 +23,7 @@ int leading_number(std::string_view text)
 std::string format_user_theme(ThemeValues values)
 {
     auto part = [](int value) { return value > hls_scale ? theme_value_unset : value; };
-    char text[16];
+    char text[32]; // room for any two ints, though the values are 0..300
     std::snprintf(text, sizeof text, "%03d/%03d", part(values.value1), part(values.value2));
     return text;
 }

@@ -1,14 +1,13 @@
 #include "player/skin/xml_document.h"
 
 #include "common/codepage.h"
+#include "common/file_io.h"
 #include "platform/gui/text_format.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <pugixml.hpp>
-#include <system_error>
 
 namespace velmora::skin {
 
@@ -176,17 +175,13 @@ std::expected<XmlDocument, std::string> XmlDocument::parse(std::span<std::uint8_
 
 std::expected<XmlDocument, std::string> XmlDocument::load(std::filesystem::path const& path)
 {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return std::unexpected(printf_string("cannot read %s: %s", path.c_str(), error.message().c_str()));
-    if (size > max_xml_file_size)
-        return std::unexpected(printf_string("%s is %ju bytes, more than a skin's XML may be", path.c_str(), size));
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return std::unexpected(printf_string("cannot read %s", path.c_str()));
-    auto document = parse(bytes);
+    auto bytes = common::read_whole_file(path, max_xml_file_size);
+    if (!bytes)
+        return std::unexpected(printf_string(bytes.error() == common::ReadFailure::Missing
+                ? "cannot read %s: no such file"
+                : "cannot read %s: not a readable file of at most 8 MB",
+            path.c_str()));
+    auto document = parse({ reinterpret_cast<std::uint8_t const*>(bytes->data()), bytes->size() });
     if (!document)
         return std::unexpected(printf_string("%s: %s", path.c_str(), document.error().c_str()));
     return document;

@@ -12,6 +12,7 @@
 #include "player/skin/xml_document.h"
 #include "tools/velmora-tool/command.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ namespace velmora::tool {
 namespace {
 
 constexpr std::string_view usage = "skin render PACKAGE SECTION OUT.png [--theme N [--value1 V --value2 V]] "
-                                   "[--scale 2] [--width W] | skin check PACKAGE";
+                                   "[--scale 2] [--width W] [--playing SECONDS [--text TEXT]] | skin check PACKAGE";
 
 // An unpacked skin: the package unpacked into a temporary folder (removed afterwards), or a
 // folder given as it is.
@@ -89,6 +90,12 @@ int run_render(std::span<char const* const> arguments)
         std::string_view option = arguments[i];
         if (i + 1 >= arguments.size())
             return usage_error(usage);
+        if (option == "--text") {
+            if (!options.playing)
+                options.playing.emplace();
+            options.playing->text = arguments[++i];
+            continue;
+        }
         auto value = number(arguments[++i]);
         if (!value)
             return usage_error(usage);
@@ -102,6 +109,11 @@ int run_render(std::span<char const* const> arguments)
             options.pixel_ratio = *value;
         else if (option == "--width")
             options.width = *value;
+        else if (option == "--playing") {
+            if (!options.playing)
+                options.playing.emplace();
+            options.playing->position_seconds = *value;
+        }
         else
             return usage_error(usage);
     }
@@ -117,6 +129,16 @@ int run_render(std::span<char const* const> arguments)
             options.values.value2 = *value2;
     }
 
+    // Text is drawn with fonts, which need a Qt application.
+    std::optional<QGuiApplication> application;
+    int argc = 1;
+    char name[] = "velmora-tool";
+    char* argv[] = { name, nullptr };
+    if (options.playing) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application.emplace(argc, argv);
+    }
     auto skin = UnpackedSkin::open(arguments[0]);
     if (!skin)
         return 1;

@@ -5,6 +5,7 @@
 #include "tests/platform/gui/gui_fixture.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -225,14 +228,23 @@ TEST_F(Backend, MessageBoxAnswersWithTheChosenButtonWhileMessagesFlow)
 {
     RecordingWindow window;
     post_message(window.handle, msg::User + 5);
+    // The box is answered once the posted message has been dispatched while it is open (or
+    // after two seconds, failing the test).
     bool dispatched_while_open = false;
-    QTimer::singleShot(50, [&] {
+    int waited = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(), QString::fromUtf8("\xEC\x8A\xA4\xED\x82\xA8")); // the text as given
+        if (!box)
+            return;
         dispatched_while_open = !window.messages_of(msg::User + 5).empty();
+        if (!dispatched_while_open && ++waited < 200)
+            return;
+        EXPECT_EQ(box->text(), QString::fromUtf8("\xEC\x8A\xA4\xED\x82\xA8")); // the text as given
+        answer.stop();
         box->button(QMessageBox::No)->click();
     });
+    answer.start(10);
     EXPECT_EQ(message_box(window.handle, "\xEC\x8A\xA4\xED\x82\xA8", "Velmora", MbYesNoCancel | MbIconQuestion), IdNo);
     EXPECT_TRUE(dispatched_while_open);
 
@@ -241,6 +253,31 @@ TEST_F(Backend, MessageBoxAnswersWithTheChosenButtonWhileMessagesFlow)
             QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(message_box(window.handle, "text", "caption"), IdOk);
+}
+
+TEST_F(Backend, OpenFileDialogReturnsTheChosenFiles)
+{
+    auto folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / "scratch" / "open-file-dialog";
+    std::filesystem::create_directories(folder);
+    auto song = folder / "song.mp3";
+    std::ofstream(song) << "x";
+    QTimer::singleShot(30, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
+        EXPECT_EQ(dialog->nameFilters().front(), QStringLiteral("Music (*.mp3 *.ogg)"));
+        dialog->selectFile(QString::fromStdString(song.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto chosen = open_file_dialog(0, { "Open", "Music (*.mp3;*.ogg)|*.mp3;*.ogg||", folder.string(), false });
+    EXPECT_EQ(chosen, (std::vector<std::string> { song.string() }));
+
+    QTimer::singleShot(30, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    EXPECT_TRUE(open_file_dialog(0, { "Open", "", folder.string(), true }).empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Dialogs, DesktopFiltersBecomeQtNameFilters)

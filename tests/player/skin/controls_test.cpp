@@ -79,6 +79,47 @@ TEST(SliderTrack, SeekTrackCountsSecondsFromOneAndVerticalTracksRunDown)
     EXPECT_EQ(vertical.value_at(25, 108), 10);
 }
 
+TEST(SliderControl, PressDragReleaseHoverAndProgramValues)
+{
+    ColorRef track = rgb(200, 200, 200), patch = rgb(255, 255, 0);
+    ColorRef normal = rgb(255, 0, 0), hovered = rgb(0, 255, 0), dragged = rgb(0, 0, 255);
+    auto back = control("VOL_BACK", "Slider", { 10, 10, 110, 20 }, cells({ track, track, patch }, 100, 10), 3, 100);
+    auto thumb = control("VOL_THUMB", "Slider", { 10, 10, 20, 20 }, cells({ normal, hovered, dragged }, 10, 10), 3, 10);
+    thumb->sprite = std::make_unique<platform::MaskedSprite>(*thumb->images[0].bitmap, Rect { 0, 0, 10, 10 },
+        platform::magenta);
+    SliderTrack cells_of_track;
+    cells_of_track.setup(*back, *thumb, 90); // one pixel per cell, from x = 15
+    SliderControl slider(cells_of_track, *back, *thumb);
+    Canvas canvas(200, 40);
+    slider.paint(canvas.surface());
+    EXPECT_EQ(canvas.at(15, 15), normal);
+    EXPECT_EQ(canvas.at(60, 15), track);
+
+    EXPECT_FALSE(slider.press(canvas.surface(), 60, 30)); // below the track: not the slider's
+    ASSERT_TRUE(slider.press(canvas.surface(), 60, 15));
+    EXPECT_TRUE(slider.held());
+    EXPECT_EQ(thumb->rect(), (Rect { 55, 10, 65, 20 }));
+    EXPECT_EQ(canvas.at(60, 15), dragged);
+    EXPECT_EQ(canvas.at(15, 15), track); // the old place is drawn over by the back
+
+    slider.drag(canvas.surface(), 80, 35); // only x follows a horizontal slider
+    EXPECT_EQ(thumb->rect(), (Rect { 75, 10, 85, 20 }));
+    EXPECT_EQ(slider.release(canvas.surface()), 66);
+    EXPECT_FALSE(slider.held());
+    EXPECT_EQ(thumb->state, 0);
+    EXPECT_EQ(canvas.at(80, 15), normal);
+
+    slider.hover(canvas.surface(), 80, 15);
+    EXPECT_EQ(canvas.at(80, 15), hovered);
+    slider.hover(canvas.surface(), 150, 15);
+    EXPECT_EQ(canvas.at(80, 15), normal);
+
+    slider.set_value(canvas.surface(), 1);
+    EXPECT_EQ(canvas.at(80, 15), patch); // the old place patched from the back's image 2
+    EXPECT_EQ(canvas.at(15, 15), normal);
+    EXPECT_EQ(slider.release(canvas.surface()), 0); // nothing held
+}
+
 // Ten digit colours, a separator, a sign and a background face for the display tests.
 struct DigitRig {
     std::vector<ColorRef> digit_colours;
