@@ -83,6 +83,7 @@ bool PlayerFrame::start()
         .info = &m_files.info,
         .texts = &m_texts,
         .registry = &m_files.registry,
+        .unpacker = &m_unpacker,
         .program_directory = m_program_directory,
         .placement = to_rect(saved.rectangle) });
     if (!m_main->handle())
@@ -91,6 +92,7 @@ bool PlayerFrame::start()
     m_publication.memory().set_volume(m_settings.volume);
     m_lyrics = std::make_unique<controller::FileLyrics>(controller::FileLyrics::Parts { .owner = m_main->handle(),
         .panels = &m_panel_port,
+        .lyric_panels = &m_lyric_panels,
         .view = m_main.get(),
         .publication = &m_publication,
         .texts = &m_texts });
@@ -108,7 +110,7 @@ bool PlayerFrame::start()
     m_main->set_dock_windows([this] { return m_panels.windows(); });
 
     // Without a skin the player keeps running: the play list and a second instance still work.
-    if (m_main->apply_start_up_skin(m_unpacker) && !m_files.info.find(main_position_section, "xpos")) {
+    if (m_main->apply_start_up_skin() && !m_files.info.find(main_position_section, "xpos")) {
         auto const size = platform::window_rect(m_main->handle());
         auto const placed = settings::read_window_position(m_files.info, main_position_section, size.width(),
             size.height(), std::nullopt, 0, desktop);

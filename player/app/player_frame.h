@@ -115,6 +115,7 @@ private:
     publication::SongPublication m_publication;
     binding::PanelList m_panels;
     controller::LoadedPanels m_panel_port { m_panels };
+    lyrics::BoundLyricPanels m_lyric_panels { m_panels };
     std::unique_ptr<binding::PanelHostBlock> m_host_block;
     controller::DesktopLauncher m_launcher;
     skin::SkinUnpacker m_unpacker;

@@ -14,62 +14,7 @@ namespace {
 
 constexpr int text_no_title = 8; // sz_no_title
 
-// A text a panel answers by pointer, copied while the panel still holds it.
-std::optional<std::string> answered_text(platform::LResult answer)
-{
-    auto const* text = reinterpret_cast<char const*>(answer);
-    if (!text)
-        return std::nullopt;
-    return std::string(text);
-}
-
 } // namespace
-
-void PanelLyricPort::lyric_status_changed(int playlist_index, std::string const& path)
-{
-    m_panels.send(binding::play_list_caption, PanelLyricStatus, static_cast<platform::WParam>(playlist_index),
-        reinterpret_cast<platform::LParam>(path.c_str()));
-}
-
-void PanelLyricPort::lyrics_written(std::string const& path)
-{
-    m_panels.send(binding::play_list_caption, PanelLyricsWritten, 0, reinterpret_cast<platform::LParam>(path.c_str()));
-}
-
-void PanelLyricPort::current_line(int index)
-{
-    m_panels.send(binding::media_library_caption, PanelCurrentLine, static_cast<platform::WParam>(index));
-}
-
-std::optional<std::string> PanelLyricPort::edited_lyric_text()
-{
-    return answered_text(m_panels.send(binding::media_library_caption, PanelLibraryEditedLyric));
-}
-
-std::optional<std::string> PanelLyricPort::edited_song_path()
-{
-    return answered_text(m_panels.send(binding::media_library_caption, PanelLibraryEditedPath));
-}
-
-// The lyric-tag library, TQSGenDll.so, loaded when lyrics are first written.
-class FileLyrics::TagLibrary final : public lyrics::LyricTagLibrary {
-public:
-    int marking_from_buffer(char const* path, char const* text, int length) override
-    {
-        return ensure().marking_from_buffer(path, text, length);
-    }
-    int marking_from_buffer2(char const* path, char const* text, int length) override
-    {
-        return ensure().marking_from_buffer2(path, text, length);
-    }
-    int delete_lyrics(char const* path) override { return ensure().delete_lyrics(path); }
-    int delete_lyrics_tqs20(char const* path) override { return ensure().delete_lyrics_tqs20(path); }
-    int auto_get_lyrics(TQSLyricsRequest* request) override { return ensure().auto_get_lyrics(request); }
-
-private:
-    binding::LyricTagLibraryBinding& ensure() { return m_binding.ensure(); }
-    binding::LazyBinding<binding::LyricTagLibraryBinding> m_binding;
-};
 
 class FileLyrics::Boxes final : public lyrics::MessageBoxes {
 public:
@@ -86,10 +31,8 @@ private:
 
 FileLyrics::FileLyrics(Parts parts)
     : m_parts(parts)
-    , m_lyric_panels(*parts.panels)
     , m_boxes(std::make_unique<Boxes>(*parts.view))
-    , m_tag_library(std::make_unique<TagLibrary>())
-    , m_marking([this]() -> lyrics::LyricTagLibrary& { return *m_tag_library; }, m_lyric_panels, *m_boxes, *parts.texts)
+    , m_marking(m_tag_library, *parts.lyric_panels, *m_boxes, *parts.texts)
 {
 }
 
@@ -104,7 +47,7 @@ void FileLyrics::leave_song(SongRecord const& leaving, std::string_view next_pat
         m_marking);
     // The play list hears the leaving entry's state now, or once its lyrics are written.
     if (!m_pending && !song.path.empty())
-        m_lyric_panels.lyric_status_changed(song.playlist_index, song.path);
+        m_parts.lyric_panels->lyric_status_changed(song.playlist_index, song.path);
 }
 
 void FileLyrics::reset_displays(std::string_view next_path)
@@ -144,7 +87,7 @@ int FileLyrics::song_started(SongRecord const& song)
         }
     }
     if (m_pending) {
-        lyrics::finish_leaving(*m_pending, m_marking, m_lyric_panels);
+        lyrics::finish_leaving(*m_pending, m_marking, *m_parts.lyric_panels);
         m_pending.reset();
     }
     return mode;

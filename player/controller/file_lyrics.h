@@ -12,6 +12,7 @@
 #include "common/language.h"
 #include "player/binding/lyric_tag_bindings.h"
 #include "player/controller/player_ports.h"
+#include "player/lyrics/bound_services.h"
 #include "player/lyrics/lyric_document.h"
 #include "player/lyrics/lyric_marking.h"
 #include "player/lyrics/lyric_services.h"
@@ -24,26 +25,12 @@
 
 namespace velmora::controller {
 
-// The panels as the lyric components speak to them (3060, 3062, 3790, 4836, 4838).
-class PanelLyricPort final : public lyrics::LyricPanels {
-public:
-    explicit PanelLyricPort(PanelPort& panels) : m_panels(panels) { }
-
-    void lyric_status_changed(int playlist_index, std::string const& path) override;
-    void lyrics_written(std::string const& path) override;
-    void current_line(int index) override;
-    std::optional<std::string> edited_lyric_text() override;
-    std::optional<std::string> edited_song_path() override;
-
-private:
-    PanelPort& m_panels;
-};
-
 class FileLyrics final : public SongLyrics {
 public:
     struct Parts {
         platform::WindowHandle owner { 0 }; // receives LyricLineChanged
-        PanelPort* panels { nullptr };
+        PanelPort* panels { nullptr };       // the media library's text list
+        lyrics::LyricPanels* lyric_panels { nullptr };
         PlayerView* view { nullptr };       // message boxes of the marking
         publication::SongPublication* publication { nullptr };
         common::LanguageTable const* texts { nullptr };
@@ -66,11 +53,10 @@ public:
     std::int32_t sync_offset() const override { return m_offset.milliseconds(); }
 
     lyrics::LyricDocument const& document() const { return m_document; }
-    lyrics::LyricPanels& lyric_panels() { return m_lyric_panels; }
+    lyrics::LyricPanels& lyric_panels() { return *m_parts.lyric_panels; }
     bool lyrics_from_file() const { return m_from_file; }
 
 private:
-    class TagLibrary;
     class Boxes;
 
     bool load_from_file(SongRecord const&);
@@ -80,9 +66,8 @@ private:
     std::uint32_t synchronised_time(std::int32_t play_time_ms) const;
 
     Parts m_parts;
-    PanelLyricPort m_lyric_panels;
     std::unique_ptr<Boxes> m_boxes;
-    std::unique_ptr<TagLibrary> m_tag_library;
+    lyrics::BoundLyricTagLibrary m_tag_library;
     lyrics::LyricMarking m_marking;
     binding::LazyBinding<binding::LyricReaderBinding> m_reader;
     lyrics::LyricDocument m_document;

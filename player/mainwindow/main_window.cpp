@@ -12,8 +12,6 @@ namespace msg = velmora::messages;
 
 MainWindow::MainWindow(MainWindowParts parts)
     : m_parts(std::move(parts))
-    , m_controls(std::make_unique<SkinControlList>())
-    , m_buttons(std::make_unique<skin::ButtonSet>(*m_controls, std::initializer_list<std::string_view> { "Controls", "Menu" }))
 {
     m_handle = platform::create_window({ main_window_class, main_window_caption, m_parts.owner,
         [this](platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam) {
@@ -22,14 +20,15 @@ MainWindow::MainWindow(MainWindowParts parts)
         true });
     platform::set_tool_window(m_handle, true); // the owner window keeps the task-bar entry
     platform::move_window(m_handle, m_parts.placement);
-    m_strip_timer = std::make_unique<platform::PeriodicTimer>(m_handle, msg::SkinStripTick, 0,
-        std::chrono::milliseconds { skin::MarqueeText::tick_ms });
-    m_strip.set_ticker([this](bool run) {
-        if (run)
-            m_strip_timer->start();
-        else
-            m_strip_timer->stop();
-    });
+    m_skin = std::make_unique<skin::MainSkin>(skin::MainSkinContext { .window = m_handle,
+                                                  .program_directory = m_parts.program_directory,
+                                                  .registry = m_parts.registry,
+                                                  .settings = m_parts.info,
+                                                  .language = m_parts.texts,
+                                                  .double_density = platform::screen_pixel_ratio() > 1.0 },
+        *m_parts.unpacker);
+    m_buttons = std::make_unique<skin::ButtonSet>(m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
+    m_strip_ticker = std::make_unique<skin::StripTicker>(m_handle, m_strip);
 }
 
 // The object goes after the program's frame has stopped listening: the window, if it is still
@@ -37,8 +36,8 @@ MainWindow::MainWindow(MainWindowParts parts)
 MainWindow::~MainWindow()
 {
     m_forward = {};
+    m_strip_ticker.reset();
     platform::destroy_window(m_handle);
-    m_strip_timer.reset();
 }
 
 void MainWindow::forward_command(unsigned command)
@@ -76,7 +75,7 @@ platform::LResult MainWindow::handle_message(platform::WindowHandle window, unsi
         pointer_move(at.x, at.y, wparam);
         return 0;
     case msg::MouseLeave:
-        if (m_skinned && m_held == Slider::None) {
+        if (m_skinned && !m_held) {
             platform::WindowSurface surface(window);
             m_buttons->pointer_move(surface, -1, -1);
         }
@@ -94,15 +93,10 @@ platform::LResult MainWindow::handle_message(platform::WindowHandle window, unsi
         window_moved(at);
         break;
     case msg::SkinStripTick:
-        if (m_strip_ready) {
-            platform::WindowSurface surface(window);
-            m_strip.tick(surface);
-        }
-        m_strip_timer->acknowledge();
+        m_strip_ticker->handle(message, wparam);
         return 0;
     case msg::Destroy:
         m_strip.stop(nullptr);
-        m_strip_timer->stop();
         write_position();
         break;
     default:

@@ -15,24 +15,21 @@
 #include "common/language.h"
 #include "common/profile.h"
 #include "common/registry.h"
-#include "platform/gui/periodic_timer.h"
 #include "player/controller/player_ports.h"
 #include "player/mainwindow/magnetic_docking.h"
+#include "player/settings/settings.h"
 #include "player/skin/button_set.h"
 #include "player/skin/digit_display.h"
+#include "player/skin/main_skin.h"
 #include "player/skin/marquee_text.h"
-#include "player/skin/skin_description.h"
 #include "player/skin/skin_package.h"
 #include "player/skin/slider_track.h"
-#include "player/skin/theme.h"
-#include "player/skin/toggle_pair.h"
-#include "player/settings/settings.h"
+#include "player/skin/strip_ticker.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +63,7 @@ struct MainWindowParts {
     common::ProfileFile* info { nullptr }; // Info.ini: the strip's font, "MAIN_POS"
     common::LanguageTable const* texts { nullptr };
     common::RegistryStore* registry { nullptr };
+    skin::SkinUnpacker* unpacker { nullptr };
     std::filesystem::path program_directory;
     platform::Rect placement; // where the window starts, until the skin gives its size
 };
@@ -92,7 +90,7 @@ public:
     // the window takes the background's size and shape. The other sections are read when
     // first needed. False (after language text 227 in a message box) when the package cannot
     // be opened: the window stays without a skin.
-    bool apply_start_up_skin(skin::SkinUnpacker&);
+    bool apply_start_up_skin();
 
     // A lyric line becomes current: the strip shows it from begin to end (milliseconds).
     void show_lyric_line(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
@@ -114,10 +112,10 @@ public:
     int message_box(std::string_view text, std::string_view caption, unsigned style) override;
 
     // What tests and screenshots look at.
-    SkinControlList const& controls() const { return *m_controls; }
-    skin::SkinDescription const& description() const { return m_description; }
-    skin::SliderTrack const& seek_slider() const { return m_seek; }
-    skin::SliderTrack const& volume_slider() const { return m_volume; }
+    SkinControlList const& controls() const { return m_skin->controls(); }
+    skin::SkinDescription const& description() const { return m_skin->description(); }
+    skin::SliderTrack const& seek_slider() const { return m_skin->seek_slider(); }
+    skin::SliderTrack const& volume_slider() const { return m_skin->volume_slider(); }
     skin::MarqueeText const& strip() const { return m_strip; }
     bool has_skin() const { return m_skinned; }
     // A message box of the window is open (its loop runs the player's messages meanwhile).
@@ -126,16 +124,15 @@ public:
     bool shows_remaining() const { return m_shows_remaining; }
 
 private:
-    enum class Slider { None = -1, Seek = 0, Volume = 1 };
-
     platform::LResult handle_message(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
     void forward_command(unsigned command);
 
     // Skin (main_window_skin.cpp).
-    void read_sections(std::initializer_list<std::string_view> sections);
     void ensure_controls();
     void ensure_playback_sections();
     void set_up_displays();
+    void set_up_sliders();
+    void write_first_strip_font();
     void set_up_strip();
     void paint(platform::DrawingSurface&);
     void paint_sliders(platform::DrawingSurface&);
@@ -147,23 +144,18 @@ private:
     void left_press(int x, int y);
     void left_release(int x, int y);
     void click(SkinControl&);
-    void hold_slider(Slider, int x, int y);
-    void drag_slider(int x, int y);
-    void place_thumb(skin::SliderTrack const&, SkinControl& thumb, int index);
-    void redraw_slider(Slider);
+    void slider_moved(skin::SliderControl&, int value);
     void start_window_drag();
     void window_moved(platform::Point);
 
     // Displays (main_window_view.cpp).
     void draw_time();
+    void draw_displays();
     void redraw_indicator(char const* name, int value);
     void set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
     void set_title(std::string const& song_text);
 
-    SkinControl* find(std::string_view name) const { return m_controls->find(name); }
-    SkinControl* back_of(Slider) const;
-    SkinControl* thumb_of(Slider) const;
-    skin::SliderTrack& track_of(Slider slider) { return slider == Slider::Seek ? m_seek : m_volume; }
+    SkinControl* find(std::string_view name) const { return m_skin->controls().find(name); }
 
     MainWindowParts m_parts;
     platform::WindowHandle m_handle { 0 };
@@ -172,19 +164,11 @@ private:
     std::function<std::vector<platform::WindowHandle>()> m_dock_windows;
 
     bool m_skinned { false };
-    skin::SkinDescription m_description;
-    int m_theme { -1 };
-    skin::ThemeValues m_theme_values;
-    std::string m_section_file;
-    std::unique_ptr<SkinControlList> m_controls;
+    std::unique_ptr<skin::MainSkin> m_skin;
     std::unique_ptr<skin::ButtonSet> m_buttons;
-    std::set<std::string, std::less<>> m_read;
-
-    skin::SliderTrack m_seek;
-    skin::SliderTrack m_volume;
-    Slider m_held { Slider::None };
-    platform::Point m_held_point;
-    skin::TogglePair m_pair;
+    std::optional<skin::SliderControl> m_seek;
+    std::optional<skin::SliderControl> m_volume;
+    skin::SliderControl* m_held { nullptr };
 
     skin::DigitDisplay m_time;
     skin::DigitDisplay m_bitrate;
@@ -198,7 +182,7 @@ private:
 
     skin::MarqueeText m_strip;
     bool m_strip_ready { false };
-    std::unique_ptr<platform::PeriodicTimer> m_strip_timer;
+    std::unique_ptr<skin::StripTicker> m_strip_ticker;
 
     // A window drag moves the docked panels along, from where each started.
     struct DragGroup {

@@ -48,10 +48,6 @@ bool is_menu_button(SkinControl const& control)
     return control.group == "Menu" && control.name.starts_with("MENU_");
 }
 
-constexpr int thumb_normal = 0;
-constexpr int thumb_hovered = 1;
-constexpr int thumb_dragged = 2;
-
 } // namespace
 
 void MainWindow::pointer_move(int x, int y, platform::WParam buttons)
@@ -64,19 +60,13 @@ void MainWindow::pointer_move(int x, int y, platform::WParam buttons)
     {
         platform::WindowSurface surface(m_handle);
         m_buttons->pointer_move(surface, x, y);
+        if (m_held)
+            m_held->drag(surface, x, y);
+        else if (m_seek && !find("PLAYBAR_THUMB")->is_hidden())
+            m_seek->hover(surface, x, y);
     }
-    if (m_held != Slider::None) {
-        drag_slider(x, y);
-        return;
-    }
-    if (auto* thumb = find("PLAYBAR_THUMB"); thumb && !thumb->is_hidden()) {
-        int const wanted = thumb->contains(x, y) ? thumb_hovered : thumb_normal;
-        if (thumb->state != wanted) {
-            thumb->set_state(wanted);
-            platform::WindowSurface surface(m_handle);
-            skin::draw_control_masked(surface, *thumb, wanted);
-        }
-    }
+    if (m_held)
+        slider_moved(*m_held, m_held->value_of_last_point());
 }
 
 void MainWindow::left_press(int x, int y)
@@ -86,8 +76,8 @@ void MainWindow::left_press(int x, int y)
         return;
     }
     ensure_controls();
-    read_sections({ "//Menu", "//InfoText", "//Time" });
-    SkinControl* hit = m_controls->hit_test(x, y);
+    ensure_playback_sections();
+    SkinControl* hit = m_skin->controls().hit_test(x, y);
     if (hit && is_menu_button(*hit))
         return; // the menus arrive with their own part of the player
     int const width = platform::client_size(m_handle).width;
@@ -96,16 +86,19 @@ void MainWindow::left_press(int x, int y)
         draw_time();
         return;
     }
-    for (auto slider : { Slider::Seek, Slider::Volume }) {
-        if (track_of(slider).hit_value(x, y) != 0) {
-            hold_slider(slider, x, y);
-            return;
-        }
-    }
     {
         platform::WindowSurface surface(m_handle);
-        if (m_buttons->press(surface, x, y))
+        for (auto* slider : { m_seek ? &*m_seek : nullptr, m_volume ? &*m_volume : nullptr })
+            if (slider && slider->press(surface, x, y)) {
+                m_held = slider;
+                break;
+            }
+        if (!m_held && m_buttons->press(surface, x, y))
             return;
+    }
+    if (m_held) {
+        slider_moved(*m_held, m_held->value_of_last_point());
+        return;
     }
     if (hit) {
         click(*hit);
@@ -116,7 +109,7 @@ void MainWindow::left_press(int x, int y)
 
 void MainWindow::left_release(int x, int y)
 {
-    if (m_buttons->pressed()) {
+    if (m_buttons && m_buttons->pressed()) {
         SkinControl* clicked = nullptr;
         {
             platform::WindowSurface surface(m_handle);
@@ -125,28 +118,29 @@ void MainWindow::left_release(int x, int y)
         if (clicked)
             click(*clicked);
     }
-    Slider const held = std::exchange(m_held, Slider::None);
-    if (held == Slider::None)
+    auto* held = std::exchange(m_held, nullptr);
+    if (!held)
         return;
-    auto& track = track_of(held);
-    int const value = track.horizontal() ? track.value_at(x, m_held_point.y) : track.value_at(m_held_point.x, y);
-    auto* thumb = thumb_of(held);
-    if (thumb)
-        thumb->set_state(thumb_normal);
-    if (held == Slider::Seek) {
+    int value = 0;
+    {
+        platform::WindowSurface surface(m_handle);
+        value = held->release(surface);
+    }
+    if (held == &*m_seek) {
         platform::kill_timer(m_handle, msg::TimerSpectrum);
         if (m_controller)
             m_controller->seek_to(value * 1000);
-        if (thumb)
-            place_thumb(track, *thumb, value - 1);
         platform::set_timer(m_handle, msg::TimerSpectrum, 100);
-    } else {
-        if (thumb)
-            place_thumb(track, *thumb, value - 1);
-        if (m_controller)
-            m_controller->set_volume(std::min(value, settings::Settings::max_volume));
+    } else if (m_controller) {
+        m_controller->set_volume(std::min(value, settings::Settings::max_volume));
     }
-    redraw_slider(held);
+}
+
+// A held volume slider sets the volume as it moves (the seek slider waits for the release).
+void MainWindow::slider_moved(skin::SliderControl& slider, int value)
+{
+    if (m_volume && &slider == &*m_volume && m_controller && !m_parts.settings->mute)
+        m_controller->set_volume(std::min(value, settings::Settings::max_volume));
 }
 
 // The press or release landed on a control: its action.
@@ -156,48 +150,6 @@ void MainWindow::click(SkinControl& control)
         return;
     if (auto command = command_of(control.name, m_parts.settings->repeat))
         forward_command(*command);
-}
-
-void MainWindow::hold_slider(Slider slider, int x, int y)
-{
-    m_held = slider;
-    m_held_point = { x, y };
-    drag_slider(x, y);
-}
-
-// Only the coordinate along the slider's axis follows the pointer.
-void MainWindow::drag_slider(int x, int y)
-{
-    auto& track = track_of(m_held);
-    auto* thumb = thumb_of(m_held);
-    if (!thumb || !track.is_set())
-        return;
-    int const value = track.horizontal() ? track.value_at(x, m_held_point.y) : track.value_at(m_held_point.x, y);
-    thumb->set_state(thumb_dragged);
-    place_thumb(track, *thumb, value - 1);
-    if (m_held == Slider::Volume && m_controller && !m_parts.settings->mute)
-        m_controller->set_volume(std::min(value, settings::Settings::max_volume));
-    redraw_slider(m_held);
-}
-
-void MainWindow::place_thumb(skin::SliderTrack const& track, SkinControl& thumb, int index)
-{
-    if (!track.is_set())
-        return;
-    Rect const place = track.thumb_rect_for(std::clamp(index, 0, track.cell_count() - 1));
-    thumb.move_to(place.left, place.top);
-}
-
-void MainWindow::redraw_slider(Slider slider)
-{
-    auto* back = back_of(slider);
-    auto* thumb = thumb_of(slider);
-    if (!back)
-        return;
-    platform::WindowSurface surface(m_handle);
-    skin::draw_control(surface, *back, back->state);
-    if (thumb && !thumb->is_hidden())
-        skin::draw_control_masked(surface, *thumb, thumb->state);
 }
 
 // A press on no control moves the window like its caption, taking the docked windows along.

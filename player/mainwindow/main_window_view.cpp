@@ -26,8 +26,9 @@ std::string song_strip_text(binding::SongRecord const& song, common::ProfileFile
 
 void MainWindow::show_playing(bool playing)
 {
-    m_pair.show_for(playing);
-    if (m_pair.is_pair())
+    auto& pair = m_skin->toggle_pair();
+    pair.show_for(playing);
+    if (pair.is_pair())
         platform::invalidate_window(m_handle);
 }
 
@@ -45,10 +46,10 @@ void MainWindow::show_stopped()
         platform::WindowSurface surface(m_handle);
         m_strip.stop(&surface.surface());
     }
-    m_pair.show_for(false);
+    m_skin->toggle_pair().show_for(false);
     set_title({});
     hide_play_bar_thumb();
-    m_seek.clear();
+    m_skin->seek_slider().clear();
     m_shown_seconds_value.reset();
     m_shown_bitrate.reset();
     m_shown_sample_rate.reset();
@@ -70,36 +71,42 @@ void MainWindow::show_position(Position const& at)
     ensure_playback_sections();
     int const length = at.total_ms / 1000;
     int const seconds = at.position_ms / 1000;
-    auto* back = find("PLAYBAR_BACK");
-    auto* thumb = find("PLAYBAR_THUMB");
-    if (back && thumb && length != m_seek.cell_count()) {
-        if (length > 0)
-            m_seek.setup(*back, *thumb, length);
-        else
-            m_seek.clear();
-    }
-    if (thumb && m_held == Slider::None) {
-        if (at.stream || !m_seek.is_set())
+    auto& track = m_skin->seek_slider();
+    if (m_seek && !m_held) {
+        auto* back = find("PLAYBAR_BACK");
+        auto* thumb = find("PLAYBAR_THUMB");
+        if (length != track.cell_count()) {
+            if (length > 0)
+                track.setup(*back, *thumb, length);
+            else
+                track.clear();
+        }
+        platform::WindowSurface surface(m_handle);
+        if (at.stream || !track.is_set()) {
             thumb->hide();
-        else
-            place_thumb(m_seek, *thumb, seconds);
+        } else {
+            if (thumb->is_hidden())
+                thumb->move_to(back->xpos, back->ypos);
+            // The cell of the position in whole seconds; the last cell at the very end.
+            m_seek->set_value(surface, std::min(seconds, track.cell_count() - 1) + 1);
+        }
         if (seconds > 0 || at.stream)
-            redraw_slider(Slider::Seek);
+            m_seek->paint(surface);
     }
     m_shows_remaining = !m_parts.settings->time_display;
     m_shown_seconds = m_shows_remaining ? length - seconds : seconds;
     m_shown_seconds_value = m_shown_seconds;
     m_shown_bitrate = at.bitrate;
     m_shown_sample_rate = at.sample_rate_khz;
-    platform::WindowSurface surface(m_handle);
-    int const width = platform::client_size(m_handle).width;
-    if (m_time.is_set())
-        m_time.draw_time(surface, m_shown_seconds, m_shows_remaining, width);
-    if (m_bitrate.is_set())
-        m_bitrate.draw_number(surface, at.bitrate);
-    if (m_sample_rate.is_set())
-        m_sample_rate.draw_number(surface, at.sample_rate_khz);
+    draw_displays();
 }
+
+void MainWindow::draw_displays()
+{
+    platform::WindowSurface surface(m_handle);
+    paint_displays(surface);
+}
+
 
 // The time display switched between elapsed and remaining: it shows the other at once.
 void MainWindow::draw_time()
@@ -108,7 +115,7 @@ void MainWindow::draw_time()
         return;
     bool const remaining = !m_parts.settings->time_display;
     if (remaining != m_shows_remaining) {
-        m_shown_seconds = m_seek.cell_count() - m_shown_seconds; // elapsed <-> remaining
+        m_shown_seconds = m_skin->seek_slider().cell_count() - m_shown_seconds; // elapsed <-> remaining
         m_shows_remaining = remaining;
         m_shown_seconds_value = m_shown_seconds;
     }
@@ -139,9 +146,9 @@ void MainWindow::show_mute(bool on)
 
 void MainWindow::show_volume(int volume)
 {
-    if (auto* thumb = find("VOL_THUMB")) {
-        place_thumb(m_volume, *thumb, volume - 1);
-        redraw_slider(Slider::Volume);
+    if (m_volume) {
+        platform::WindowSurface surface(m_handle);
+        m_volume->set_value(surface, volume);
     }
 }
 
