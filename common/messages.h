@@ -92,6 +92,13 @@ enum Panel : unsigned {
     PanelPlayerExiting = 4025,    // every panel. the player is exiting; a panel answers later with PanelExitComplete
     PanelExitComplete = 4026,     // panel -> main window. the panel has finished its exit
     PanelQueryEndSession = 3435,  // each panel. may the desktop session end: answer 1 yes
+    // What the play list asks of the main window (Command), the player's own command numbers.
+    PanelAskPlay = 5102,          // play list -> main window. play the current song (after the panel made it current)
+    PanelAskStop = 5103,          // play list -> main window. stop (a paused player would only resume on play)
+    PanelAskShowPlayList = 5202,  // play list -> main window. show or hide the play list (its close button)
+    // The play list's own window.
+    PlayListSaveTimer = 1,                  // play list timer. keep the list on disk a moment after it changed
+    PlayListTagsRead = User + 0x0E01,       // play list. its tag reader has results waiting
 };
 
 
