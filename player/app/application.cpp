@@ -106,6 +106,9 @@ int run_player(std::vector<std::string> const& arguments)
     common::trace("----------- 2 ----------\r\n");
 
     FrameSetup frame_setup { .program_directory = program_directory, .files = settings::SettingsFiles::open() };
+    // Another name for the shared song block lets tests run side by side.
+    if (char const* block = std::getenv("VELMORA_SHARED_BLOCK"); block && *block)
+        frame_setup.publication_name = block;
     if (!command_line.empty() && command_line != update_complete)
         frame_setup.pending_song = pending_song(arguments);
     PlayerFrame frame(std::move(frame_setup));
