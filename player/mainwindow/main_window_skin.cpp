@@ -139,12 +139,19 @@ void MainWindow::paint_displays(platform::DrawingSurface& surface)
     draw_strip(surface);
 }
 
-// The strip as it stands, without moving it on.
+// The strip as it stands, without moving it on. A text narrower than the strip stands still
+// on the strip's background (the strip's own copy behind it is for scrolling only).
 void MainWindow::draw_strip(platform::DrawingSurface& surface)
 {
     if (!m_strip_ready || m_strip.text_strip().isNull())
         return;
     Rect const area = m_strip.area();
+    if (m_strip.text_width() < area.width()) {
+        m_strip.reset(&surface);
+        surface.draw_image(m_strip.text_strip(), Rect::from_size(0, 0, m_strip.text_width(), area.height()),
+            area.top_left());
+        return;
+    }
     surface.draw_image(m_strip.text_strip(), Rect::from_size(m_strip.offset(), 0, area.width(), area.height()),
         area.top_left());
 }
