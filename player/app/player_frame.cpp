@@ -110,11 +110,13 @@ bool PlayerFrame::start()
     m_main->set_dock_windows([this] { return m_panels.windows(); });
 
     // Without a skin the player keeps running: the play list and a second instance still work.
-    if (m_main->apply_start_up_skin() && !m_files.info.find(main_position_section, "xpos")) {
+    // With one, the window is placed again now that its size is known.
+    if (m_main->apply_start_up_skin()) {
         auto const size = platform::window_rect(m_main->handle());
         auto const placed = settings::read_window_position(m_files.info, main_position_section, size.width(),
             size.height(), std::nullopt, 0, desktop);
-        platform::move_window(m_main->handle(), to_rect(placed.rectangle));
+        platform::move_window(m_main->handle(),
+            platform::Rect::from_size(placed.rectangle.left, placed.rectangle.top, size.width(), size.height()));
     }
     platform::set_window_visible(m_main->handle(), !m_settings.hidden);
 

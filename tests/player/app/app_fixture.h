@@ -93,6 +93,9 @@ protected:
     ~AppTest() override
     {
         m_frame.reset();
+        // A Quit the player left for its loop would hold up the next test's posted messages.
+        platform::Message left;
+        while (platform::peek_message(left)) { }
         m_engine.function<void(void (*)(char const*))>("StubEngineObserve")(nullptr);
         unsetenv("VELMORA_PROGRAM_DIR");
         unsetenv("VELMORA_CONFIG_DIR");
@@ -114,9 +117,11 @@ protected:
     }
 
     // Starts the player's frame and runs its staged start-up.
-    void start(std::optional<std::string> pending = std::nullopt, bool run_start_up = true)
+    void start(std::optional<std::string> pending = std::nullopt, bool run_start_up = true,
+        std::filesystem::path program = APP_TEST_PROGRAM)
     {
-        FrameSetup setup { .program_directory = APP_TEST_PROGRAM,
+        setenv("VELMORA_PROGRAM_DIR", program.c_str(), 1);
+        FrameSetup setup { .program_directory = program,
             .files = settings::SettingsFiles::open(m_directory / "config"),
             .pending_song = std::move(pending),
             .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count) };

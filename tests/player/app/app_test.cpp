@@ -187,6 +187,42 @@ TEST_F(AppTest, TheSessionsEndSavesEverythingAndEndsBeforeTheTenSeconds)
     EXPECT_FALSE(platform::is_window(main()));
 }
 
+TEST_F(AppTest, ASkinThatCannotBeOpenedIsReportedAndThePlayerKeepsWorking)
+{
+    start(std::nullopt, true, APP_TEST_PROGRAM_WITHOUT_SKINS);
+    EXPECT_FALSE(m_frame->window().has_skin());
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.front().rfind(common::LanguageTable().text(227), 0), 0u) << m_boxes.front();
+    EXPECT_EQ(m_frame->start_up().step(), 4) << "the start-up goes on";
+
+    add_song(song("still.wav").string());
+    command(CommandPlay);
+    advance(1);
+    EXPECT_EQ(engine_count("Play "), 1) << "and the player plays";
+    advance(10'000);
+    command(CommandExit);
+    advance(1);
+    EXPECT_FALSE(platform::is_window(main()));
+}
+
+TEST_F(AppTest, ACorruptInfoIniGivesTheDefaults)
+{
+    std::string junk = std::string("[MAIN\0]\nvolume=", 15) + "\xff\xfe" "999999999999999999\n[MAIN]\nvolume=-7\nrepeat=banana\n";
+    junk += std::string(70'000, '[');
+    junk.push_back('\0');
+    junk += "\n[MAIN_POS]\nxpos=99999999\nypos=-99999999\n";
+    std::ofstream(m_directory / "config" / "Info.ini", std::ios::binary) << junk;
+    start();
+    EXPECT_TRUE(m_frame->window().has_skin());
+    EXPECT_GE(m_frame->settings().volume, 0);
+    EXPECT_LE(m_frame->settings().volume, 254);
+    // A saved position off the screen gives way to the first start's place.
+    auto const rect = platform::window_rect(main());
+    auto const screen = platform::screen_size();
+    EXPECT_EQ(rect.left, screen.width / 2 - rect.width());
+    EXPECT_EQ(rect.top, screen.height / 4 - rect.height() / 2);
+}
+
 TEST(SecondInstanceCommandLine, NamesAFileAsTheRunningPlayerMustSeeIt)
 {
     auto const cwd = std::filesystem::current_path();

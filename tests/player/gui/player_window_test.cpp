@@ -259,6 +259,17 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
         << "the running player plays the handed-over file; its title is " << block->title();
     EXPECT_EQ(kill(player, 0), 0) << "one player runs";
 
+    // Twenty more starts at once: every one hands its file over and ends; one player remains.
+    std::vector<pid_t> crowd;
+    for (int start = 0; start < 20; ++start)
+        crowd.push_back(start_player({ other.string() }));
+    for (pid_t pid : crowd) {
+        ASSERT_TRUE(wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60s));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(kill(player, 0), 0);
+    EXPECT_TRUE(wait_for([&] { return block->play_state() == 2; }, 10s));
+
     // The exit button works ten seconds after the start-up's last step.
     std::this_thread::sleep_for(10s);
     click("MAIN_SYS_EXIT");
