@@ -77,7 +77,6 @@ long long milliseconds_since_boot()
 int run_player(std::vector<std::string> const& arguments)
 {
     common::trace(".....(%lld)\r\n", milliseconds_since_boot());
-    block_session_signals();
 
     auto claimed = platform::NamedMutex::create(player_mutex_name);
     if (!claimed || claimed->existed_before()) {
@@ -87,6 +86,8 @@ int run_player(std::vector<std::string> const& arguments)
     }
     std::optional<platform::NamedMutex> mutex(std::move(*claimed));
     common::trace("----------- CreateMutex() SUCCESS---------- ::: %d\r\n", 1);
+    // Before any thread starts, so that only the watcher takes the session's signals.
+    block_session_signals();
 
     // Without a display the player still plays, in windows nobody sees.
     if (!updater::desktop_session_present()) {

@@ -24,11 +24,17 @@ TEST_F(AppTest, StartUpShapesTheWindowLoadsThePanelsOnePerTickAndExitWaitsTenSec
     EXPECT_EQ(platform::window_caption(main()), "Player");
     EXPECT_EQ(platform::find_window("MainWndCls", nullptr), m_frame->owner_window());
 
-    // One step per loop turn: the play list first, the last step after the three panels.
+    // One step per timer tick: a panel each in the first three, in order, then the last step.
     EXPECT_EQ(m_frame->start_up().step(), 0);
-    for (int turn = 0; turn < 10 && m_frame->start_up().step() < 4; ++turn)
+    for (int turn = 0; turn < 10 && m_frame->start_up().step() < 4; ++turn) {
         advance(1);
+        EXPECT_EQ(m_frame->panels().windows().size(), static_cast<std::size_t>(std::min(m_frame->start_up().step(), 3)));
+    }
     EXPECT_EQ(m_frame->start_up().step(), 4);
+    std::vector<std::string> captions;
+    for (auto window : m_frame->panels().windows())
+        captions.push_back(platform::window_caption(window));
+    EXPECT_EQ(captions, (std::vector<std::string> { "PlayList", "Equalizer", "MediaLibrary" }));
     std::string const log = play_list_log();
     EXPECT_EQ(log.find("initialize " + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + APP_TEST_PROGRAM), 0u)
         << log;

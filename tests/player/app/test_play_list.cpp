@@ -1,5 +1,5 @@
 // A small play-list panel for the player's tests, loaded as PlugIns/PlayList.ui (and, built
-// with another caption, as the other panels). It keeps its songs in memory: the file named on
+// with another caption, as the other two panels, which then only take what is theirs). It keeps its songs in memory: the file named on
 // the command line (from the host block), files handed over with 3057, and files the test
 // adds. It answers 3055 as a play list does (current, previous, next; repeat-all wraps),
 // asks the player to play its pending song at the start-up notice 3061 and a file from outside
@@ -8,6 +8,7 @@
 
 #include "common/messages.h"
 #include "player/binding/panel_contract.h"
+#include "player/lyrics/lyric_text_list.h"
 #include "platform/core/window.h"
 
 #include <cstdio>
@@ -106,6 +107,9 @@ platform::LResult answer(unsigned message, platform::WParam wparam, platform::LP
         return 1;
     case messages::PanelLyricStatus:
         note("status " + std::to_string(static_cast<int>(wparam)));
+        return 0;
+    case messages::PanelLyricTextList: // the receiver owns the list
+        delete reinterpret_cast<lyrics::LyricTextList*>(lparam);
         return 0;
     default:
         return 0;
