@@ -20,8 +20,8 @@ std::expected<std::string, std::string> instance_socket_path(std::string_view na
     return (*directory / (*file_name + ".socket")).string();
 }
 
-std::expected<InstanceChannel, std::string> InstanceChannel::connect(std::string_view name,
-    std::chrono::milliseconds patience)
+std::expected<InstanceChannel, std::string> InstanceChannel::connect(
+    std::string_view name, std::chrono::milliseconds patience)
 {
     auto path = instance_socket_path(name);
     if (!path)
@@ -40,8 +40,7 @@ std::expected<InstanceChannel, std::string> InstanceChannel::connect(std::string
 InstanceChannel::InstanceChannel(InstanceChannel&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
     , m_reply_timeout(other.m_reply_timeout)
-{
-}
+{ }
 
 InstanceChannel& InstanceChannel::operator=(InstanceChannel&& other) noexcept
 {
@@ -84,8 +83,8 @@ std::expected<LResult, std::string> InstanceChannel::raise()
     return request(InstanceRequest::Raise, 0, {});
 }
 
-std::expected<LResult, std::string> InstanceChannel::request(InstanceRequest kind, std::uint32_t command,
-    std::string_view text)
+std::expected<LResult, std::string> InstanceChannel::request(
+    InstanceRequest kind, std::uint32_t command, std::string_view text)
 {
     if (m_fd < 0)
         return std::unexpected(std::string("the channel is closed"));

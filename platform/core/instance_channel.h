@@ -43,8 +43,8 @@ class InstanceChannel {
 public:
     // Connects to the channel of this name. While no instance listens yet (the first one is
     // still starting), it tries again until `patience` has passed.
-    static std::expected<InstanceChannel, std::string> connect(std::string_view name,
-        std::chrono::milliseconds patience = std::chrono::milliseconds { 0 });
+    static std::expected<InstanceChannel, std::string> connect(
+        std::string_view name, std::chrono::milliseconds patience = std::chrono::milliseconds { 0 });
 
     InstanceChannel(InstanceChannel&&) noexcept;
     InstanceChannel& operator=(InstanceChannel&&) noexcept;
@@ -60,7 +60,9 @@ public:
     void set_reply_timeout(std::chrono::milliseconds timeout) { m_reply_timeout = timeout; }
 
 private:
-    explicit InstanceChannel(int fd) : m_fd(fd) { }
+    explicit InstanceChannel(int fd)
+        : m_fd(fd)
+    { }
     std::expected<LResult, std::string> request(InstanceRequest, std::uint32_t command, std::string_view text);
 
     int m_fd { -1 };
@@ -72,8 +74,8 @@ class InstanceListener {
 public:
     // Listens on the channel of this name and delivers requests to target. The caller holds the
     // program's named mutex, so a socket left behind by an instance that died is replaced.
-    static std::expected<std::unique_ptr<InstanceListener>, std::string> listen(std::string_view name,
-        WindowHandle target);
+    static std::expected<std::unique_ptr<InstanceListener>, std::string> listen(
+        std::string_view name, WindowHandle target);
 
     ~InstanceListener();
     InstanceListener(InstanceListener const&) = delete;

@@ -83,7 +83,8 @@ struct InstanceListener::State {
             result = send_message(target, messages::InstanceQuery);
             break;
         case InstanceRequest::OpenFile:
-            result = send_message(target, messages::InstanceOpenFile, reinterpret_cast<WParam>(request_copy.text.c_str()));
+            result
+                = send_message(target, messages::InstanceOpenFile, reinterpret_cast<WParam>(request_copy.text.c_str()));
             break;
         case InstanceRequest::Command:
             result = send_message(target, messages::Command, request_copy.command);
@@ -122,9 +123,11 @@ struct InstanceListener::State {
     {
         for (;;) {
             detail::InstanceRequestRecord record {};
-            if (!detail::read_exact(connection, &record, sizeof(record), request_timeout, wake_read) || !valid_request(record))
+            if (!detail::read_exact(connection, &record, sizeof(record), request_timeout, wake_read)
+                || !valid_request(record))
                 return;
-            Request incoming { static_cast<InstanceRequest>(record.kind), record.command, std::string(record.text_length, '\0'), {} };
+            Request incoming { static_cast<InstanceRequest>(record.kind), record.command,
+                std::string(record.text_length, '\0'), {} };
             if (!detail::read_exact(connection, incoming.text.data(), incoming.text.size(), request_timeout, wake_read))
                 return;
             auto result = hand_over(std::move(incoming), stop);
@@ -151,8 +154,8 @@ struct InstanceListener::State {
     }
 };
 
-std::expected<std::unique_ptr<InstanceListener>, std::string> InstanceListener::listen(std::string_view name,
-    WindowHandle target)
+std::expected<std::unique_ptr<InstanceListener>, std::string> InstanceListener::listen(
+    std::string_view name, WindowHandle target)
 {
     if (!is_window(target))
         return std::unexpected(std::string("the channel's target is not a window"));

@@ -41,7 +41,8 @@ std::expected<sockaddr_un, std::string> address_of(std::string const& path)
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path))
-        return std::unexpected("socket path longer than " + std::to_string(sizeof(address.sun_path) - 1) + " bytes: " + path);
+        return std::unexpected(
+            "socket path longer than " + std::to_string(sizeof(address.sun_path) - 1) + " bytes: " + path);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return address;
 }
@@ -94,8 +95,7 @@ std::expected<int, std::string> listen_socket(std::string const& path)
     if (fd < 0)
         return std::unexpected(std::string("cannot make a socket: ") + std::strerror(errno));
     unlink(path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr const*>(&*address), sizeof(*address)) != 0
-        || listen(fd, SOMAXCONN) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr const*>(&*address), sizeof(*address)) != 0 || listen(fd, SOMAXCONN) != 0) {
         std::string message = "cannot listen on " + path + ": " + std::strerror(errno);
         close(fd);
         return std::unexpected(std::move(message));

@@ -15,8 +15,8 @@ inline constexpr std::uint32_t instance_magic = 0x564C4D49; // "VLMI"
 
 struct InstanceRequestRecord {
     std::uint32_t magic;
-    std::uint32_t kind;        // InstanceRequest
-    std::uint32_t command;     // InstanceRequest::Command: the command number
+    std::uint32_t kind; // InstanceRequest
+    std::uint32_t command; // InstanceRequest::Command: the command number
     std::uint32_t text_length; // bytes of text following the record (OpenFile: the path)
 };
 

@@ -27,7 +27,9 @@ constexpr std::string_view update_complete = "Update Complete";
 // The hand-off's message box and the mutex it releases before the updater starts.
 class HandOffHost final : public player::UpdateHandOffHost {
 public:
-    explicit HandOffHost(std::optional<platform::NamedMutex>& mutex) : m_mutex(mutex) { }
+    explicit HandOffHost(std::optional<platform::NamedMutex>& mutex)
+        : m_mutex(mutex)
+    { }
     bool confirm_update(std::string_view text, std::string_view caption) override
     {
         return platform::message_box(0, text, caption, platform::MbOk | platform::MbIconInformation) == platform::IdOk;
@@ -69,7 +71,8 @@ std::optional<std::string> pending_song(std::vector<std::string> const& argument
 
 long long milliseconds_since_boot()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -120,7 +123,8 @@ int run_player(std::vector<std::string> const& arguments)
     int exit_code = 0;
     {
         SessionEndWatcher session_end(frame.main_window());
-        exit_code = platform::run_message_loop([&frame](platform::Message const& message) { return frame.translate(message); });
+        exit_code = platform::run_message_loop(
+            [&frame](platform::Message const& message) { return frame.translate(message); });
     }
     common::trace("----------- 5 ----------\r\n");
     frame.shut_down();

@@ -25,7 +25,8 @@ public:
         auto const size = platform::screen_size();
         return { size.width, size.height };
     }
-    std::optional<settings::Rectangle> window_rectangle(std::string_view class_name, std::string_view caption) const override
+    std::optional<settings::Rectangle> window_rectangle(
+        std::string_view class_name, std::string_view caption) const override
     {
         auto const window = platform::find_window(std::string(class_name).c_str(), std::string(caption).c_str());
         if (!window)
@@ -57,8 +58,7 @@ PlayerFrame::PlayerFrame(FrameSetup setup)
     , m_publication_name(std::move(setup.publication_name))
     , m_listen_for_instances(setup.listen_for_instances)
     , m_unpacker(m_program_directory)
-{
-}
+{ }
 
 PlayerFrame::~PlayerFrame()
 {
@@ -77,7 +77,8 @@ bool PlayerFrame::start()
     platform::set_window_visible(m_owner, !m_settings.hidden);
 
     PlatformDesktop const desktop;
-    auto const saved = settings::read_window_position(m_files.info, main_position_section, 0, 0, std::nullopt, 0, desktop);
+    auto const saved
+        = settings::read_window_position(m_files.info, main_position_section, 0, 0, std::nullopt, 0, desktop);
     m_main = std::make_unique<mainwindow::MainWindow>(mainwindow::MainWindowParts { .owner = m_owner,
         .settings = &m_settings,
         .info = &m_files.info,
@@ -96,14 +97,15 @@ bool PlayerFrame::start()
         .view = m_main.get(),
         .publication = &m_publication,
         .texts = &m_texts });
-    m_controller = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
-        .settings = &m_settings,
-        .texts = &m_texts,
-        .publication = &m_publication,
-        .view = m_main.get(),
-        .panels = &m_panel_port,
-        .lyrics = m_lyrics.get(),
-        .launcher = &m_launcher });
+    m_controller
+        = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
+            .settings = &m_settings,
+            .texts = &m_texts,
+            .publication = &m_publication,
+            .view = m_main.get(),
+            .panels = &m_panel_port,
+            .lyrics = m_lyrics.get(),
+            .launcher = &m_launcher });
     m_main->set_controller(m_controller.get());
     m_main->set_message_handler([this](platform::WindowHandle window, unsigned message, platform::WParam wparam,
                                     platform::LParam lparam) { return handle(window, message, wparam, lparam); });
@@ -113,8 +115,8 @@ bool PlayerFrame::start()
     // With one, the window is placed again now that its size is known.
     if (m_main->apply_start_up_skin()) {
         auto const size = platform::window_rect(m_main->handle());
-        auto const placed = settings::read_window_position(m_files.info, main_position_section, size.width(),
-            size.height(), std::nullopt, 0, desktop);
+        auto const placed = settings::read_window_position(
+            m_files.info, main_position_section, size.width(), size.height(), std::nullopt, 0, desktop);
         platform::move_window(m_main->handle(),
             platform::Rect::from_size(placed.rectangle.left, placed.rectangle.top, size.width(), size.height()));
     }
@@ -144,7 +146,8 @@ void PlayerFrame::make_panel_host()
 void PlayerFrame::load_panel(std::string_view system_name)
 {
     auto const main_rect = platform::window_rect(m_main->handle());
-    auto const window = m_panels.load(system_name, m_host_block.get(), main_rect.left, &m_language_holder, main_rect.top);
+    auto const window
+        = m_panels.load(system_name, m_host_block.get(), main_rect.left, &m_language_holder, main_rect.top);
     if (window && system_name == binding::media_library_panel)
         m_host_block->media_library_window = window;
 }
@@ -185,8 +188,8 @@ void PlayerFrame::step_out_of_range()
     m_main->message_box(m_texts.text(TextStartUpStep), m_texts.text(mainwindow::TextCaption), platform::MbOk);
 }
 
-platform::LResult PlayerFrame::handle(platform::WindowHandle, unsigned message, platform::WParam wparam,
-    platform::LParam lparam)
+platform::LResult PlayerFrame::handle(
+    platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     switch (message) {
     case Command:

@@ -40,8 +40,7 @@ SessionEndWatcher::SessionEndWatcher(platform::WindowHandle main_window)
             platform::post_message(main_window, messages::EndSession, 1);
         }
     })
-{
-}
+{ }
 
 SessionEndWatcher::~SessionEndWatcher()
 {

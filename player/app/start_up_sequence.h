@@ -16,12 +16,12 @@ namespace velmora::app {
 class StartUpSteps {
 public:
     virtual ~StartUpSteps() = default;
-    virtual void make_panel_host() = 0;                  // timer 1215
+    virtual void make_panel_host() = 0; // timer 1215
     virtual void load_panel(std::string_view system_name) = 0; // steps 0 to 2
-    virtual void finish_panels() = 0;                    // after step 2
-    virtual void last_step() = 0;                        // step 3
-    virtual void request_event_notices() = 0;            // timer 1501
-    virtual void step_out_of_range() = 0;                // a step beyond 3: language text 229
+    virtual void finish_panels() = 0; // after step 2
+    virtual void last_step() = 0; // step 3
+    virtual void request_event_notices() = 0; // timer 1501
+    virtual void step_out_of_range() = 0; // a step beyond 3: language text 229
 };
 
 class StartUpSequence {
@@ -30,7 +30,10 @@ public:
     static constexpr unsigned notice_delay_ms = 1'000;
     static constexpr int last_step_number = 3;
 
-    StartUpSequence(platform::WindowHandle window, StartUpSteps& steps) : m_window(window), m_steps(steps) { }
+    StartUpSequence(platform::WindowHandle window, StartUpSteps& steps)
+        : m_window(window)
+        , m_steps(steps)
+    { }
 
     // Starts timer 1215.
     void begin();

@@ -18,7 +18,9 @@ constexpr int text_no_title = 8; // sz_no_title
 
 class FileLyrics::Boxes final : public lyrics::MessageBoxes {
 public:
-    explicit Boxes(PlayerView& view) : m_view(view) { }
+    explicit Boxes(PlayerView& view)
+        : m_view(view)
+    { }
     int message_box(std::string const& text, std::string const& caption, unsigned style) override
     {
         return m_view.message_box(text, caption, style);
@@ -33,8 +35,7 @@ FileLyrics::FileLyrics(Parts parts)
     : m_parts(parts)
     , m_boxes(std::make_unique<Boxes>(*parts.view))
     , m_marking(m_tag_library, *parts.lyric_panels, *m_boxes, *parts.texts)
-{
-}
+{ }
 
 FileLyrics::~FileLyrics() = default;
 
@@ -117,8 +118,8 @@ void FileLyrics::hand_text_list(publication::ArtistAndTitle const& names)
         return;
     list->artist = names.artist;
     list->title = names.title;
-    m_parts.panels->send(binding::media_library_caption, PanelLyricTextList, 0,
-        reinterpret_cast<platform::LParam>(list.release()));
+    m_parts.panels->send(
+        binding::media_library_caption, PanelLyricTextList, 0, reinterpret_cast<platform::LParam>(list.release()));
 }
 
 void FileLyrics::publish(publication::ArtistAndTitle const& names, TQSDataCls const& record)
@@ -155,7 +156,8 @@ std::uint32_t FileLyrics::synchronised_time(std::int32_t play_time_ms) const
 {
     if (play_time_ms <= 0)
         return 0;
-    return static_cast<std::uint32_t>(std::max<std::int64_t>(std::int64_t { play_time_ms } + m_offset.milliseconds(), 0));
+    return static_cast<std::uint32_t>(
+        std::max<std::int64_t>(std::int64_t { play_time_ms } + m_offset.milliseconds(), 0));
 }
 
 void FileLyrics::tick(std::int32_t play_time_ms)

@@ -29,9 +29,9 @@ class FileLyrics final : public SongLyrics {
 public:
     struct Parts {
         platform::WindowHandle owner { 0 }; // receives LyricLineChanged
-        PanelPort* panels { nullptr };       // the media library's text list
+        PanelPort* panels { nullptr }; // the media library's text list
         lyrics::LyricPanels* lyric_panels { nullptr };
-        PlayerView* view { nullptr };       // message boxes of the marking
+        PlayerView* view { nullptr }; // message boxes of the marking
         publication::SongPublication* publication { nullptr };
         common::LanguageTable const* texts { nullptr };
     };

@@ -8,10 +8,12 @@ namespace velmora::controller {
 
 class LoadedPanels final : public PanelPort {
 public:
-    explicit LoadedPanels(binding::PanelList const& panels) : m_panels(panels) { }
+    explicit LoadedPanels(binding::PanelList const& panels)
+        : m_panels(panels)
+    { }
 
-    platform::LResult send(std::string_view caption, unsigned message, platform::WParam wparam,
-        platform::LParam lparam) override
+    platform::LResult send(
+        std::string_view caption, unsigned message, platform::WParam wparam, platform::LParam lparam) override
     {
         return m_panels.send(caption, message, wparam, lparam);
     }

@@ -1,12 +1,13 @@
 // Commands that start other programs or pages: the skin maker, the home program, web pages and
 // the about box. Programs of the installation that are absent make their command do nothing.
 
+#include "player/controller/outside_programs.h"
+
 #include "common/messages.h"
 #include "common/profile.h"
 #include "common/program_directory.h"
 #include "common/registry.h"
 #include "platform/core/module.h"
-#include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
 
 #include <cstdlib>
@@ -91,7 +92,8 @@ bool PlayerController::start_outside_program(unsigned command)
         auto const program = common::program_directory() / platform::module_file_name(home_program);
         if (std::filesystem::exists(program))
             launcher.run(program.string(),
-                { "-Vevodi", portal_host() + std::string(command == CommandMoreSkins ? home_skins_page : home_start_page) });
+                { "-Vevodi",
+                    portal_host() + std::string(command == CommandMoreSkins ? home_skins_page : home_start_page) });
         return true;
     }
     case CommandUserGuide:

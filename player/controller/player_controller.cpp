@@ -27,8 +27,7 @@ constexpr int library_busy = 2;
 PlayerController::PlayerController(ControllerParts parts)
     : m_parts(parts)
     , m_repeat_command(CommandRepeatOff + static_cast<unsigned>(std::clamp(parts.settings->repeat, 0, 2)))
-{
-}
+{ }
 
 PlayerController::~PlayerController()
 {
@@ -157,8 +156,8 @@ bool PlayerController::handle_timer(unsigned timer)
     }
 }
 
-bool PlayerController::handle_message(unsigned message, platform::WParam wparam, platform::LParam lparam,
-    platform::LResult& result)
+bool PlayerController::handle_message(
+    unsigned message, platform::WParam wparam, platform::LParam lparam, platform::LResult& result)
 {
     switch (message) {
     case EngineEndOfPlay:
@@ -286,8 +285,8 @@ bool PlayerController::library_busy_and_kept()
 {
     if (send_library(PanelLibraryState) != library_busy)
         return false;
-    int const answer = m_parts.view->message_box(text(TextChangeSongQuestion), text(TextMessageBoxCaption),
-        platform::MbYesNo | platform::MbIconQuestion);
+    int const answer = m_parts.view->message_box(
+        text(TextChangeSongQuestion), text(TextMessageBoxCaption), platform::MbYesNo | platform::MbIconQuestion);
     if (answer != platform::IdYes)
         return true;
     send_library(PanelLeaveLibraryState);
@@ -309,8 +308,8 @@ void PlayerController::end_of_play()
 
 SongRecord const* PlayerController::ask_play_list(int which)
 {
-    return reinterpret_cast<SongRecord const*>(send_play_list(PanelSongQuery, static_cast<platform::WParam>(which),
-        reinterpret_cast<platform::LParam>(m_parts.settings)));
+    return reinterpret_cast<SongRecord const*>(send_play_list(
+        PanelSongQuery, static_cast<platform::WParam>(which), reinterpret_cast<platform::LParam>(m_parts.settings)));
 }
 
 void PlayerController::select(SongRecord const& song)

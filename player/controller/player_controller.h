@@ -29,9 +29,9 @@ inline constexpr std::string_view stream_failure_text = "인터넷 방송 재생
 
 // Language texts the controller shows.
 enum ControllerText : int {
-    TextNoCodec = 9,           // "CODEC ERROR"
+    TextNoCodec = 9, // "CODEC ERROR"
     TextInitialisationFailed = 13, // the audio device is not initialised
-    TextChangeSongQuestion = 195,  // the media library is busy: change songs anyway?
+    TextChangeSongQuestion = 195, // the media library is busy: change songs anyway?
     TextMessageBoxCaption = 224,
 };
 

@@ -4,8 +4,8 @@
 // song, and the desktop's way of starting programs and pages. The controller is a plain class;
 // tests give it recording fakes, the program its real windows and panels.
 
-#include "player/binding/panel_contract.h"
 #include "platform/core/window.h"
+#include "player/binding/panel_contract.h"
 
 #include <cstdint>
 #include <string>
@@ -22,9 +22,9 @@ public:
     struct Position {
         int position_ms { 0 };
         int total_ms { 0 };
-        int bitrate { 0 };         // kbps
+        int bitrate { 0 }; // kbps
         int sample_rate_khz { 0 };
-        bool stream { false };     // network streams hide the play-bar thumb
+        bool stream { false }; // network streams hide the play-bar thumb
     };
 
     virtual ~PlayerView() = default;
@@ -54,8 +54,9 @@ public:
 class PanelPort {
 public:
     virtual ~PanelPort() = default;
-    virtual platform::LResult send(std::string_view caption, unsigned message, platform::WParam = 0,
-        platform::LParam = 0) = 0;
+    virtual platform::LResult send(
+        std::string_view caption, unsigned message, platform::WParam = 0, platform::LParam = 0)
+        = 0;
     virtual platform::WindowHandle find(std::string_view caption) const = 0;
 };
 

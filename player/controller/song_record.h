@@ -30,8 +30,7 @@ std::string display_name(std::string_view path);
 SongRecord song_record_for(std::string_view path);
 
 // Copies text into a record field, cut on a character boundary.
-template<std::size_t Size>
-void set_field(char (&field)[Size], std::string_view text)
+template<std::size_t Size> void set_field(char (&field)[Size], std::string_view text)
 {
     common::copy_cut(field, Size, text);
 }

@@ -69,10 +69,11 @@ int PlayerController::play_file(SongRecord const& song)
         return result;
     }
     if (result == engine_missing_codec) {
-        m_parts.view->message_box(text(TextNoCodec), text(TextMessageBoxCaption), platform::MbOk | platform::MbIconError);
+        m_parts.view->message_box(
+            text(TextNoCodec), text(TextMessageBoxCaption), platform::MbOk | platform::MbIconError);
     } else if (result == engine_not_initialised) {
-        m_parts.view->message_box(text(TextInitialisationFailed), text(TextMessageBoxCaption),
-            platform::MbOk | platform::MbIconError);
+        m_parts.view->message_box(
+            text(TextInitialisationFailed), text(TextMessageBoxCaption), platform::MbOk | platform::MbIconError);
         stop();
     } else {
         advance_after_failure(path);

@@ -25,11 +25,15 @@ bool spans_overlap(int a_begin, int a_end, int b_begin, int b_end)
     return samples_inside(a_begin, a_end, b_begin, b_end) || samples_inside(b_begin, b_end, a_begin, a_end);
 }
 
-bool near(int a, int b) { return std::abs(a - b) <= snap_distance; }
+bool near(int a, int b)
+{
+    return std::abs(a - b) <= snap_distance;
+}
 
 std::array<Point, 4> corners(Rect r)
 {
-    return { Point { r.left, r.top }, Point { r.right, r.top }, Point { r.left, r.bottom }, Point { r.right, r.bottom } };
+    return { Point { r.left, r.top }, Point { r.right, r.top }, Point { r.left, r.bottom },
+        Point { r.right, r.bottom } };
 }
 
 } // namespace
@@ -50,7 +54,8 @@ bool docked(Rect a, Rect b)
         || (overlaps_horizontally(a, b) && (a.top == b.bottom || a.bottom == b.top));
 }
 
-std::vector<std::size_t> docking_group(std::span<Rect const> windows, std::vector<bool> const& visible, std::size_t leader)
+std::vector<std::size_t> docking_group(
+    std::span<Rect const> windows, std::vector<bool> const& visible, std::size_t leader)
 {
     std::vector<std::size_t> group { leader };
     std::vector<bool> taken(windows.size(), false);

@@ -27,7 +27,8 @@ bool docked(Rect a, Rect b);
 
 // The windows that move with windows[leader]: those docked to it, then those docked to a
 // member, among the visible ones. Indices into windows, the leader first.
-std::vector<std::size_t> docking_group(std::span<Rect const> windows, std::vector<bool> const& visible, std::size_t leader);
+std::vector<std::size_t> docking_group(
+    std::span<Rect const> windows, std::vector<bool> const& visible, std::size_t leader);
 
 // Four rectangles lying just outside the screen, so windows snap to its edges as to windows.
 std::array<Rect, 4> screen_edges(platform::Size screen);

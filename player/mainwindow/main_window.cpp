@@ -27,7 +27,8 @@ MainWindow::MainWindow(MainWindowParts parts)
                                                   .language = m_parts.texts,
                                                   .double_density = platform::screen_pixel_ratio() > 1.0 },
         *m_parts.unpacker);
-    m_buttons = std::make_unique<skin::ButtonSet>(m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
+    m_buttons = std::make_unique<skin::ButtonSet>(
+        m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
     m_strip_ticker = std::make_unique<skin::StripTicker>(m_handle, m_strip);
 }
 
@@ -50,8 +51,8 @@ void MainWindow::write_position()
     auto const rect = platform::window_rect(m_handle);
     if (rect.is_empty())
         return;
-    settings::write_window_position(*m_parts.info, "MAIN_POS",
-        settings::Rectangle { rect.left, rect.top, rect.width(), rect.height() });
+    settings::write_window_position(
+        *m_parts.info, "MAIN_POS", settings::Rectangle { rect.left, rect.top, rect.width(), rect.height() });
 }
 
 int MainWindow::message_box(std::string_view text, std::string_view caption, unsigned style)
@@ -62,8 +63,8 @@ int MainWindow::message_box(std::string_view text, std::string_view caption, uns
     return answer;
 }
 
-platform::LResult MainWindow::handle_message(platform::WindowHandle window, unsigned message, platform::WParam wparam,
-    platform::LParam lparam)
+platform::LResult MainWindow::handle_message(
+    platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     platform::Point const at = platform::point_from_lparam(lparam);
     switch (message) {

@@ -188,7 +188,7 @@ private:
     struct DragGroup {
         platform::Point main_start;
         std::vector<platform::WindowHandle> members; // without the main window
-        std::vector<Rect> member_starts;             // the main window first
+        std::vector<Rect> member_starts; // the main window first
         std::vector<Rect> targets;
     };
     std::optional<DragGroup> m_drag;

@@ -22,7 +22,8 @@ bool MainWindow::apply_start_up_skin()
         static_cast<int>(skin::predefined_themes(theme_file).size()));
     if (m_skin->start_up(theme, m_parts.settings->volume) != skin::MainSkin::Result::Applied)
         return false;
-    m_buttons = std::make_unique<skin::ButtonSet>(m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
+    m_buttons = std::make_unique<skin::ButtonSet>(
+        m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
     set_up_sliders();
     write_first_strip_font();
     m_strip_ready = false;
@@ -77,8 +78,11 @@ void MainWindow::set_up_displays()
 {
     auto* background = find(main_section);
     if (auto* digits = find("TIME_BIG"); digits && !m_time.is_set())
-        m_time.setup({ .digits = digits, .background = background, .separator = find("TIME_BIG_SP"),
-            .sign = find("TIME_BIG_REMAIN"), .digit_count = 4 });
+        m_time.setup({ .digits = digits,
+            .background = background,
+            .separator = find("TIME_BIG_SP"),
+            .sign = find("TIME_BIG_REMAIN"),
+            .digit_count = 4 });
     if (auto* digits = find("KBPS"); digits && !m_bitrate.is_set())
         m_bitrate.setup({ .digits = digits, .background = background, .digit_count = 3 });
     if (auto* digits = find("KHZ"); digits && !m_sample_rate.is_set())
@@ -96,8 +100,8 @@ void MainWindow::set_up_strip()
     if (!image || !image->bitmap)
         return;
     m_strip.set_font(*m_parts.info, text_info_section);
-    m_strip.set_background(image->bitmap.get(), control->rect(), platform::screen_size().width,
-        platform::window_pixel_ratio(m_handle));
+    m_strip.set_background(
+        image->bitmap.get(), control->rect(), platform::screen_size().width, platform::window_pixel_ratio(m_handle));
     m_strip_ready = true;
 }
 
@@ -148,12 +152,12 @@ void MainWindow::draw_strip(platform::DrawingSurface& surface)
     Rect const area = m_strip.area();
     if (m_strip.text_width() < area.width()) {
         m_strip.reset(&surface);
-        surface.draw_image(m_strip.text_strip(), Rect::from_size(0, 0, m_strip.text_width(), area.height()),
-            area.top_left());
+        surface.draw_image(
+            m_strip.text_strip(), Rect::from_size(0, 0, m_strip.text_width(), area.height()), area.top_left());
         return;
     }
-    surface.draw_image(m_strip.text_strip(), Rect::from_size(m_strip.offset(), 0, area.width(), area.height()),
-        area.top_left());
+    surface.draw_image(
+        m_strip.text_strip(), Rect::from_size(m_strip.offset(), 0, area.width(), area.height()), area.top_left());
 }
 
 } // namespace velmora::mainwindow

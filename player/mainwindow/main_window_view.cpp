@@ -107,7 +107,6 @@ void MainWindow::draw_displays()
     paint_displays(surface);
 }
 
-
 // The time display switched between elapsed and remaining: it shows the other at once.
 void MainWindow::draw_time()
 {
@@ -190,8 +189,8 @@ void MainWindow::set_strip_text(std::string_view text, std::int64_t begin_ms, st
 // program's caption text; the program's name alone when nothing plays.
 void MainWindow::set_title(std::string const& song_text)
 {
-    std::string const title = song_text.empty() ? std::string(program_title)
-                                                : song_text + " - " + m_parts.texts->text(TextCaption);
+    std::string const title
+        = song_text.empty() ? std::string(program_title) : song_text + " - " + m_parts.texts->text(TextCaption);
     if (m_parts.owner)
         platform::set_window_caption(m_parts.owner, title);
 }

@@ -3,13 +3,12 @@
 #include "platform/core/instance_wire.h"
 #include "platform/core/message_loop.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <gtest/gtest.h>
 #include <set>
 #include <spawn.h>
 #include <string>
@@ -32,23 +31,24 @@ protected:
         m_runtime = std::filesystem::path(::testing::TempDir()) / ("channel-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_runtime);
         setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-        m_target = create_window({ .class_name = "MainWndCls", .handler = [this](WindowHandle, unsigned message, WParam wparam, LParam) -> LResult {
-            switch (message) {
-            case messages::InstanceQuery:
-                m_seen.push_back("query");
-                return m_hidden;
-            case messages::InstanceOpenFile:
-                m_seen.push_back("open " + std::string(reinterpret_cast<char const*>(wparam)));
-                return 1;
-            case messages::Command:
-                m_seen.push_back("command " + std::to_string(wparam));
-                return 7;
-            case messages::InstanceRaise:
-                m_seen.push_back("raise");
-                return 1;
-            }
-            return 0;
-        } });
+        m_target = create_window({ .class_name = "MainWndCls",
+            .handler = [this](WindowHandle, unsigned message, WParam wparam, LParam) -> LResult {
+                switch (message) {
+                case messages::InstanceQuery:
+                    m_seen.push_back("query");
+                    return m_hidden;
+                case messages::InstanceOpenFile:
+                    m_seen.push_back("open " + std::string(reinterpret_cast<char const*>(wparam)));
+                    return 1;
+                case messages::Command:
+                    m_seen.push_back("command " + std::to_string(wparam));
+                    return 7;
+                case messages::InstanceRaise:
+                    m_seen.push_back("raise");
+                    return 1;
+                }
+                return 0;
+            } });
         m_control = create_window({ .class_name = "Control" });
     }
     void TearDown() override
@@ -60,8 +60,7 @@ protected:
     }
 
     // Runs the client on a thread while this thread's loop serves the listener.
-    template<typename Client>
-    auto serve_while(Client client)
+    template<typename Client> auto serve_while(Client client)
     {
         auto result = std::async(std::launch::async, [this, client] {
             auto value = client();
@@ -92,8 +91,8 @@ TEST_F(InstanceChannelTest, EachRequestReachesTheWindowOnItsOwnThreadAndIsAnswer
         auto channel = InstanceChannel::connect("Velmora");
         if (!channel)
             return std::vector<std::string> { channel.error() };
-        for (auto answer : { channel->query(), channel->open_file(long_path), channel->command(messages::CommandTrayToggle),
-                 channel->raise() })
+        for (auto answer : { channel->query(), channel->open_file(long_path),
+                 channel->command(messages::CommandTrayToggle), channel->raise() })
             answers.push_back(answer ? std::to_string(*answer) : answer.error());
         return answers;
     });

@@ -22,7 +22,8 @@ int run_first(std::string const& name, std::string const& log_file)
 {
     std::ofstream log(log_file, std::ios::app);
     auto window = platform::create_window({ .class_name = "MainWndCls",
-        .handler = [&](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam) -> platform::LResult {
+        .handler = [&](platform::WindowHandle, unsigned message, platform::WParam wparam,
+                       platform::LParam) -> platform::LResult {
             if (message == messages::InstanceOpenFile) {
                 log << reinterpret_cast<char const*>(wparam) << std::endl;
                 return 1;

@@ -15,11 +15,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -68,7 +67,8 @@ protected:
     AppTest()
     {
         gui();
-        m_directory = std::filesystem::path(::testing::TempDir()) / ("app-" + std::to_string(getpid()) + "-" + std::to_string(++s_count));
+        m_directory = std::filesystem::path(::testing::TempDir())
+            / ("app-" + std::to_string(getpid()) + "-" + std::to_string(++s_count));
         std::filesystem::remove_all(m_directory);
         std::filesystem::create_directories(m_directory / "config");
         std::filesystem::create_directories(m_directory / "run");
@@ -167,7 +167,8 @@ protected:
     int engine_count(std::string const& prefix) const
     {
         auto const& calls = engine_calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](auto const& c) { return c.starts_with(prefix); }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](auto const& c) { return c.starts_with(prefix); }));
     }
     std::filesystem::path song(std::string const& name, int seconds = 1)
     {

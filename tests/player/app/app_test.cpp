@@ -1,7 +1,6 @@
 #include "app_fixture.h"
-
-#include "player/app/second_instance.h"
 #include "platform/gui/window_ops.h"
+#include "player/app/second_instance.h"
 
 #include <future>
 
@@ -28,7 +27,8 @@ TEST_F(AppTest, StartUpShapesTheWindowLoadsThePanelsOnePerTickAndExitWaitsTenSec
     EXPECT_EQ(m_frame->start_up().step(), 0);
     for (int turn = 0; turn < 10 && m_frame->start_up().step() < 4; ++turn) {
         advance(1);
-        EXPECT_EQ(m_frame->panels().windows().size(), static_cast<std::size_t>(std::min(m_frame->start_up().step(), 3)));
+        EXPECT_EQ(
+            m_frame->panels().windows().size(), static_cast<std::size_t>(std::min(m_frame->start_up().step(), 3)));
     }
     EXPECT_EQ(m_frame->start_up().step(), 4);
     std::vector<std::string> captions;
@@ -36,7 +36,9 @@ TEST_F(AppTest, StartUpShapesTheWindowLoadsThePanelsOnePerTickAndExitWaitsTenSec
         captions.push_back(platform::window_caption(window));
     EXPECT_EQ(captions, (std::vector<std::string> { "PlayList", "Equalizer", "MediaLibrary" }));
     std::string const log = play_list_log();
-    EXPECT_EQ(log.find("initialize " + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + APP_TEST_PROGRAM), 0u)
+    EXPECT_EQ(
+        log.find("initialize " + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + APP_TEST_PROGRAM),
+        0u)
         << log;
     EXPECT_NE(log.find("start-up\nhttp\nsettings\n"), std::string::npos) << log;
     EXPECT_EQ(m_boxes, std::vector<std::string> { common::LanguageTable().text(TextHttpLibraryMissing) })
@@ -213,7 +215,9 @@ TEST_F(AppTest, ASkinThatCannotBeOpenedIsReportedAndThePlayerKeepsWorking)
 
 TEST_F(AppTest, ACorruptInfoIniGivesTheDefaults)
 {
-    std::string junk = std::string("[MAIN\0]\nvolume=", 15) + "\xff\xfe" "999999999999999999\n[MAIN]\nvolume=-7\nrepeat=banana\n";
+    std::string junk = std::string("[MAIN\0]\nvolume=", 15)
+        + "\xff\xfe"
+          "999999999999999999\n[MAIN]\nvolume=-7\nrepeat=banana\n";
     junk += std::string(70'000, '[');
     junk.push_back('\0');
     junk += "\n[MAIN_POS]\nxpos=99999999\nypos=-99999999\n";

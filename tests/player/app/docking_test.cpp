@@ -31,8 +31,7 @@ TEST(MagneticDocking, TouchingWindowsMoveTogetherAndAPixelAwayIsNotTouching)
 TEST(MagneticDocking, TheGroupFollowsChainsOfVisibleWindows)
 {
     std::vector<Rect> const windows {
-        main_window,
-        { 400, 100, 600, 300 }, // docked to the main window
+        main_window, { 400, 100, 600, 300 }, // docked to the main window
         { 400, 300, 600, 400 }, // docked to the first panel
         { 100, 200, 400, 260 }, // docked but hidden
         { 700, 100, 800, 200 }, // apart

@@ -1,15 +1,14 @@
 // A small play-list panel for the player's tests, loaded as PlugIns/PlayList.ui (and, built
-// with another caption, as the other two panels, which then only take what is theirs). It keeps its songs in memory: the file named on
-// the command line (from the host block), files handed over with 3057, and files the test
-// adds. It answers 3055 as a play list does (current, previous, next; repeat-all wraps),
-// asks the player to play its pending song at the start-up notice 3061 and a file from outside
-// when "filexecutemode" says so, confirms the player's exit with 4026, and notes every message
-// it receives for the test to read.
+// with another caption, as the other two panels, which then only take what is theirs). It keeps its songs in memory:
+// the file named on the command line (from the host block), files handed over with 3057, and files the test adds. It
+// answers 3055 as a play list does (current, previous, next; repeat-all wraps), asks the player to play its pending
+// song at the start-up notice 3061 and a file from outside when "filexecutemode" says so, confirms the player's exit
+// with 4026, and notes every message it receives for the test to read.
 
 #include "common/messages.h"
+#include "platform/core/window.h"
 #include "player/binding/panel_contract.h"
 #include "player/lyrics/lyric_text_list.h"
-#include "platform/core/window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -132,8 +131,14 @@ EXPORT platform::WindowHandle Initialize(binding::PanelHostBlock* host, int left
         } });
 }
 
-EXPORT char const* TestPlayListLog() { return g_log.c_str(); }
-EXPORT void TestPlayListAdd(char const* path) { add(path); }
+EXPORT char const* TestPlayListLog()
+{
+    return g_log.c_str();
+}
+EXPORT void TestPlayListAdd(char const* path)
+{
+    add(path);
+}
 EXPORT void TestPlayListReset()
 {
     g_songs.clear();

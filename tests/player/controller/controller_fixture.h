@@ -6,12 +6,10 @@
 // lyrics and the launcher record what they are asked.
 
 #include "common/messages.h"
-#include "platform/gui/dialogs.h"
 #include "platform/core/clock.h"
 #include "platform/core/module.h"
+#include "platform/gui/dialogs.h"
 #include "player/controller/player_controller.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -64,7 +63,8 @@ public:
     void show_position(Position const& at) override
     {
         note("position " + std::to_string(at.position_ms) + "/" + std::to_string(at.total_ms) + " "
-            + std::to_string(at.bitrate) + "kbps " + std::to_string(at.sample_rate_khz) + "kHz" + (at.stream ? " stream" : ""));
+            + std::to_string(at.bitrate) + "kbps " + std::to_string(at.sample_rate_khz) + "kHz"
+            + (at.stream ? " stream" : ""));
     }
     void show_channels(int channels) override { note("channels " + std::to_string(channels)); }
     void show_repeat(int mode) override { note("repeat " + std::to_string(mode)); }
@@ -82,7 +82,8 @@ public:
     bool saw(std::string const& text) const { return std::find(seen.begin(), seen.end(), text) != seen.end(); }
     int count(std::string const& prefix) const
     {
-        return static_cast<int>(std::count_if(seen.begin(), seen.end(), [&](auto const& s) { return s.starts_with(prefix); }));
+        return static_cast<int>(
+            std::count_if(seen.begin(), seen.end(), [&](auto const& s) { return s.starts_with(prefix); }));
     }
 
     std::vector<std::string> seen;
@@ -93,7 +94,8 @@ class RecordingLyrics final : public SongLyrics {
 public:
     void leave_song(SongRecord const& leaving, std::string_view next, bool selected) override
     {
-        seen.push_back(std::string("leave ") + leaving.path + " for " + std::string(next) + (selected ? " selected" : ""));
+        seen.push_back(
+            std::string("leave ") + leaving.path + " for " + std::string(next) + (selected ? " selected" : ""));
     }
     void reset_displays(std::string_view next) override { seen.push_back("reset " + std::string(next)); }
     int song_started(SongRecord const& song) override
@@ -139,10 +141,10 @@ public:
     FakePanel(char const* caption, Answer answer)
         : m_answer(std::move(answer))
     {
-        m_window = platform::create_window({ .class_name = "FakePanel", .caption = caption,
-            .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) {
-                return m_answer(message, wparam, lparam);
-            } });
+        m_window = platform::create_window({ .class_name = "FakePanel",
+            .caption = caption,
+            .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam,
+                           platform::LParam lparam) { return m_answer(message, wparam, lparam); } });
     }
     ~FakePanel() { platform::destroy_window(m_window); }
     platform::WindowHandle window() const { return m_window; }
@@ -157,11 +159,11 @@ private:
 class FakePlayList {
 public:
     FakePlayList()
-        : m_panel(binding::play_list_caption, [this](unsigned message, platform::WParam wparam, platform::LParam lparam) {
-            return answer(message, wparam, lparam);
-        })
-    {
-    }
+        : m_panel(
+            binding::play_list_caption, [this](unsigned message, platform::WParam wparam, platform::LParam lparam) {
+                return answer(message, wparam, lparam);
+            })
+    { }
 
     void add(std::string const& path, std::string const& title = {})
     {
@@ -198,7 +200,8 @@ private:
             seen.push_back("mark " + std::to_string(static_cast<int>(wparam)));
             return 0;
         case messages::PanelLyricStatus:
-            seen.push_back("status " + std::to_string(static_cast<int>(wparam)) + " " + reinterpret_cast<char const*>(lparam));
+            seen.push_back(
+                "status " + std::to_string(static_cast<int>(wparam)) + " " + reinterpret_cast<char const*>(lparam));
             return 0;
         case messages::PanelRepeatMode:
             repeat = static_cast<int>(wparam);
@@ -209,8 +212,8 @@ private:
             return 0;
         case messages::PanelAddFile: {
             auto const* record = reinterpret_cast<SongRecord const*>(lparam);
-            seen.push_back("add " + std::to_string(wparam) + " " + record->path + " '" + record->display_name + "' kind "
-                + std::to_string(record->kind));
+            seen.push_back("add " + std::to_string(wparam) + " " + record->path + " '" + record->display_name
+                + "' kind " + std::to_string(record->kind));
             return 0;
         }
         case messages::EngineStreamText:
@@ -230,8 +233,8 @@ private:
 // The panels the controller finds by caption, among the fake panel windows that exist.
 class FakePanels final : public PanelPort {
 public:
-    platform::LResult send(std::string_view caption, unsigned message, platform::WParam wparam,
-        platform::LParam lparam) override
+    platform::LResult send(
+        std::string_view caption, unsigned message, platform::WParam wparam, platform::LParam lparam) override
     {
         auto const window = find(caption);
         return window ? platform::send_message(window, message, wparam, lparam) : 0;
@@ -249,10 +252,10 @@ protected:
     {
         setenv("VELMORA_PROGRAM_DIR", CONTROLLER_TEST_PROGRAM, 1);
         engine_calls().clear();
-        m_window = platform::create_window({ .class_name = "Velmora", .caption = "Player",
-            .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) {
-                return route(message, wparam, lparam);
-            } });
+        m_window = platform::create_window({ .class_name = "Velmora",
+            .caption = "Player",
+            .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam,
+                           platform::LParam lparam) { return route(message, wparam, lparam); } });
         m_publication.create("Velmora Controller Test " + std::to_string(getpid()));
         m_controller = std::make_unique<PlayerController>(ControllerParts { .window = m_window,
             .settings = &m_settings,
@@ -287,7 +290,8 @@ protected:
     int engine_count(std::string const& prefix) const
     {
         auto const& calls = engine_calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](auto const& c) { return c.starts_with(prefix); }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](auto const& c) { return c.starts_with(prefix); }));
     }
     std::string last_engine_call(std::string const& prefix) const
     {
@@ -305,7 +309,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path m_files = std::filesystem::path(::testing::TempDir()) / ("controller-" + std::to_string(getpid()));
+    std::filesystem::path m_files
+        = std::filesystem::path(::testing::TempDir()) / ("controller-" + std::to_string(getpid()));
     settings::Settings m_settings;
     common::LanguageTable m_texts;
     publication::SongPublication m_publication;

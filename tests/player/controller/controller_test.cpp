@@ -113,7 +113,7 @@ TEST_F(ControllerTest, NextAndPreviousPlayOnlyOncePlayingWasAskedFor)
     EXPECT_TRUE(m_view.saw("stopped"));
 }
 
-TEST_F(ControllerTest, UnplayableFilesAreSkippedAndAListOfNothingElseStopsAfterOneRound)
+TEST_F(ControllerTest, UnplayableFilesAreSkippedUntilOneCanBePlayed)
 {
     FakePlayList list;
     list.add((m_files / "missing.mp3").string());
@@ -141,7 +141,8 @@ TEST_F(ControllerTest, ARepeatingListOfBadFilesStopsOnceEverySongWasTried)
     advance(50);
     EXPECT_EQ(engine_count("Play "), 0);
     EXPECT_TRUE(m_view.saw("stopped"));
-    auto const marks = std::count_if(list.seen.begin(), list.seen.end(), [](auto const& s) { return s.starts_with("mark"); });
+    auto const marks
+        = std::count_if(list.seen.begin(), list.seen.end(), [](auto const& s) { return s.starts_with("mark"); });
     EXPECT_EQ(marks, 4) << "each song once, and the first again to close the round";
 }
 
@@ -149,7 +150,7 @@ TEST_F(ControllerTest, EngineFailuresShowTheirTextOrMoveOn)
 {
     struct Case {
         char const* file;
-        char const* box;  // the message box shown, or none
+        char const* box; // the message box shown, or none
         bool advances;
         bool stops;
     };
@@ -181,7 +182,8 @@ TEST_F(ControllerTest, StreamsPlayThroughPlayUrlAndAFailedOneShowsTheStreamError
     list.add("HTTP://127.0.0.1:8000/live");
     start_playing();
     advance(5);
-    EXPECT_EQ(engine_count("PlayUrl radio http://127.0.0.1:9/nowhere"), 1) << "an address anywhere in the text is a stream";
+    EXPECT_EQ(engine_count("PlayUrl radio http://127.0.0.1:9/nowhere"), 1)
+        << "an address anywhere in the text is a stream";
     EXPECT_TRUE(m_view.saw("info " + std::string(stream_failure_text)));
     EXPECT_EQ(last_engine_call("PlayUrl"), "PlayUrl http://127.0.0.1:8000/live 0");
     EXPECT_EQ(m_controller->current_song().kind, binding::SongKindStream);
@@ -297,15 +299,17 @@ TEST_F(ControllerTest, EndOfPlayRepeatsOneStopsForABusyLibraryOrMovesOn)
     list.add(song_file("two.mp3").string());
     int library_state = 0;
     std::vector<std::string> library_seen;
-    FakePanel library(binding::media_library_caption, [&](unsigned message, platform::WParam wparam, platform::LParam lparam) {
-        if (message == PanelLibraryState)
-            return platform::LResult { library_state };
-        if (message == PanelSongStarted)
-            library_seen.push_back("started " + std::to_string(wparam) + " " + reinterpret_cast<char const*>(lparam));
-        if (message == PanelLeaveLibraryState)
-            library_seen.push_back("leave");
-        return platform::LResult { 0 };
-    });
+    FakePanel library(
+        binding::media_library_caption, [&](unsigned message, platform::WParam wparam, platform::LParam lparam) {
+            if (message == PanelLibraryState)
+                return platform::LResult { library_state };
+            if (message == PanelSongStarted)
+                library_seen.push_back(
+                    "started " + std::to_string(wparam) + " " + reinterpret_cast<char const*>(lparam));
+            if (message == PanelLeaveLibraryState)
+                library_seen.push_back("leave");
+            return platform::LResult { 0 };
+        });
     start_playing();
     EXPECT_EQ(library_seen.back(), "started 0 " + list.path(0));
 
@@ -373,8 +377,9 @@ TEST_F(ControllerTest, AFileFromOutsideGoesToThePlayListAsARecord)
     hand_over("/music/Artist - Song.OGG");
     hand_over("mms://radio.example.org/stream/live?x=1");
     hand_over("/music/" + std::string(300, 'a') + ".mp3");
-    EXPECT_EQ(list.seen, (std::vector<std::string> { "add 1 /music/Artist - Song.OGG 'Artist - Song' kind 1",
-                             "add 1 mms://radio.example.org/stream/live?x=1 'live' kind 6" }))
+    EXPECT_EQ(list.seen,
+        (std::vector<std::string> { "add 1 /music/Artist - Song.OGG 'Artist - Song' kind 1",
+            "add 1 mms://radio.example.org/stream/live?x=1 'live' kind 6" }))
         << "a path too long for the record is refused, not cut";
 }
 
@@ -383,7 +388,8 @@ TEST_F(ControllerTest, TheEqualizerPanelsValuesReachTheEngine)
     int values[11] = { 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, -2 };
     bool enabled = true;
     FakePanel equalizer(binding::equalizer_caption, [&](unsigned message, platform::WParam, platform::LParam) {
-        return message == PanelEqualizerValues && enabled ? reinterpret_cast<platform::LResult>(values) : platform::LResult { 0 };
+        return message == PanelEqualizerValues && enabled ? reinterpret_cast<platform::LResult>(values)
+                                                          : platform::LResult { 0 };
     });
     command(CommandEqualizerChanged);
     EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 3 -2");
@@ -394,7 +400,8 @@ TEST_F(ControllerTest, TheEqualizerPanelsValuesReachTheEngine)
     list.add(song_file("one.mp3").string());
     values[0] = 7;
     start_playing();
-    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 7 -2") << "a song starts with the panel's values";
+    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 7 -2")
+        << "a song starts with the panel's values";
     EXPECT_EQ(engine_count("EnableEQualizer 1"), 1) << "already enabled on the engine";
 
     enabled = false;
@@ -429,14 +436,15 @@ TEST_F(ControllerTest, PagesOpenOnTheirHostsAndAbsentProgramsDoNothing)
     command(CommandUserGuide);
     command(CommandBugBoard);
     command(CommandCompanyPage);
-    command(CommandMiniHome);  // no home program in the test directory
-    command(CommandAbout);     // no about-box module
+    command(CommandMiniHome); // no home program in the test directory
+    command(CommandAbout); // no about-box module
     command(CommandSkinMaker); // no skin maker registered
     unsetenv("VELMORA_GUIDE_HOST");
     unsetenv("VELMORA_PORTAL_HOST");
-    EXPECT_EQ(m_launcher.seen, (std::vector<std::string> { "page http://guide.test/p/user-guide.html",
-                                   "page http://portal.test/bbs/list.asp?BBSName=M_BBS_BUG",
-                                   "page http://portal.test/tavio_help/dm_company_info.htm" }));
+    EXPECT_EQ(m_launcher.seen,
+        (std::vector<std::string> { "page http://guide.test/p/user-guide.html",
+            "page http://portal.test/bbs/list.asp?BBSName=M_BBS_BUG",
+            "page http://portal.test/tavio_help/dm_company_info.htm" }));
 }
 
 TEST_F(ControllerTest, WithoutAnEngineModuleNothingPlaysAndNothingBreaks)
@@ -444,7 +452,8 @@ TEST_F(ControllerTest, WithoutAnEngineModuleNothingPlaysAndNothingBreaks)
     setenv("VELMORA_PROGRAM_DIR", CONTROLLER_EMPTY_PROGRAM, 1);
     FakePlayList list;
     list.add(song_file("one.mp3").string());
-    for (unsigned id : { CommandPlay, CommandPause, CommandNext, CommandSeekForward, CommandVolumeUp, CommandMute, CommandStop })
+    for (unsigned id :
+        { CommandPlay, CommandPause, CommandNext, CommandSeekForward, CommandVolumeUp, CommandMute, CommandStop })
         command(id);
     advance(500);
     EXPECT_TRUE(engine_calls().empty());

@@ -2,7 +2,6 @@
 // play to their end, in real time (each a second long).
 
 #include "controller_fixture.h"
-
 #include "platform/core/message_loop.h"
 
 #include <cstdio>
@@ -28,16 +27,16 @@ protected:
     {
         auto const path = m_files / name;
         std::filesystem::create_directories(m_files);
-        std::string const command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -ar 8000 -ac 1 '"
-            + path.string() + "'";
+        std::string const command
+            = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -ar 8000 -ac 1 '" + path.string()
+            + "'";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("ffmpeg could not make " + path.string());
         return path.string();
     }
 
     // Runs the loop until the condition holds or the time is up.
-    template<typename Condition>
-    bool run_until(Condition condition, std::chrono::milliseconds limit = 10s)
+    template<typename Condition> bool run_until(Condition condition, std::chrono::milliseconds limit = 10s)
     {
         auto const deadline = std::chrono::steady_clock::now() + limit;
         while (!condition()) {

@@ -49,7 +49,10 @@ int start(char const* path, int volume, bool stream)
 
 } // namespace
 
-EXPORT void StubEngineObserve(void (*observer)(char const*)) { g_observer = observer; }
+EXPORT void StubEngineObserve(void (*observer)(char const*))
+{
+    g_observer = observer;
+}
 EXPORT void StubEngineSet(int state, int position, int total, int channels)
 {
     g_state = state;
@@ -71,8 +74,14 @@ EXPORT int Initialize(std::uintptr_t window, int, int buffer_ms, int, unsigned)
     note("Initialize " + std::to_string(buffer_ms));
     return -919;
 }
-EXPORT void Release() { note("Release"); }
-EXPORT int Play(char const* path, int volume, int, unsigned) { return start(path, volume, false); }
+EXPORT void Release()
+{
+    note("Release");
+}
+EXPORT int Play(char const* path, int volume, int, unsigned)
+{
+    return start(path, volume, false);
+}
 EXPORT int PlayUrl(char* url, int volume, int, unsigned)
 {
     for (char* at = url; *at; ++at)
@@ -99,16 +108,31 @@ EXPORT int SeekToPosition(int milliseconds)
     g_position = milliseconds;
     return -919;
 }
-EXPORT int GetCurrentPlayState() { return g_state; }
-EXPORT int GetCurrentPlayTime() { return g_position; }
-EXPORT int GetSampleRate() { return 44100; }
-EXPORT int GetTotalPlayTime() { return g_total; }
+EXPORT int GetCurrentPlayState()
+{
+    return g_state;
+}
+EXPORT int GetCurrentPlayTime()
+{
+    return g_position;
+}
+EXPORT int GetSampleRate()
+{
+    return 44100;
+}
+EXPORT int GetTotalPlayTime()
+{
+    return g_total;
+}
 EXPORT int SetVolume(int volume)
 {
     note("SetVolume " + std::to_string(volume));
     return -919;
 }
-EXPORT int GetBitrate() { return 128; }
+EXPORT int GetBitrate()
+{
+    return 128;
+}
 EXPORT int SetEQualizerValue(int* sliders, int preamp)
 {
     note("SetEQualizerValue " + std::to_string(sliders[0]) + " " + std::to_string(preamp));
@@ -119,5 +143,11 @@ EXPORT int EnableEQualizer(int flag)
     note("EnableEQualizer " + std::to_string(flag));
     return -919;
 }
-EXPORT int GetSpectrumData1024(float*) { return -919; }
-EXPORT int GetStereo() { return g_channels; }
+EXPORT int GetSpectrumData1024(float*)
+{
+    return -919;
+}
+EXPORT int GetStereo()
+{
+    return g_channels;
+}

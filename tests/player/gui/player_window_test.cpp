@@ -13,8 +13,6 @@
 #include "player/skin/skin_package.h"
 #include "player/skin/skin_section_loader.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -22,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -50,8 +49,7 @@ std::string output_of(std::string const& command)
     return text;
 }
 
-template<typename Condition>
-bool wait_for(Condition condition, std::chrono::milliseconds limit)
+template<typename Condition> bool wait_for(Condition condition, std::chrono::milliseconds limit)
 {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -87,7 +85,8 @@ protected:
             "HOME=" + m_directory.string(),
             "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
         };
-        std::ofstream(m_directory / "config" / "Info.ini") << "[MAIN]\r\nvolume=100\r\n[MAIN_POS]\r\nxpos=700\r\nypos=600\r\n";
+        std::ofstream(m_directory / "config" / "Info.ini")
+            << "[MAIN]\r\nvolume=100\r\n[MAIN_POS]\r\nxpos=700\r\nypos=600\r\n";
     }
 
     void TearDown() override
@@ -104,7 +103,8 @@ protected:
     fs::path make_song(std::string const& name, std::string const& title, int seconds)
     {
         auto const path = m_directory / "music" / name;
-        std::string const command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=330:duration=" + std::to_string(seconds)
+        std::string const command
+            = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=330:duration=" + std::to_string(seconds)
             + " -metadata title='" + title + "' -metadata artist=Tester -b:a 64k '" + path.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return path;
@@ -118,8 +118,8 @@ protected:
         for (int line = 0; line < lines; ++line) {
             int const begin = 1000 + 2000 * line;
             char tags[64];
-            std::snprintf(tags, sizeof(tags), "[%02d:%02d:%03d][%02d:%02d:%03d]", begin / 60000, begin / 1000 % 60, begin % 1000,
-                (begin + 1500) / 60000, (begin + 1500) / 1000 % 60, (begin + 1500) % 1000);
+            std::snprintf(tags, sizeof(tags), "[%02d:%02d:%03d][%02d:%02d:%03d]", begin / 60000, begin / 1000 % 60,
+                begin % 1000, (begin + 1500) / 60000, (begin + 1500) / 1000 % 60, (begin + 1500) % 1000);
             text += std::string(tags) + "Line " + std::to_string(line + 1) + "\r\n";
         }
         auto library = platform::Module::load(fs::path(VELMORA_DIST_DIR) / "TQSGenDll.so");
@@ -141,7 +141,8 @@ protected:
         argv.push_back(nullptr);
         std::vector<std::string> environment = m_environment;
         for (char** variable = environ; *variable; ++variable)
-            if (std::string_view(*variable).starts_with("ASAN_OPTIONS=") || std::string_view(*variable).starts_with("UBSAN_OPTIONS=")
+            if (std::string_view(*variable).starts_with("ASAN_OPTIONS=")
+                || std::string_view(*variable).starts_with("UBSAN_OPTIONS=")
                 || std::string_view(*variable).starts_with("XAUTHORITY="))
                 environment.emplace_back(*variable);
         std::vector<char*> envp;
@@ -189,7 +190,8 @@ protected:
     void click(std::string_view control)
     {
         auto const [x, y] = screen_point(control);
-        std::string const command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
+        std::string const command
+            = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
@@ -224,13 +226,15 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
 
     auto const player = start_player({ sung.string() });
     // The block is opened once the player has made it.
-    ASSERT_TRUE(wait_for([&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(player, 0) != 0; }, 30s));
+    ASSERT_TRUE(wait_for(
+        [&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(player, 0) != 0; }, 30s));
     ASSERT_EQ(kill(player, 0), 0) << "the player is running";
     publication::SharedSongMemory block_memory;
     ASSERT_TRUE(block_memory.create(m_block_name));
     ASSERT_TRUE(block_memory.existed_before());
     auto* block = &block_memory;
-    ASSERT_TRUE(wait_for([&] { return block->play_state() == 2; }, 30s)) << "the player plays the song named on its command line";
+    ASSERT_TRUE(wait_for([&] { return block->play_state() == 2; }, 30s))
+        << "the player plays the song named on its command line";
     EXPECT_EQ(block->title(), "Sung Song");
     EXPECT_EQ(block->lyric_kind(), publication::WordTimedData);
     EXPECT_EQ(block->line_count(), 15);
