@@ -43,6 +43,18 @@ struct StreamMetadata {
     std::uint64_t revision { 0 };     // grows whenever title_packet changes
 };
 
+// A float sample in [-1, 1] as a 16-bit or 8-bit (signed) sample: rounded, halves away from
+// zero, clamped. Plain arithmetic the compiler vectorises.
+inline int quantize(float sample, int full_scale)
+{
+    float scaled = sample * static_cast<float>(full_scale);
+    float rounded = scaled + (scaled >= 0.0f ? 0.5f : -0.5f);
+    float limited = rounded < static_cast<float>(-full_scale) ? static_cast<float>(-full_scale)
+        : rounded > static_cast<float>(full_scale - 1)        ? static_cast<float>(full_scale - 1)
+                                                              : rounded;
+    return static_cast<int>(limited);
+}
+
 class Decoder {
 public:
     virtual ~Decoder() = default;
@@ -57,10 +69,26 @@ public:
     // written, 0 at the end of the source.
     virtual std::expected<std::size_t, EngineError> read(std::span<float> output) = 0;
     virtual std::expected<void, EngineError> seek(std::int64_t frame) = 0;
+    // The same as 16-bit samples, for the WAV extraction. Decoders that produce them natively
+    // (16-bit files, MPEG opened for it) override this; the others convert their floats.
+    virtual std::expected<std::size_t, EngineError> read_pcm16(std::span<std::int16_t> output);
     virtual bool is_live() const { return false; }
     virtual StreamMetadata metadata() const { return {}; }
     virtual void interrupt() { }
 };
+
+// Inline, so the back-end module, which shares this interface, needs nothing from the engine.
+inline std::expected<std::size_t, EngineError> Decoder::read_pcm16(std::span<std::int16_t> output)
+{
+    std::vector<float> samples(output.size());
+    auto frames = read(samples);
+    if (!frames)
+        return frames;
+    auto count = *frames * static_cast<std::size_t>(format().channels);
+    for (std::size_t i = 0; i < count; ++i)
+        output[i] = static_cast<std::int16_t>(quantize(samples[i], 32768));
+    return frames;
+}
 
 // Folds interleaved frames of a wider layout (WAV order: left, right, centre, ...) to stereo by
 // keeping their front left and right channels.

@@ -63,8 +63,8 @@ bool Equalizer::band_is_idle(Band const& band) const
 {
     if (!band.usable || band.current_db != 0.0 || band.target_db != 0.0)
         return !band.usable;
-    for (std::size_t channel = 0; channel < m_channels; ++channel) {
-        if (std::abs(band.s1[channel]) > idle_state || std::abs(band.s2[channel]) > idle_state)
+    for (int lane = 0; lane < 2; ++lane) {
+        if (std::abs(band.s1[lane]) > idle_state || std::abs(band.s2[lane]) > idle_state)
             return false;
     }
     return true;
@@ -88,14 +88,18 @@ void Equalizer::process(float* interleaved, std::size_t frames)
         float* block = interleaved + done * m_channels;
         glide();
         process_preamp(block, count);
+        std::array<Band*, equalizer_band_count> active {};
+        std::size_t active_count = 0;
         for (auto& band : m_bands) {
             if (band_is_idle(band)) {
-                band.s1 = {};
-                band.s2 = {};
-                continue;
+                band.s1 = Pair {};
+                band.s2 = Pair {};
+            } else {
+                active[active_count++] = &band;
             }
-            process_band(band, block, count);
         }
+        if (active_count > 0)
+            process_bands(std::span(active.data(), active_count), block, count);
     }
 }
 
@@ -117,23 +121,35 @@ void Equalizer::process_preamp(float* interleaved, std::size_t frames)
     m_preamp_current = end;
 }
 
-void Equalizer::process_band(Band& band, float* interleaved, std::size_t frames)
+void Equalizer::process_bands(std::span<Band*> active, float* interleaved, std::size_t frames)
 {
-    auto const c = band.coefficients;
-    // Transposed direct form II, one state pair per channel.
-    for (std::size_t channel = 0; channel < m_channels; ++channel) {
-        double s1 = band.s1[channel];
-        double s2 = band.s2[channel];
-        float* sample = interleaved + channel;
-        for (std::size_t frame = 0; frame < frames; ++frame, sample += m_channels) {
-            double x = *sample;
-            double y = c.b0 * x + s1;
-            s1 = c.b1 * x - c.a1 * y + s2;
-            s2 = c.b2 * x - c.a2 * y;
-            *sample = static_cast<float>(y);
+    // The cascade runs frame by frame through every active band (transposed direct form II),
+    // so the bands' recurrences overlap instead of waiting for one another.
+    std::array<BiquadCoefficients, equalizer_band_count> c;
+    std::array<Pair, equalizer_band_count> s1;
+    std::array<Pair, equalizer_band_count> s2;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        c[i] = active[i]->coefficients;
+        s1[i] = active[i]->s1;
+        s2[i] = active[i]->s2;
+    }
+    bool stereo = m_channels == 2;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        float* sample = interleaved + frame * m_channels;
+        Pair x = { sample[0], stereo ? sample[1] : 0.0 };
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            Pair y = c[i].b0 * x + s1[i];
+            s1[i] = c[i].b1 * x - c[i].a1 * y + s2[i];
+            s2[i] = c[i].b2 * x - c[i].a2 * y;
+            x = y;
         }
-        band.s1[channel] = s1;
-        band.s2[channel] = s2;
+        sample[0] = static_cast<float>(x[0]);
+        if (stereo)
+            sample[1] = static_cast<float>(x[1]);
+    }
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        active[i]->s1 = s1[i];
+        active[i]->s2 = s2[i];
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 namespace velmora::engine {
 
@@ -40,18 +41,22 @@ public:
     void process(float* interleaved, std::size_t frames);
 
 private:
+    // Left and right in the two lanes of one register: both channels of a band advance in one
+    // instruction stream.
+    using Pair = double __attribute__((vector_size(16)));
+
     struct Band {
         double centre_hz { 0 };
         double current_db { 0 };
         double target_db { 0 };
         bool usable { true }; // false above the channel's Nyquist frequency
         BiquadCoefficients coefficients;
-        std::array<double, 2> s1 {};
-        std::array<double, 2> s2 {};
+        Pair s1 {};
+        Pair s2 {};
     };
 
     void glide();
-    void process_band(Band&, float* interleaved, std::size_t frames);
+    void process_bands(std::span<Band*> active, float* interleaved, std::size_t frames);
     void process_preamp(float* interleaved, std::size_t frames);
     bool band_is_idle(Band const&) const;
 

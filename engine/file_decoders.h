@@ -14,6 +14,9 @@ struct FileDecoderOptions {
     // Walk an MPEG file's frame headers once at open for an exact length and frame-accurate
     // seeking (about a millisecond for a song from the page cache).
     bool exact_length { true };
+    // Decode MPEG straight to 16-bit samples (read_pcm16 without a conversion), for the WAV
+    // extraction; read() then converts them to float.
+    bool pcm16 { false };
 };
 
 std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::filesystem::path const&, int layer, FileDecoderOptions);

@@ -5,6 +5,7 @@
 #include <mpg123.h>
 
 #include <mutex>
+#include <vector>
 
 namespace velmora::engine {
 namespace {
@@ -20,12 +21,13 @@ using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
 class MpegDecoder final : public Decoder {
 public:
-    MpegDecoder(Handle handle, AudioFormat format, int layer, std::optional<std::int64_t> length, std::int64_t bytes)
+    MpegDecoder(Handle handle, AudioFormat format, int layer, std::optional<std::int64_t> length, std::int64_t bytes, bool pcm16)
         : m_handle(std::move(handle))
         , m_format(format)
         , m_layer(layer)
         , m_length(length)
         , m_bytes(bytes)
+        , m_pcm16(pcm16)
     {
     }
 
@@ -39,9 +41,29 @@ public:
 
     std::expected<std::size_t, EngineError> read(std::span<float> output) override
     {
-        std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(m_format.channels);
-        std::size_t wanted = output.size() / m_format.channels * frame_bytes;
-        auto* bytes = reinterpret_cast<unsigned char*>(output.data());
+        if (!m_pcm16)
+            return decode(reinterpret_cast<unsigned char*>(output.data()), output.size(), sizeof(float));
+        m_integers.resize(output.size());
+        auto frames = decode(reinterpret_cast<unsigned char*>(m_integers.data()), m_integers.size(), sizeof(std::int16_t));
+        if (frames) {
+            for (std::size_t i = 0; i < *frames * static_cast<std::size_t>(m_format.channels); ++i)
+                output[i] = static_cast<float>(m_integers[i]) / 32768.0f;
+        }
+        return frames;
+    }
+
+    std::expected<std::size_t, EngineError> read_pcm16(std::span<std::int16_t> output) override
+    {
+        if (!m_pcm16)
+            return Decoder::read_pcm16(output);
+        return decode(reinterpret_cast<unsigned char*>(output.data()), output.size(), sizeof(std::int16_t));
+    }
+
+    // Fills a buffer of sample_count samples of sample_bytes each with whole frames.
+    std::expected<std::size_t, EngineError> decode(unsigned char* bytes, std::size_t sample_count, std::size_t sample_bytes)
+    {
+        std::size_t frame_bytes = sample_bytes * static_cast<std::size_t>(m_format.channels);
+        std::size_t wanted = sample_count / m_format.channels * frame_bytes;
         std::size_t filled = 0;
         while (!m_ended && filled < wanted) {
             std::size_t done = 0;
@@ -75,6 +97,8 @@ private:
     int m_layer;
     std::optional<std::int64_t> m_length;
     std::int64_t m_bytes;
+    bool m_pcm16;
+    std::vector<std::int16_t> m_integers;
     bool m_ended { false };
 };
 
@@ -101,7 +125,7 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
     std::size_t rate_count = 0;
     mpg123_rates(&rates, &rate_count);
     for (std::size_t i = 0; i < rate_count; ++i)
-        mpg123_format(raw, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        mpg123_format(raw, rates[i], MPG123_MONO | MPG123_STEREO, options.pcm16 ? MPG123_ENC_SIGNED_16 : MPG123_ENC_FLOAT_32);
     if (mpg123_open(raw, path.c_str()) != MPG123_OK)
         return std::unexpected(EngineError::FileOpen);
     long rate = 0;
@@ -117,7 +141,7 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
     std::error_code size_error;
     auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, size_error));
     AudioFormat format { static_cast<int>(rate), channels, 0 };
-    return std::make_unique<MpegDecoder>(std::move(handle), format, layer, length, size_error ? 0 : bytes);
+    return std::make_unique<MpegDecoder>(std::move(handle), format, layer, length, size_error ? 0 : bytes, options.pcm16);
 }
 
 } // namespace velmora::engine

@@ -59,6 +59,14 @@ public:
         return static_cast<std::size_t>(got);
     }
 
+    std::expected<std::size_t, EngineError> read_pcm16(std::span<std::int16_t> output) override
+    {
+        if (m_source_channels > 2)
+            return Decoder::read_pcm16(output);
+        auto wanted = static_cast<sf_count_t>(output.size() / m_format.channels);
+        return static_cast<std::size_t>(sf_readf_short(m_file.get(), output.data(), wanted));
+    }
+
     std::expected<void, EngineError> seek(std::int64_t frame) override
     {
         if (sf_seek(m_file.get(), frame, SEEK_SET) < 0)

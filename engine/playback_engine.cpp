@@ -21,6 +21,15 @@ constexpr int buffered_enough_percent = 75;
 constexpr auto buffering_poll = std::chrono::milliseconds(100);
 constexpr auto buffering_bound = std::chrono::seconds(5);
 
+// Texts joined with append: GCC 12 warns falsely (-Wrestrict) about chains of string "+".
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (auto part : parts)
+        text.append(part);
+    return text;
+}
+
 } // namespace
 
 PlaybackEngine& PlaybackEngine::instance()
@@ -184,7 +193,7 @@ void PlaybackEngine::buffer_stream(Channel& channel, std::string const& display_
         int fill = channel.buffer_fill_percent();
         if (fill < 0 || fill > buffered_enough_percent || std::chrono::steady_clock::now() >= give_up)
             return;
-        m_texts.post(m_window, "[Buffering...]" + display_url);
+        m_texts.post(m_window, joined({ "[Buffering...]", display_url }));
         std::this_thread::sleep_for(buffering_poll);
     }
 }
@@ -198,10 +207,10 @@ void PlaybackEngine::read_stream_metadata(Channel& channel, SourceKind kind, std
         for (auto const& header : metadata.headers) {
             constexpr std::string_view name_key = "icy-name:";
             if (common::equals_ignoring_case(std::string_view(header).substr(0, name_key.size()), name_key))
-                station = "(" + header.substr(name_key.size()) + ")";
+                station = joined({ "(", std::string_view(header).substr(name_key.size()), ")" });
         }
     } else {
-        station = "(" + display_url + ")";
+        station = joined({ "(", display_url, ")" });
     }
     {
         std::lock_guard lock(m_station_mutex);
@@ -211,7 +220,7 @@ void PlaybackEngine::read_stream_metadata(Channel& channel, SourceKind kind, std
         // A stream without a title yet shows its station alone, never an older stream's title.
         auto title = title_from_metadata(metadata.title_packet).value_or("");
         if (!title.empty() || !station.empty())
-            m_texts.post(m_window, title + station);
+            m_texts.post(m_window, joined({ title, station }));
     }
     channel.set_metadata_callback([this](std::string const& packet) { on_stream_title(packet); });
 }
@@ -226,7 +235,7 @@ void PlaybackEngine::on_stream_title(std::string const& metadata)
         std::lock_guard lock(m_station_mutex);
         station = m_station;
     }
-    m_texts.post(m_window, *title + station);
+    m_texts.post(m_window, joined({ *title, station }));
 }
 
 int PlaybackEngine::stop_locked()

@@ -25,7 +25,8 @@ public:
     void clear();
 
 private:
-    static constexpr std::size_t history_frames = 1 << 17; // about 3 s at 44.1 kHz
+    // Enough for the window behind the deepest device buffer (about 0.7 s at 44.1 kHz).
+    static constexpr std::size_t history_frames = 1 << 15;
     mutable std::mutex m_mutex;
     std::vector<float> m_history = std::vector<float>(history_frames);
     std::uint64_t m_written { 0 };

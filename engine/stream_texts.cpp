@@ -3,38 +3,8 @@
 #include "common/codepage.h"
 #include "common/messages.h"
 
-#include <cctype>
 
 namespace velmora::engine {
-
-std::optional<std::string> title_from_metadata(std::string_view metadata)
-{
-    constexpr std::string_view title_key = "StreamTitle='";
-    if (auto at = common::find_text(metadata, title_key); at != std::string_view::npos) {
-        auto rest = metadata.substr(at + title_key.size());
-        auto end = common::find_text(rest, "';");
-        if (end == std::string_view::npos)
-            end = common::find_last_character(rest, '\'');
-        if (end == std::string_view::npos)
-            end = rest.size();
-        return std::string(rest.substr(0, end));
-    }
-    constexpr std::string_view caption_key = "Caption : ";
-    if (auto at = common::find_text(metadata, caption_key); at != std::string_view::npos)
-        return std::string(metadata.substr(at + caption_key.size()));
-    return std::nullopt;
-}
-
-int leading_number(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-        ++at;
-    long value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && value < 1'000'000; ++at)
-        value = value * 10 + (text[at] - '0');
-    return static_cast<int>(value);
-}
 
 bool StreamTexts::post(platform::WindowHandle window, std::string_view text)
 {

@@ -6,6 +6,7 @@
 // after a receiver that copies it at once has done so.
 
 #include "platform/core/window.h"
+#include "engine/stream_titles.h"
 
 #include <array>
 #include <mutex>
@@ -16,14 +17,6 @@
 namespace velmora::engine {
 
 inline constexpr std::size_t stream_text_size = 260;
-
-// The title in a metadata text: after "StreamTitle='" up to the closing "';" (a title may
-// itself hold ";" or "'"), or the caption after "Caption : ". Nothing for any other text.
-std::optional<std::string> title_from_metadata(std::string_view metadata);
-
-// The decimal number at the start of text, after any spaces ("128", " 128,128" -> 128); 0 when
-// there is none.
-int leading_number(std::string_view text);
 
 class StreamTexts {
 public:

@@ -3,7 +3,6 @@
 #include "engine/file_decoders.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -54,25 +53,12 @@ std::vector<unsigned char> wav_header(int channels, int rate, int bits, std::uin
     return header;
 }
 
-void convert(std::span<float const> samples, int bits, std::vector<unsigned char>& out)
-{
-    out.clear();
-    for (float sample : samples) {
-        if (bits == 8) {
-            out.push_back(static_cast<unsigned char>(std::clamp(std::lrint(sample * 128.0f) + 128, 0L, 255L)));
-        } else {
-            auto value = static_cast<std::int16_t>(std::clamp(std::lrint(sample * 32768.0f), -32768L, 32767L));
-            put16(out, static_cast<std::uint16_t>(value));
-        }
-    }
-}
-
 } // namespace
 
 bool extract_wav(std::filesystem::path const& source, std::filesystem::path const& output)
 {
     // Only the first half minute is wanted, so MPEG files are not walked for an exact length.
-    auto decoder = open_file_decoder(source, { .exact_length = false });
+    auto decoder = open_file_decoder(source, { .exact_length = false, .pcm16 = true });
     if (!decoder)
         return false;
     auto format = (*decoder)->format();
@@ -89,14 +75,27 @@ bool extract_wav(std::filesystem::path const& source, std::filesystem::path cons
     bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
 
     std::size_t frames_per_block = wav_extraction_block / block_align;
-    std::vector<float> samples(frames_per_block * static_cast<std::size_t>(format.channels));
+    auto samples_per_block = frames_per_block * static_cast<std::size_t>(format.channels);
+    std::vector<std::int16_t> integers(samples_per_block);
+    std::vector<float> floats(bits == 8 ? samples_per_block : 0);
     std::vector<unsigned char> bytes;
     std::uint64_t written = 0;
     while (ok && written <= wav_extraction_limit) {
-        auto frames = (*decoder)->read(samples);
+        auto frames = bits == 8 ? (*decoder)->read(floats) : (*decoder)->read_pcm16(integers);
         if (!frames || *frames == 0)
             break;
-        convert(std::span<float const>(samples.data(), *frames * static_cast<std::size_t>(format.channels)), bits, bytes);
+        auto count = *frames * static_cast<std::size_t>(format.channels);
+        bytes.resize(count * static_cast<std::size_t>(bits / 8));
+        if (bits == 8) {
+            for (std::size_t i = 0; i < count; ++i)
+                bytes[i] = static_cast<unsigned char>(quantize(floats[i], 128) + 128);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                auto value = static_cast<std::uint16_t>(integers[i]);
+                bytes[2 * i] = static_cast<unsigned char>(value & 0xFF);
+                bytes[2 * i + 1] = static_cast<unsigned char>(value >> 8);
+            }
+        }
         ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
         written += bytes.size();
     }

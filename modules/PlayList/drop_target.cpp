@@ -58,7 +58,8 @@ bool DropTarget::eventFilter(QObject*, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        DroppedFiles dropped { paths_of(drop->mimeData()), drop->position().toPoint().x(), drop->position().toPoint().y() };
+        DroppedFiles dropped { paths_of(drop->mimeData()), drop->position().toPoint().x(),
+            drop->position().toPoint().y() };
         if (dropped.paths.empty())
             return true;
         drop->setDropAction(Qt::CopyAction);

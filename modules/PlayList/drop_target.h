@@ -13,7 +13,7 @@ namespace velmora::playlist {
 
 struct DroppedFiles {
     std::vector<std::string> paths; // local paths and stream addresses, in the active code page
-    int x { 0 };                    // where, in the window's client coordinates
+    int x { 0 }; // where, in the window's client coordinates
     int y { 0 };
 };
 

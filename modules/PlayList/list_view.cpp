@@ -18,8 +18,8 @@ QColor color_of(platform::ColorRef color, int alpha = 255)
 
 QString qt_text(std::string_view text)
 {
-    return QString::fromStdString(common::active_code_page() == common::CodePage::Utf8 ? std::string(text)
-                                                                                         : common::to_utf8(text));
+    return QString::fromStdString(
+        common::active_code_page() == common::CodePage::Utf8 ? std::string(text) : common::to_utf8(text));
 }
 
 QRect qt_rect(platform::Rect rect)
@@ -187,7 +187,8 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
         for (auto const& column : m_columns) {
             QRect const cell(x + 4, top, column.width - 8, m_row_height);
             QString const text = font_metrics.elidedText(text_of(column.identifier), Qt::ElideRight, cell.width());
-            painter.drawText(cell, Qt::AlignVCenter | (right_aligned(column.identifier) ? Qt::AlignRight : Qt::AlignLeft), text);
+            painter.drawText(
+                cell, Qt::AlignVCenter | (right_aligned(column.identifier) ? Qt::AlignRight : Qt::AlignLeft), text);
             x += column.width;
         }
     };
@@ -195,8 +196,15 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
     // The header.
     painter.setFont(m_font);
     painter.setPen(color_of(style.normal_color, 150));
-    draw_cells(m_area.top, [](int identifier) { return QString::fromUtf8(column_title(identifier).data(), static_cast<qsizetype>(column_title(identifier).size())); }, metrics);
-    painter.fillRect(QRect(m_area.left, m_area.top + m_row_height - 1, m_area.width(), 1), color_of(style.normal_color, 60));
+    draw_cells(
+        m_area.top,
+        [](int identifier) {
+            return QString::fromUtf8(
+                column_title(identifier).data(), static_cast<qsizetype>(column_title(identifier).size()));
+        },
+        metrics);
+    painter.fillRect(
+        QRect(m_area.left, m_area.top + m_row_height - 1, m_area.width(), 1), color_of(style.normal_color, 60));
 
     // The rows.
     platform::Rect const rows = rows_area();
@@ -213,9 +221,12 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
         bool const is_playing = playing == index;
         bool const emphasised = is_playing || current == index;
         painter.setFont(emphasised ? bold : m_font);
-        platform::ColorRef const color = is_playing ? style.playing_color : entry.selected ? style.highlight_color : style.normal_color;
+        platform::ColorRef const color = is_playing ? style.playing_color
+            : entry.selected                        ? style.highlight_color
+                                                    : style.normal_color;
         painter.setPen(color_of(color, entry.unreadable ? 120 : 255));
-        draw_cells(top, [&](int identifier) { return qt_text(cell_text(entry, index, identifier, mode)); },
+        draw_cells(
+            top, [&](int identifier) { return qt_text(cell_text(entry, index, identifier, mode)); },
             emphasised ? bold_metrics : metrics);
         if (marks.focus == index) {
             painter.setPen(QPen(color_of(style.normal_color, 110), 1, Qt::DotLine));
@@ -224,7 +235,8 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
         }
     }
     if (marks.insertion) {
-        int const y = rows.top + static_cast<int>(*marks.insertion - std::min(*marks.insertion, m_first_row)) * m_row_height;
+        int const y
+            = rows.top + static_cast<int>(*marks.insertion - std::min(*marks.insertion, m_first_row)) * m_row_height;
         painter.fillRect(QRect(rows.left, y - 1, rows.width(), 2), color_of(style.highlight_color));
     }
 
@@ -237,7 +249,8 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
         int const thumb_height = std::max(16, static_cast<int>(track.height() * visible / count));
         int const travel = track.height() - thumb_height;
         double const last_first = std::max(1.0, count - visible);
-        int const thumb_top = track.top + static_cast<int>(travel * std::min(1.0, static_cast<double>(m_first_row) / last_first));
+        int const thumb_top
+            = track.top + static_cast<int>(travel * std::min(1.0, static_cast<double>(m_first_row) / last_first));
         painter.setPen(Qt::NoPen);
         painter.setBrush(color_of(style.normal_color, 90));
         painter.setRenderHint(QPainter::Antialiasing, true);

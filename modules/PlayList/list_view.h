@@ -49,7 +49,7 @@ public:
     std::size_t first_row_for_scroll_bar(int y, std::size_t entry_count) const;
 
     struct Marks {
-        std::optional<std::size_t> focus;     // the keyboard's row
+        std::optional<std::size_t> focus; // the keyboard's row
         std::optional<std::size_t> insertion; // a drag would put the block here
     };
     void paint(platform::DrawingSurface&, PlayList const&, TitleMode, skin::SkinTextStyle const&, Marks) const;

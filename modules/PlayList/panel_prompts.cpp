@@ -38,13 +38,19 @@ std::string audio_filter()
     return "Music (" + patterns + ")|" + patterns + "|All files (*.*)|*.*||";
 }
 
+bool run_modal(QDialog& dialog)
+{
+    platform::ModalPump pump;
+    return dialog.exec() == QDialog::Accepted;
+}
+
 QString music_folder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
 }
 
-MenuAction run_menu(platform::WindowHandle owner, int x, int y,
-    std::vector<std::pair<char const*, MenuAction>> const& items)
+MenuAction run_menu(
+    platform::WindowHandle owner, int x, int y, std::vector<std::pair<char const*, MenuAction>> const& items)
 {
     QMenu menu(widget_of(owner));
     std::vector<std::pair<QAction*, MenuAction>> actions;
@@ -70,8 +76,7 @@ MenuAction run_menu(platform::WindowHandle owner, int x, int y,
 
 std::vector<std::string> PanelPrompts::choose_files() const
 {
-    return platform::open_file_dialog(m_owner,
-        { "Add files", audio_filter(), from_qt(music_folder()), true });
+    return platform::open_file_dialog(m_owner, { "Add files", audio_filter(), from_qt(music_folder()), true });
 }
 
 std::optional<std::string> PanelPrompts::choose_folder() const
@@ -79,12 +84,7 @@ std::optional<std::string> PanelPrompts::choose_folder() const
     QFileDialog dialog(widget_of(m_owner), "Add a folder", music_folder());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    int accepted = 0;
-    {
-        platform::ModalPump pump;
-        accepted = dialog.exec();
-    }
-    if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!run_modal(dialog) || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return from_qt(dialog.selectedFiles().front());
 }
@@ -95,12 +95,7 @@ std::optional<std::string> PanelPrompts::ask_address() const
     dialog.setWindowTitle("Add a stream address");
     dialog.setLabelText("Address (http://, https://, mms://, rtsp://):");
     dialog.setTextValue("http://");
-    int accepted = 0;
-    {
-        platform::ModalPump pump;
-        accepted = dialog.exec();
-    }
-    if (accepted != QDialog::Accepted)
+    if (!run_modal(dialog))
         return std::nullopt;
     return from_qt(dialog.textValue());
 }
@@ -121,12 +116,7 @@ std::optional<std::string> PanelPrompts::choose_list_to_save() const
         "M3U8 play list (*.m3u8);;M3U play list (*.m3u);;PLS play list (*.pls)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("m3u8");
-    int accepted = 0;
-    {
-        platform::ModalPump pump;
-        accepted = dialog.exec();
-    }
-    if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!run_modal(dialog) || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return from_qt(dialog.selectedFiles().front());
 }
@@ -151,11 +141,11 @@ MenuAction PanelPrompts::list_menu(int x, int y, bool on_entries) const
         items = { { "Play", MenuAction::Play }, { "Remove", MenuAction::Remove }, { "Move up", MenuAction::MoveUp },
             { "Move down", MenuAction::MoveDown }, { "", MenuAction::None } };
     for (auto const& item : std::initializer_list<std::pair<char const*, MenuAction>> {
-             { "Select all", MenuAction::SelectAll }, { "", MenuAction::None }, { "Add files...", MenuAction::AddFiles },
-             { "Add a folder...", MenuAction::AddFolder }, { "Add a stream address...", MenuAction::AddAddress },
-             { "", MenuAction::None }, { "Open a play list...", MenuAction::OpenList },
-             { "Save the play list...", MenuAction::SaveList }, { "", MenuAction::None },
-             { "Clear the list", MenuAction::Clear } })
+             { "Select all", MenuAction::SelectAll }, { "", MenuAction::None },
+             { "Add files...", MenuAction::AddFiles }, { "Add a folder...", MenuAction::AddFolder },
+             { "Add a stream address...", MenuAction::AddAddress }, { "", MenuAction::None },
+             { "Open a play list...", MenuAction::OpenList }, { "Save the play list...", MenuAction::SaveList },
+             { "", MenuAction::None }, { "Clear the list", MenuAction::Clear } })
         items.push_back(item);
     return run_menu(m_owner, x, y, items);
 }

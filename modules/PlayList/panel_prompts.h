@@ -29,7 +29,9 @@ enum class MenuAction {
 
 class PanelPrompts {
 public:
-    explicit PanelPrompts(platform::WindowHandle owner) : m_owner(owner) { }
+    explicit PanelPrompts(platform::WindowHandle owner)
+        : m_owner(owner)
+    { }
 
     std::vector<std::string> choose_files() const;
     std::optional<std::string> choose_folder() const;

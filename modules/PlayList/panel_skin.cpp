@@ -71,7 +71,8 @@ PanelSkin PanelSkin::from(skin::SkinDescription const& description, int theme)
         common::RegistryStore const registry;
         auto const theme_file = common::ProfileFile::load(common::program_directory() / skin::theme_file_name);
         skin::SkinSectionLoader loader(theme, skin::theme_values(theme, theme_file, registry), true);
-        if (auto loaded = loader.load_sections(*section_file, *made.m_controls, skin::sections_of(skin_window)); !loaded)
+        if (auto loaded = loader.load_sections(*section_file, *made.m_controls, skin::sections_of(skin_window));
+            !loaded)
             common::trace("PlayList: %s\r\n", loaded.error().c_str());
         loader.load_text_style(*section_file, "//MainInfo", made.m_style);
         made.m_face = skin::WindowFace::from(*made.m_controls);
@@ -96,14 +97,15 @@ void PanelSkin::finish()
     // Controls anchored to the right or bottom edge are placed for the face's size.
     for (std::string_view group : { "Controls", "InfoText", "Status", "Slider" })
         m_controls->relayout(group, size().width, size().height);
-    if (auto const* list = m_controls->find("PL_LIST"); list && !list->is_hidden() && list->width > 0 && list->height > 0)
+    if (auto const* list = m_controls->find("PL_LIST");
+        list && !list->is_hidden() && list->width > 0 && list->height > 0)
         m_list_area = list->rect();
     else if (skinned())
-        m_list_area = platform::Rect::from_size(plain_margin, plain_margin + 24, size().width - 2 * plain_margin,
-            size().height - 2 * plain_margin - 56);
+        m_list_area = platform::Rect::from_size(
+            plain_margin, plain_margin + 24, size().width - 2 * plain_margin, size().height - 2 * plain_margin - 56);
     else
-        m_list_area = platform::Rect::from_size(plain_margin, plain_margin, plain_size.width - 2 * plain_margin,
-            plain_size.height - 2 * plain_margin);
+        m_list_area = platform::Rect::from_size(
+            plain_margin, plain_margin, plain_size.width - 2 * plain_margin, plain_size.height - 2 * plain_margin);
     m_font = skin::make_font(m_style.font_face, m_style.height > 0 ? m_style.height : 13, m_style.weight);
 }
 

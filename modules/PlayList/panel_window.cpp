@@ -21,6 +21,23 @@ std::vector<std::unique_ptr<PanelWindow>>& live_panels()
     return panels;
 }
 
+// The file command a menu entry stands for.
+unsigned file_command_of(MenuAction action)
+{
+    switch (action) {
+    case MenuAction::AddFolder:
+        return msg::PanelAddFolder;
+    case MenuAction::AddAddress:
+        return msg::PanelAddAddress;
+    case MenuAction::OpenList:
+        return msg::PanelOpenList;
+    case MenuAction::SaveList:
+        return msg::PanelSaveList;
+    default:
+        return msg::PanelAddFiles;
+    }
+}
+
 } // namespace
 
 PanelWindow::PanelWindow() = default;
@@ -59,7 +76,8 @@ void PanelWindow::place(binding::PanelHostBlock const* host, int left, int top)
     platform::Size const size = m_skin.size();
     platform::Rect const main = host ? platform::window_rect(host->main_window) : platform::Rect {};
     // Docked below the main window, left edges aligned; the main window keeps it there.
-    platform::Point const at = main.is_empty() ? platform::Point { left, top } : platform::Point { main.left, main.bottom };
+    platform::Point const at
+        = main.is_empty() ? platform::Point { left, top } : platform::Point { main.left, main.bottom };
     platform::move_window(m_window, platform::Rect::from_size(at.x, at.y, size.width, size.height));
 }
 
@@ -207,7 +225,10 @@ void PanelWindow::run(MenuAction action, std::optional<std::size_t> row)
         break;
     case MenuAction::Play: {
         auto const chosen = logic.list().selected();
-        auto const target = row ? row : m_focus ? m_focus : chosen.empty() ? std::nullopt : std::optional(chosen.front());
+        auto const target = row ? row
+            : m_focus           ? m_focus
+            : chosen.empty()    ? std::nullopt
+                                : std::optional(chosen.front());
         if (target)
             logic.play(*target);
         break;
@@ -227,19 +248,11 @@ void PanelWindow::run(MenuAction action, std::optional<std::size_t> row)
         list_changed();
         break;
     case MenuAction::AddFiles:
-        logic.run_file_command(msg::PanelAddFiles);
-        break;
     case MenuAction::AddFolder:
-        logic.run_file_command(msg::PanelAddFolder);
-        break;
     case MenuAction::AddAddress:
-        logic.run_file_command(msg::PanelAddAddress);
-        break;
     case MenuAction::OpenList:
-        logic.run_file_command(msg::PanelOpenList);
-        break;
     case MenuAction::SaveList:
-        logic.run_file_command(msg::PanelSaveList);
+        logic.run_file_command(file_command_of(action));
         break;
     case MenuAction::Clear:
         logic.clear();

@@ -43,10 +43,10 @@ public:
 private:
     enum class Gesture {
         None,
-        Pressing,   // on a row; becomes a drag once the pointer moves
-        Dragging,   // moving the selected rows
-        Resizing,   // a column border in the header
-        Scrolling,  // the scroll bar
+        Pressing, // on a row; becomes a drag once the pointer moves
+        Dragging, // moving the selected rows
+        Resizing, // a column border in the header
+        Scrolling, // the scroll bar
     };
 
     PanelWindow();

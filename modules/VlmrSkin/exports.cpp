@@ -42,7 +42,8 @@ extern "C" [[gnu::visibility("default")]] int DeCompressSkin(char const* package
         velmora::common::trace("VlmrSkin: no skin package named\r\n");
         return 0;
     }
-    auto unpacked = velmora::modules::unpack_package(from_system_text(package_path), velmora::modules::default_skin_folder());
+    auto unpacked
+        = velmora::modules::unpack_package(from_system_text(package_path), velmora::modules::default_skin_folder());
     if (!unpacked) {
         velmora::common::trace("VlmrSkin: %s\r\n", unpacked.error().c_str());
         return 0;

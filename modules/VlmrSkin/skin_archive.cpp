@@ -56,7 +56,9 @@ using ArchiveFile = std::unique_ptr<zip_file_t, FileCloser>;
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) { }
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    { }
     ~Descriptor()
     {
         if (m_fd >= 0)
@@ -119,7 +121,8 @@ std::expected<std::vector<Entry>, std::string> check_entries(zip_t* archive, Unp
             return fail(*name + " is encrypted");
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX) {
             unsigned type = (attributes >> 16) & S_IFMT;
             if (type == S_IFLNK)
                 return fail(*name + " is a symbolic link");
@@ -140,8 +143,8 @@ std::expected<std::vector<Entry>, std::string> check_entries(zip_t* archive, Unp
     return entries;
 }
 
-std::expected<void, std::string> write_entry(zip_t* archive, Entry const& entry, std::filesystem::path const& root,
-    std::uint64_t& written, UnpackLimits limits)
+std::expected<void, std::string> write_entry(
+    zip_t* archive, Entry const& entry, std::filesystem::path const& root, std::uint64_t& written, UnpackLimits limits)
 {
     std::filesystem::path target = root / std::filesystem::path(entry.name).relative_path();
     std::error_code error;
@@ -181,8 +184,8 @@ std::expected<void, std::string> write_entry(zip_t* archive, Entry const& entry,
 
 // Puts the unpacked folder in the destination's place; the previous one goes only when the
 // new one is there.
-std::expected<void, std::string> replace_folder(std::filesystem::path const& staged,
-    std::filesystem::path const& destination)
+std::expected<void, std::string> replace_folder(
+    std::filesystem::path const& staged, std::filesystem::path const& destination)
 {
     std::error_code error;
     std::filesystem::path previous;
@@ -208,7 +211,8 @@ std::expected<void, std::string> replace_folder(std::filesystem::path const& sta
 
 std::expected<std::string, std::string> safe_entry_name(std::string_view raw_name)
 {
-    std::string name = is_valid_utf8(raw_name) ? std::string(raw_name) : common::to_utf8(raw_name, common::CodePage::Cp949);
+    std::string name
+        = is_valid_utf8(raw_name) ? std::string(raw_name) : common::to_utf8(raw_name, common::CodePage::Cp949);
     std::string quoted = "entry \"" + name + "\"";
     if (name.empty())
         return fail("an entry has no name");
@@ -244,8 +248,8 @@ std::expected<std::string, std::string> safe_entry_name(std::string_view raw_nam
     return folder ? clean + "/" : clean;
 }
 
-std::expected<void, std::string> unpack_package(std::filesystem::path const& package,
-    std::filesystem::path const& destination, UnpackLimits limits)
+std::expected<void, std::string> unpack_package(
+    std::filesystem::path const& package, std::filesystem::path const& destination, UnpackLimits limits)
 {
     int error = 0;
     Archive archive(zip_open(package.c_str(), ZIP_RDONLY, &error));

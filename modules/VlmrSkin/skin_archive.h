@@ -31,8 +31,8 @@ struct UnpackLimits {
 // it is refused.
 std::expected<std::string, std::string> safe_entry_name(std::string_view raw_name);
 
-std::expected<void, std::string> unpack_package(std::filesystem::path const& package,
-    std::filesystem::path const& destination, UnpackLimits = {});
+std::expected<void, std::string> unpack_package(
+    std::filesystem::path const& package, std::filesystem::path const& destination, UnpackLimits = {});
 
 // Where the module keeps the unpacked skin: $XDG_CACHE_HOME/velmora/skin, else
 // ~/.cache/velmora/skin.

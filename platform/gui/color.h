@@ -13,9 +13,18 @@ constexpr ColorRef rgb(int red, int green, int blue)
     return static_cast<ColorRef>(red & 0xFF) | static_cast<ColorRef>(green & 0xFF) << 8
         | static_cast<ColorRef>(blue & 0xFF) << 16;
 }
-constexpr int red_of(ColorRef color) { return static_cast<int>(color & 0xFF); }
-constexpr int green_of(ColorRef color) { return static_cast<int>(color >> 8 & 0xFF); }
-constexpr int blue_of(ColorRef color) { return static_cast<int>(color >> 16 & 0xFF); }
+constexpr int red_of(ColorRef color)
+{
+    return static_cast<int>(color & 0xFF);
+}
+constexpr int green_of(ColorRef color)
+{
+    return static_cast<int>(color >> 8 & 0xFF);
+}
+constexpr int blue_of(ColorRef color)
+{
+    return static_cast<int>(color >> 16 & 0xFF);
+}
 
 // The mask colour of window shapes and transparent skin images; never recoloured by a theme.
 inline constexpr ColorRef magenta = rgb(255, 0, 255);

@@ -8,8 +8,7 @@ namespace velmora::platform {
 DrawingSurface::DrawingSurface(QPainter& painter)
     : m_painter(painter)
     , m_pixel_ratio(painter.device() ? painter.device()->devicePixelRatioF() : 1.0)
-{
-}
+{ }
 
 bool DrawingSurface::clip(Rect& source, Point& destination, int width, int height)
 {
@@ -43,8 +42,8 @@ void DrawingSurface::copy_masked(Bitmap const& bitmap, Rect source, Point destin
 
 void DrawingSurface::draw_sprite(MaskedSprite const& sprite, Point destination)
 {
-    m_painter.drawImage(QRectF(destination.x, destination.y, sprite.width(), sprite.height()),
-        sprite.image_for(m_pixel_ratio));
+    m_painter.drawImage(
+        QRectF(destination.x, destination.y, sprite.width(), sprite.height()), sprite.image_for(m_pixel_ratio));
 }
 
 void DrawingSurface::draw_image(QImage const& image, Rect source, Point destination)

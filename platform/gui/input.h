@@ -13,7 +13,8 @@ namespace velmora::platform {
 // x | y << 16, each a signed 16-bit value.
 constexpr LParam point_lparam(int x, int y)
 {
-    return static_cast<LParam>((static_cast<std::uint32_t>(x) & 0xFFFF) | (static_cast<std::uint32_t>(y) & 0xFFFF) << 16);
+    return static_cast<LParam>(
+        (static_cast<std::uint32_t>(x) & 0xFFFF) | (static_cast<std::uint32_t>(y) & 0xFFFF) << 16);
 }
 constexpr Point point_from_lparam(LParam lparam)
 {
@@ -44,7 +45,7 @@ enum VirtualKey : unsigned {
     VkEscape = 0x1B,
     VkSpace = 0x20,
     VkPrior = 0x21, // Page Up
-    VkNext = 0x22,  // Page Down
+    VkNext = 0x22, // Page Down
     VkEnd = 0x23,
     VkHome = 0x24,
     VkLeft = 0x25,
@@ -53,15 +54,15 @@ enum VirtualKey : unsigned {
     VkDown = 0x28,
     VkInsert = 0x2D,
     VkDelete = 0x2E,
-    Vk0 = 0x30,     // '0'..'9' are 0x30..0x39
-    VkA = 0x41,     // 'A'..'Z' are 0x41..0x5A
+    Vk0 = 0x30, // '0'..'9' are 0x30..0x39
+    VkA = 0x41, // 'A'..'Z' are 0x41..0x5A
     VkNumpad0 = 0x60,
     VkMultiply = 0x6A,
     VkAdd = 0x6B,
     VkSubtract = 0x6D,
     VkDecimal = 0x6E,
     VkDivide = 0x6F,
-    VkF1 = 0x70,    // F1..F24 are 0x70..0x87
+    VkF1 = 0x70, // F1..F24 are 0x70..0x87
     VkVolumeMute = 0xAD,
     VkVolumeDown = 0xAE,
     VkVolumeUp = 0xAF,

@@ -139,8 +139,8 @@ void NativeWindow::mousePressEvent(QMouseEvent* event)
 {
     m_press_global = event->globalPosition().toPoint();
     unsigned message = event->button() == Qt::LeftButton ? msg::LeftButtonDown
-        : event->button() == Qt::RightButton            ? msg::RightButtonDown
-                                                        : 0u;
+        : event->button() == Qt::RightButton             ? msg::RightButtonDown
+                                                         : 0u;
     if (message)
         send(message, key_flags(event->buttons(), event->modifiers()), position_of(event));
 }
@@ -149,8 +149,8 @@ void NativeWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_press_global = event->globalPosition().toPoint();
     unsigned message = event->button() == Qt::LeftButton ? msg::LeftButtonDoubleClick
-        : event->button() == Qt::RightButton            ? msg::RightButtonDoubleClick
-                                                        : 0u;
+        : event->button() == Qt::RightButton             ? msg::RightButtonDoubleClick
+                                                         : 0u;
     if (message)
         send(message, key_flags(event->buttons(), event->modifiers()), position_of(event));
 }
@@ -163,8 +163,8 @@ void NativeWindow::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     unsigned message = event->button() == Qt::LeftButton ? msg::LeftButtonUp
-        : event->button() == Qt::RightButton            ? msg::RightButtonUp
-                                                        : 0u;
+        : event->button() == Qt::RightButton             ? msg::RightButtonUp
+                                                         : 0u;
     if (message)
         send(message, key_flags(event->buttons(), event->modifiers()), position_of(event));
 }

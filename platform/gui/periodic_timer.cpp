@@ -7,8 +7,7 @@ PeriodicTimer::PeriodicTimer(WindowHandle window, unsigned message, WParam wpara
     , m_message(message)
     , m_wparam(wparam)
     , m_period(std::max(period, std::chrono::milliseconds(1)))
-{
-}
+{ }
 
 PeriodicTimer::~PeriodicTimer()
 {

@@ -98,7 +98,8 @@ void QtBackend::process_events(std::optional<std::chrono::milliseconds> timeout)
         may_wait = false;
     if (may_wait && timeout)
         m_deadline.start(static_cast<int>(std::min<std::chrono::milliseconds::rep>(timeout->count(), INT32_MAX)));
-    QCoreApplication::processEvents(may_wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+    QCoreApplication::processEvents(
+        may_wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
     m_deadline.stop();
     if (m_event_depth == 0)
         delete_retired();

@@ -41,7 +41,11 @@ public:
     // Marks a native event handler running, so that windows are not deleted under it.
     class EventScope {
     public:
-        explicit EventScope(QtBackend& backend) : m_backend(backend) { ++m_backend.m_event_depth; }
+        explicit EventScope(QtBackend& backend)
+            : m_backend(backend)
+        {
+            ++m_backend.m_event_depth;
+        }
         ~EventScope() { --m_backend.m_event_depth; }
         EventScope(EventScope const&) = delete;
         EventScope& operator=(EventScope const&) = delete;

@@ -14,8 +14,7 @@ Region Region::rectangle(Rect rect)
     return region;
 }
 
-Region Region::from_mask(int width, int height, std::function<ColorRef(int x, int y)> const& pixel,
-    ColorRef mask_color)
+Region Region::from_mask(int width, int height, std::function<ColorRef(int x, int y)> const& pixel, ColorRef mask_color)
 {
     Region region;
     std::vector<Rect> previous_row;
@@ -33,8 +32,8 @@ Region Region::from_mask(int width, int height, std::function<ColorRef(int x, in
             }
         }
         bool same_spans = !previous_row.empty() && row.size() == previous_row.size()
-            && std::ranges::equal(row, previous_row,
-                [](Rect a, Rect b) { return a.left == b.left && a.right == b.right; });
+            && std::ranges::equal(
+                row, previous_row, [](Rect a, Rect b) { return a.left == b.left && a.right == b.right; });
         if (same_spans) {
             for (std::size_t i = previous_row_start; i < region.m_rects.size(); ++i)
                 region.m_rects[i].bottom = y + 1;
@@ -49,7 +48,8 @@ Region Region::from_mask(int width, int height, std::function<ColorRef(int x, in
 
 Region Region::from_mask(Bitmap const& bitmap, ColorRef mask_color)
 {
-    return from_mask(bitmap.width(), bitmap.height(), [&](int x, int y) { return bitmap.pixel(x, y); }, mask_color);
+    return from_mask(
+        bitmap.width(), bitmap.height(), [&](int x, int y) { return bitmap.pixel(x, y); }, mask_color);
 }
 
 bool Region::contains(int x, int y) const
@@ -63,8 +63,8 @@ Rect Region::bounds() const
         return {};
     Rect bounds = m_rects.front();
     for (Rect rect : m_rects)
-        bounds = { std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
-            std::max(bounds.right, rect.right), std::max(bounds.bottom, rect.bottom) };
+        bounds = { std::min(bounds.left, rect.left), std::min(bounds.top, rect.top), std::max(bounds.right, rect.right),
+            std::max(bounds.bottom, rect.bottom) };
     return bounds;
 }
 

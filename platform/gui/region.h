@@ -18,8 +18,8 @@ public:
     static Region rectangle(Rect);
     // Starts with (0, 0, width, height) and removes, for each row, every maximal run of pixels
     // equal to the mask colour. Identical neighbouring rows are merged into one band.
-    static Region from_mask(int width, int height, std::function<ColorRef(int x, int y)> const& pixel,
-        ColorRef mask_color);
+    static Region from_mask(
+        int width, int height, std::function<ColorRef(int x, int y)> const& pixel, ColorRef mask_color);
     static Region from_mask(Bitmap const&, ColorRef mask_color);
 
     bool is_empty() const { return m_rects.empty(); }

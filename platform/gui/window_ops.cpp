@@ -50,8 +50,8 @@ bool move_window(WindowHandle handle, Rect screen_rect)
     auto* window = native(handle);
     if (!window)
         return false;
-    window->setGeometry(screen_rect.left, screen_rect.top, std::max(1, screen_rect.width()),
-        std::max(1, screen_rect.height()));
+    window->setGeometry(
+        screen_rect.left, screen_rect.top, std::max(1, screen_rect.width()), std::max(1, screen_rect.height()));
     return true;
 }
 
@@ -120,7 +120,7 @@ bool set_window_cursor(WindowHandle handle, CursorShape shape)
     auto* window = native(handle);
     if (!window)
         return false;
-    window->setCursor(shape == CursorShape::Wait ? Qt::WaitCursor
+    window->setCursor(shape == CursorShape::Wait   ? Qt::WaitCursor
             : shape == CursorShape::SizeHorizontal ? Qt::SizeHorCursor
                                                    : Qt::ArrowCursor);
     return true;

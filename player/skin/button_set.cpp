@@ -15,8 +15,7 @@ constexpr int image_released = 3;
 ButtonSet::ButtonSet(SkinControlList const& list, std::vector<std::string> groups)
     : m_list(list)
     , m_groups(std::move(groups))
-{
-}
+{ }
 
 bool ButtonSet::is_button(SkinControl const& control) const
 {

@@ -17,8 +17,7 @@ public:
     ButtonSet(SkinControlList const&, std::vector<std::string> groups);
     ButtonSet(SkinControlList const& list, std::initializer_list<std::string_view> groups)
         : ButtonSet(list, std::vector<std::string>(groups.begin(), groups.end()))
-    {
-    }
+    { }
 
     bool is_button(SkinControl const&) const;
     bool pressed() const { return m_pressed; }

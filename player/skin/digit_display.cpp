@@ -24,8 +24,8 @@ public:
             return;
         Rect source = place;
         if (m_parts.from_image)
-            source = Rect::from_size(image->x + m_parts.source_shift + (place.left - m_first_x), image->y,
-                place.width(), place.height());
+            source = Rect::from_size(
+                image->x + m_parts.source_shift + (place.left - m_first_x), image->y, place.width(), place.height());
         restore_background(m_surface, image, source, place.top_left());
     }
 
@@ -100,8 +100,8 @@ void DigitDisplay::draw_time(DrawingSurface& surface, int seconds, bool remainin
             place = place.translated(client_width, 0);
         auto const* image = sign->current_image();
         if (remaining && image && image->bitmap)
-            surface.copy(*image->bitmap, Rect::from_size(image->x, image->y, place.width(), place.height()),
-                place.top_left());
+            surface.copy(
+                *image->bitmap, Rect::from_size(image->x, image->y, place.width(), place.height()), place.top_left());
         else if (!remaining)
             cursor.restore(place);
     }

@@ -17,7 +17,7 @@ public:
         SkinControl* digits { nullptr };
         SkinControl* background { nullptr };
         SkinControl* separator { nullptr }; // time displays: between minutes and seconds
-        SkinControl* sign { nullptr };      // time displays: shown for the remaining time
+        SkinControl* sign { nullptr }; // time displays: shown for the remaining time
         int digit_count { 4 };
         int background_index { 0 };
         // Where the restored background comes from: the same coordinates as the place, or,

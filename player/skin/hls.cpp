@@ -23,7 +23,10 @@ int hue_to_channel(int m1, int m2, int h)
 
 // Values outside the scale only come from theme files with out-of-range numbers; they are
 // kept within a byte rather than wrapped.
-int to_byte(int channel) { return std::clamp((channel * 255 + 120) / 240, 0, 255); }
+int to_byte(int channel)
+{
+    return std::clamp((channel * 255 + 120) / 240, 0, 255);
+}
 
 } // namespace
 

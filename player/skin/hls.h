@@ -12,8 +12,8 @@ namespace velmora::skin {
 using platform::ColorRef;
 
 struct Hls {
-    int hue { 0 };        // 0..239; 160 when the colour is a grey (hue undefined)
-    int lightness { 0 };  // 0..240
+    int hue { 0 }; // 0..239; 160 when the colour is a grey (hue undefined)
+    int lightness { 0 }; // 0..240
     int saturation { 0 }; // 0..240
     friend bool operator==(Hls, Hls) = default;
 };

@@ -28,8 +28,7 @@ MainSkin::MainSkin(MainSkinContext context, SkinUnpacker& unpacker)
     , m_unpacker(unpacker)
     , m_description(std::make_unique<SkinDescription>())
     , m_controls(std::make_unique<SkinControlList>())
-{
-}
+{ }
 
 void MainSkin::set_busy(bool busy)
 {
@@ -101,15 +100,15 @@ MainSkin::Result MainSkin::run(std::optional<std::string> picked, int theme, int
             return Result::UnpackFailed;
         }
     }
-    auto values = theme_values(theme,
-        common::ProfileFile::load(m_context.program_directory / theme_file_name), *m_context.registry);
+    auto values = theme_values(
+        theme, common::ProfileFile::load(m_context.program_directory / theme_file_name), *m_context.registry);
     if (m_hooks.load_tooltips)
         m_hooks.load_tooltips();
 
     auto description = std::make_unique<SkinDescription>();
     if (auto loaded = description->load(m_unpacker.skin_dir()); !loaded)
-        say(text_skin_description_failed, "스킨 설명 파일(dudive.xml)을 읽을 수 없습니다. The skin description could not be read.",
-            loaded.error());
+        say(text_skin_description_failed,
+            "스킨 설명 파일(dudive.xml)을 읽을 수 없습니다. The skin description could not be read.", loaded.error());
 
     SkinSectionLoader loader(theme, values, m_context.double_density);
     auto list = std::make_unique<SkinControlList>();

@@ -30,9 +30,9 @@ struct MainSkinContext {
     platform::WindowHandle window { 0 };
     std::filesystem::path program_directory;
     common::RegistryStore* registry { nullptr };
-    common::ProfileFile* settings { nullptr };        // Info.ini: the skin's fonts are written there
+    common::ProfileFile* settings { nullptr }; // Info.ini: the skin's fonts are written there
     common::LanguageTable const* language { nullptr }; // message texts; built-in ones when absent
-    bool double_density { false };                     // load "@2x" bitmaps for the screen
+    bool double_density { false }; // load "@2x" bitmaps for the screen
 };
 
 // The sections the main window reads on first need, each at most once per applied skin.

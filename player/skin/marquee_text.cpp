@@ -63,8 +63,8 @@ void MarqueeText::set_background(platform::Bitmap const* source, Rect area, int 
     int width = source->width();
     int height = source->height();
     int half = width / 2;
-    m_background_strip = QImage(static_cast<int>(strip_width * pixel_ratio), static_cast<int>(height * pixel_ratio),
-        QImage::Format_RGB32);
+    m_background_strip = QImage(
+        static_cast<int>(strip_width * pixel_ratio), static_cast<int>(height * pixel_ratio), QImage::Format_RGB32);
     m_background_strip.setDevicePixelRatio(pixel_ratio);
     m_background_strip.fill(Qt::black);
     {
@@ -161,8 +161,8 @@ void MarqueeText::reset(platform::DrawingSurface* surface)
 {
     m_offset = 0;
     if (surface && !m_background_strip.isNull())
-        surface->draw_image(m_background_strip, Rect::from_size(0, 0, m_area.width(), m_area.height()),
-            m_area.top_left());
+        surface->draw_image(
+            m_background_strip, Rect::from_size(0, 0, m_area.width(), m_area.height()), m_area.top_left());
 }
 
 void MarqueeText::start()

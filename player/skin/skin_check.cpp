@@ -24,8 +24,9 @@ void check_window(std::string const& name, std::string const& file, std::string_
     // Images are read from the section file's grandparent: a section file must lie in a
     // sub-folder of the skin for its images to be found inside the skin.
     if (SkinSectionLoader::image_root(file) != folder)
-        say("the section file " + file + " does not lie in a sub-folder of the skin; its images would be looked "
-            "for outside the skin");
+        say("the section file " + file
+            + " does not lie in a sub-folder of the skin; its images would be looked "
+              "for outside the skin");
     SkinSectionLoader loader(theme_none, {});
     SkinControlList list;
     if (auto loaded = loader.load_sections(file, list, sections_of(name)); !loaded) {
@@ -43,8 +44,8 @@ void check_window(std::string const& name, std::string const& file, std::string_
     for (auto const& control : list) {
         int wanted = expected_image_count(name, control->name);
         if (static_cast<int>(control->images.size()) < wanted)
-            say(control->name + " has " + std::to_string(control->images.size()) + " images, "
-                + std::to_string(wanted) + " wanted");
+            say(control->name + " has " + std::to_string(control->images.size()) + " images, " + std::to_string(wanted)
+                + " wanted");
         for (std::size_t i = 0; i < control->images.size(); ++i)
             if (!control->images[i].bitmap && !control->images[i].path.empty())
                 say(control->name + " image " + std::to_string(i) + " (" + control->images[i].path + ") has no bitmap");

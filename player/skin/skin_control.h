@@ -27,7 +27,7 @@ struct SkinImage {
     bool shared { false }; // the bitmap was lent by an earlier image of the same window
     ColorRef mask_color { platform::magenta };
     std::string id;
-    std::string path;   // as the skin wrote it, relative to the skin root
+    std::string path; // as the skin wrote it, relative to the skin root
     std::string folder; // the skin root it is joined to
     std::string state_label;
     int x { 0 };
@@ -35,7 +35,7 @@ struct SkinImage {
     int img_width { 0 };
     int img_height { 0 };
     std::shared_ptr<platform::Bitmap const> bitmap; // none when the file could not be loaded
-    std::string file_name;                          // folder + path, as loaded
+    std::string file_name; // folder + path, as loaded
     int theme { -1 };
     int theme_value1 { 300 };
     int theme_value2 { 300 };

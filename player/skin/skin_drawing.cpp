@@ -24,9 +24,8 @@ void draw_image_masked_into(DrawingSurface& surface, SkinImage const* image, Rec
 {
     if (!image || !image->bitmap || destination.is_empty())
         return;
-    surface.copy_masked(*image->bitmap,
-        Rect::from_size(image->x, image->y, destination.width(), destination.height()), destination.top_left(),
-        image->mask_color);
+    surface.copy_masked(*image->bitmap, Rect::from_size(image->x, image->y, destination.width(), destination.height()),
+        destination.top_left(), image->mask_color);
 }
 
 void draw_control_sprite(DrawingSurface& surface, SkinControl const& control)

@@ -36,7 +36,8 @@ std::vector<std::string> list_skin_packages(std::filesystem::path const& program
     for (auto const& entry : std::filesystem::directory_iterator(skins_folder(program_directory), error)) {
         std::string name = entry.path().filename().string();
         if (entry.is_regular_file(error) && name.size() > skin_extension.size()
-            && common::equals_ignoring_case(std::string_view(name).substr(name.size() - skin_extension.size()), skin_extension))
+            && common::equals_ignoring_case(
+                std::string_view(name).substr(name.size() - skin_extension.size()), skin_extension))
             names.push_back(from_fs_path(entry.path().filename()));
     }
     std::ranges::sort(names);
@@ -63,8 +64,7 @@ ResolvedSkin resolve_skin_file(std::optional<std::string_view> name, common::Reg
 
 SkinUnpacker::SkinUnpacker(std::filesystem::path program_directory)
     : m_program_directory(std::move(program_directory))
-{
-}
+{ }
 
 bool SkinUnpacker::unpack(std::filesystem::path const& package)
 {

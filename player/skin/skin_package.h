@@ -25,14 +25,14 @@ std::filesystem::path skins_folder(std::filesystem::path const& program_director
 std::vector<std::string> list_skin_packages(std::filesystem::path const& program_directory);
 
 struct ResolvedSkin {
-    std::string name;            // the current skin name; empty when no package exists
-    std::filesystem::path path;  // empty when no package exists
+    std::string name; // the current skin name; empty when no package exists
+    std::filesystem::path path; // empty when no package exists
 };
 
 // With a name: that package, or the default when it does not exist. Without one (start-up):
 // the registry's "SkinFileName" when that package exists, else the default.
-ResolvedSkin resolve_skin_file(std::optional<std::string_view> name, common::RegistryStore const&,
-    std::filesystem::path const& program_directory);
+ResolvedSkin resolve_skin_file(
+    std::optional<std::string_view> name, common::RegistryStore const&, std::filesystem::path const& program_directory);
 
 // The binding to VlmrSkin.so.
 class SkinUnpacker {

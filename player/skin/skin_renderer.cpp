@@ -4,8 +4,8 @@
 #include "player/skin/button_set.h"
 #include "player/skin/digit_display.h"
 #include "player/skin/marquee_text.h"
-#include "player/skin/slider_track.h"
 #include "player/skin/skin_section_loader.h"
+#include "player/skin/slider_track.h"
 #include "player/skin/toggle_pair.h"
 #include "player/skin/window_face.h"
 #include "player/skin/window_sections.h"
@@ -22,8 +22,11 @@ void paint_playing(platform::DrawingSurface& surface, SkinControlList& list, Ski
 {
     auto* background = list.find("MAIN");
     DigitDisplay time;
-    time.setup({ .digits = list.find("TIME_BIG"), .background = background, .separator = list.find("TIME_BIG_SP"),
-        .sign = list.find("TIME_BIG_REMAIN"), .digit_count = 4 });
+    time.setup({ .digits = list.find("TIME_BIG"),
+        .background = background,
+        .separator = list.find("TIME_BIG_SP"),
+        .sign = list.find("TIME_BIG_REMAIN"),
+        .digit_count = 4 });
     time.draw_time(surface, playing.position_seconds, false, client_width);
     DigitDisplay bitrate;
     bitrate.setup({ .digits = list.find("KBPS"), .background = background, .digit_count = 3 });
@@ -50,7 +53,8 @@ void paint_playing(platform::DrawingSurface& surface, SkinControlList& list, Ski
     auto const* picture = spectrum ? spectrum->image(1) : nullptr;
     if (picture && picture->bitmap && spectrum->widthcount >= 2) {
         int height = spectrum->height;
-        surface.copy(*picture->bitmap, Rect::from_size(0, 0, spectrum->width, height), { spectrum->xpos, spectrum->ypos });
+        surface.copy(
+            *picture->bitmap, Rect::from_size(0, 0, spectrum->width, height), { spectrum->xpos, spectrum->ypos });
         int first = spectrum->startoffset == offset_not_given ? picture->img_width : spectrum->startoffset;
         for (int bar = 0; bar < spectrum->widthcount; ++bar) {
             double fall = 1.0 - 0.55 * bar / (spectrum->widthcount - 1);
@@ -64,8 +68,8 @@ void paint_playing(platform::DrawingSurface& surface, SkinControlList& list, Ski
 
 } // namespace
 
-std::expected<Rendering, std::string> render_at_rest(SkinDescription const& description, std::string_view window,
-    RenderOptions const& options)
+std::expected<Rendering, std::string> render_at_rest(
+    SkinDescription const& description, std::string_view window, RenderOptions const& options)
 {
     auto file = description.find_section_file(window);
     if (!file)
@@ -104,8 +108,8 @@ std::expected<Rendering, std::string> render_at_rest(SkinDescription const& desc
     rendering.region = face.region();
     rendering.problems = loader.problems();
     qreal ratio = options.pixel_ratio;
-    rendering.image = QImage(static_cast<int>(size.width * ratio), static_cast<int>(size.height * ratio),
-        QImage::Format_ARGB32);
+    rendering.image
+        = QImage(static_cast<int>(size.width * ratio), static_cast<int>(size.height * ratio), QImage::Format_ARGB32);
     rendering.image.setDevicePixelRatio(ratio);
     rendering.image.fill(Qt::transparent);
     {

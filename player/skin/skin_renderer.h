@@ -1,6 +1,6 @@
 #pragma once
-// A window section drawn at rest (or, for screenshots, as if playing), off screen: what a stopped player shows of the window, with
-// everything outside the window's shape transparent. Used by "velmora-tool skin render", the
+// A window section drawn at rest (or, for screenshots, as if playing), off screen: what a stopped player shows of the
+// window, with everything outside the window's shape transparent. Used by "velmora-tool skin render", the
 // documentation's screenshot and the tests that compare the default skin with its reference.
 
 #include "platform/gui/region.h"
@@ -39,7 +39,7 @@ struct Rendering {
     std::vector<std::string> problems;
 };
 
-std::expected<Rendering, std::string> render_at_rest(SkinDescription const&, std::string_view window,
-    RenderOptions const& = {});
+std::expected<Rendering, std::string> render_at_rest(
+    SkinDescription const&, std::string_view window, RenderOptions const& = {});
 
 } // namespace velmora::skin

@@ -1,7 +1,7 @@
 #include "player/skin/skin_section_loader.h"
 
 #include "common/codepage.h"
-#include "platform/gui/text_format.h"
+#include "common/text_format.h"
 #include "player/skin/skin_paths.h"
 
 #include <system_error>
@@ -9,7 +9,6 @@
 
 namespace velmora::skin {
 
-using platform::printf_string;
 namespace {
 
 // Pixels one reading pass may load; a skin that names more is refused the rest.
@@ -38,8 +37,7 @@ SkinSectionLoader::SkinSectionLoader(int theme, ThemeValues values, bool double_
     : m_theme(theme)
     , m_values(values)
     , m_double_density(double_density)
-{
-}
+{ }
 
 std::string SkinSectionLoader::image_root(std::string_view section_file)
 {
@@ -74,8 +72,8 @@ ColorRef SkinSectionLoader::themed(ColorRef color) const
     return m_theme >= 0 ? apply_theme(color, m_theme, m_values.value1, m_values.value2) : color;
 }
 
-std::expected<void, std::string> SkinSectionLoader::load_sections(std::string_view section_file,
-    SkinControlList& list, std::span<std::string_view const> sections)
+std::expected<void, std::string> SkinSectionLoader::load_sections(
+    std::string_view section_file, SkinControlList& list, std::span<std::string_view const> sections)
 {
     std::string error;
     auto const* document = open(section_file, &error);
@@ -172,7 +170,7 @@ void SkinSectionLoader::read_images(XmlNode const& element, SkinControl& control
         if (image.bitmap && image.img_width > 0 && image.img_height > 0) {
             Rect inside { 0, 0, image.bitmap->width(), image.bitmap->height() };
             if (image.source().intersected(inside) != image.source())
-                m_problems.push_back(printf_string("%s: image %zu of %s reaches past its %d x %d bitmap %s",
+                m_problems.push_back(common::printf_string("%s: image %zu of %s reaches past its %d x %d bitmap %s",
                     m_open_path.c_str(), control.images.size(), control.name.c_str(), image.bitmap->width(),
                     image.bitmap->height(), image.path.c_str()));
         }
@@ -187,7 +185,8 @@ std::shared_ptr<platform::Bitmap const> SkinSectionLoader::load_bitmap(std::stri
     if (path.empty())
         return nullptr;
     if (climbs_out(path)) {
-        m_problems.push_back(printf_string("%s: image path %s leaves the skin folder", m_open_path.c_str(), path.c_str()));
+        m_problems.push_back(
+            common::printf_string("%s: image path %s leaves the skin folder", m_open_path.c_str(), path.c_str()));
         return nullptr;
     }
     std::string slashed = to_slashes(path);
@@ -202,7 +201,8 @@ std::shared_ptr<platform::Bitmap const> SkinSectionLoader::load_bitmap(std::stri
     }
     std::int64_t pixels = static_cast<std::int64_t>(dib->width()) * dib->height();
     if (m_pixels_loaded + pixels > pixel_budget) {
-        m_problems.push_back(printf_string("%s: the skin's bitmaps exceed %lld pixels; not loaded", path.c_str(), static_cast<long long>(pixel_budget)));
+        m_problems.push_back(common::printf_string("%s: the skin's bitmaps exceed %lld pixels; not loaded", path.c_str(),
+            static_cast<long long>(pixel_budget)));
         return nullptr;
     }
     m_pixels_loaded += pixels;

@@ -34,8 +34,8 @@ public:
     // Appends the controls of each listed section ("//Background", "//Controls" ...), in the
     // order of the list. A section named "//Etc" and a missing section add nothing; a file that
     // cannot be read adds nothing and gives the reason.
-    std::expected<void, std::string> load_sections(std::string_view section_file, SkinControlList&,
-        std::span<std::string_view const> sections);
+    std::expected<void, std::string> load_sections(
+        std::string_view section_file, SkinControlList&, std::span<std::string_view const> sections);
 
     // Fills the style from the section's children (later ones overwrite earlier ones; reading
     // stops after the first child with a "write" attribute). Returns that attribute's value,

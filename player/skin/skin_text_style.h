@@ -13,11 +13,11 @@ inline constexpr std::size_t font_face_capacity = 100; // bytes with the termina
 
 struct SkinTextStyle {
     std::string font_face;
-    platform::ColorRef normal_color { 0 };    // FontNmcolor
+    platform::ColorRef normal_color { 0 }; // FontNmcolor
     platform::ColorRef highlight_color { 0 }; // FontHighcolor
-    platform::ColorRef playing_color { 0 };   // FontPlaycolor
+    platform::ColorRef playing_color { 0 }; // FontPlaycolor
     platform::ColorRef background_color { 0 }; // Bgcolor
-    platform::ColorRef foreground_color { 0 };  // Fgcolor
+    platform::ColorRef foreground_color { 0 }; // Fgcolor
     int height { 8 };
     int weight { 400 };
 };

@@ -82,8 +82,8 @@ void SkinnedWindow::paint(platform::DrawingSurface& surface)
             draw_control_sprite(surface, *control);
 }
 
-platform::LResult SkinnedWindow::handle_message(platform::WindowHandle window, unsigned message,
-    platform::WParam wparam, platform::LParam lparam)
+platform::LResult SkinnedWindow::handle_message(
+    platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     platform::Point at = platform::point_from_lparam(lparam);
     switch (message) {

@@ -42,8 +42,8 @@ public:
 
     // Reads the window's sections into a new list, then swaps it in, reshapes the window
     // (keeping its top-left corner) and redraws. On failure the previous look stays.
-    std::expected<void, std::string> load(SkinDescription const&, std::string_view window_section,
-        SkinSectionLoader&, std::optional<int> width = std::nullopt);
+    std::expected<void, std::string> load(SkinDescription const&, std::string_view window_section, SkinSectionLoader&,
+        std::optional<int> width = std::nullopt);
 
     void set_click_handler(ClickHandler handler) { m_on_click = std::move(handler); }
     void set_message_handler(MessageHandler handler) { m_on_message = std::move(handler); }

@@ -100,8 +100,7 @@ SliderControl::SliderControl(SliderTrack& track, SkinControl& back, SkinControl&
     : m_track(track)
     , m_back(back)
     , m_thumb(thumb)
-{
-}
+{ }
 
 void SliderControl::paint(platform::DrawingSurface& surface) const
 {

@@ -14,7 +14,9 @@ namespace velmora::skin {
 class StretchedBackground {
 public:
     StretchedBackground() = default;
-    explicit StretchedBackground(SkinControl const* control) : m_control(control) { }
+    explicit StretchedBackground(SkinControl const* control)
+        : m_control(control)
+    { }
 
     bool is_set() const { return m_control != nullptr; }
     // The smallest size: the control's own width and height.

@@ -5,26 +5,26 @@
 namespace velmora::skin {
 namespace {
 
-constexpr std::array<std::string_view, 8> main_sections = { "//Background", "//Status", "//Slider", "//Controls",
-    "//InfoText", "//Time", "//Vis", "//Menu" };
-constexpr std::array<std::string_view, 7> mini_sections = { "//Background", "//Controls", "//Status", "//Slider",
-    "//InfoText", "//Time", "//Vis" };
+constexpr std::array<std::string_view, 8> main_sections
+    = { "//Background", "//Status", "//Slider", "//Controls", "//InfoText", "//Time", "//Vis", "//Menu" };
+constexpr std::array<std::string_view, 7> mini_sections
+    = { "//Background", "//Controls", "//Status", "//Slider", "//InfoText", "//Time", "//Vis" };
 constexpr std::array<std::string_view, 3> tray_lyric_sections = { "//Background", "//InfoText", "//Controls" };
 constexpr std::array<std::string_view, 3> notice_sections = { "//Background", "//BrowserInfo", "//Controls" };
 constexpr std::array<std::string_view, 9> every_section = { "//Background", "//Controls", "//Status", "//Slider",
     "//InfoText", "//Time", "//Vis", "//Menu", "//BrowserInfo" };
 
-constexpr std::array<std::string_view, 33> main_controls = { "MAIN", "PLAY", "PAUSE", "STOP", "NEXT", "PREV", "OPEN",
-    "PLAYLIST", "EQUALIZER", "MLIBRARY", "MAIN_SYS_EXIT", "MAIN_SYS_HIDE", "MAIN_SYS_MINI", "REPEAT", "SHUFFLE",
-    "VOL_MUTE", "STEREO", "PLAYBAR_BACK", "PLAYBAR_THUMB", "VOL_BACK", "VOL_THUMB", "TIME_BIG", "TIME_BIG_SP",
-    "TIME_BIG_REMAIN", "KBPS", "KHZ", "TEXT_INFO", "SPECTRUM", "MENU_FILE", "MENU_PLAY", "MENU_VIEW", "MENU_OPTION",
-    "MENU_HELP" };
+constexpr std::array<std::string_view, 33> main_controls
+    = { "MAIN", "PLAY", "PAUSE", "STOP", "NEXT", "PREV", "OPEN", "PLAYLIST", "EQUALIZER", "MLIBRARY", "MAIN_SYS_EXIT",
+          "MAIN_SYS_HIDE", "MAIN_SYS_MINI", "REPEAT", "SHUFFLE", "VOL_MUTE", "STEREO", "PLAYBAR_BACK", "PLAYBAR_THUMB",
+          "VOL_BACK", "VOL_THUMB", "TIME_BIG", "TIME_BIG_SP", "TIME_BIG_REMAIN", "KBPS", "KHZ", "TEXT_INFO", "SPECTRUM",
+          "MENU_FILE", "MENU_PLAY", "MENU_VIEW", "MENU_OPTION", "MENU_HELP" };
 constexpr std::array<std::string_view, 13> mini_controls = { "MINI_BACK", "PLAY", "PAUSE", "STOP", "NEXT", "PREV",
     "VOL_BACK", "VOL_THUMB", "TIME_BIG", "TIME_BIG_SP", "TEXT_INFO", "SPECTRUM", "MINI_SYS_FULL" };
 constexpr std::array<std::string_view, 13> tray_lyric_controls = { "TLYRIC_BACK", "TLYRIC_TEXT_INFO", "PLAY", "PAUSE",
     "STOP", "NEXT", "PREV", "EXIT", "MAIN", "SYNC_PLUS", "SYNC_MINUS", "MARCATONE", "MOVE" };
-constexpr std::array<std::string_view, 4> notice_controls = { "ENOTICE_BACK", "ENOTICE_BROWER_INFO", "EXIT",
-    "NEVER_SHOW" };
+constexpr std::array<std::string_view, 4> notice_controls
+    = { "ENOTICE_BACK", "ENOTICE_BROWER_INFO", "EXIT", "NEVER_SHOW" };
 
 } // namespace
 

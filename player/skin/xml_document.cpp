@@ -2,7 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/file_io.h"
-#include "platform/gui/text_format.h"
+#include "common/text_format.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,6 @@
 
 namespace velmora::skin {
 
-using platform::printf_string;
 namespace {
 
 bool starts_with_bytes(std::span<std::uint8_t const> data, std::initializer_list<std::uint8_t> prefix)
@@ -62,7 +61,7 @@ bool is_korean_legacy_encoding(std::string_view name)
 
 std::string describe(pugi::xml_parse_result const& result)
 {
-    return printf_string("%s at offset %lld", result.description(), static_cast<long long>(result.offset));
+    return common::printf_string("%s at offset %lld", result.description(), static_cast<long long>(result.offset));
 }
 
 } // namespace
@@ -70,8 +69,9 @@ std::string describe(pugi::xml_parse_result const& result)
 int parse_int(std::string_view text)
 {
     std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'
-               || text[at] == '\v' || text[at] == '\f'))
+    while (at < text.size()
+        && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\v'
+            || text[at] == '\f'))
         ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-'))
@@ -134,7 +134,9 @@ std::vector<XmlNode> XmlNode::children() const
     return elements;
 }
 
-XmlDocument::XmlDocument() : m_document(std::make_unique<pugi::xml_document>()) { }
+XmlDocument::XmlDocument()
+    : m_document(std::make_unique<pugi::xml_document>())
+{ }
 XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 XmlDocument::~XmlDocument() = default;
@@ -177,13 +179,13 @@ std::expected<XmlDocument, std::string> XmlDocument::load(std::filesystem::path 
 {
     auto bytes = common::read_whole_file(path, max_xml_file_size);
     if (!bytes)
-        return std::unexpected(printf_string(bytes.error() == common::ReadFailure::Missing
+        return std::unexpected(common::printf_string(bytes.error() == common::ReadFailure::Missing
                 ? "cannot read %s: no such file"
                 : "cannot read %s: not a readable file of at most 8 MB",
             path.c_str()));
     auto document = parse({ reinterpret_cast<std::uint8_t const*>(bytes->data()), bytes->size() });
     if (!document)
-        return std::unexpected(printf_string("%s: %s", path.c_str(), document.error().c_str()));
+        return std::unexpected(common::printf_string("%s: %s", path.c_str(), document.error().c_str()));
     return document;
 }
 
@@ -204,8 +206,7 @@ std::vector<XmlNode> XmlDocument::select_all(std::string_view path) const
         for (auto const& found : m_document->select_nodes(std::string(path).c_str()))
             if (found.node())
                 nodes.push_back(XmlNode(found.node().internal_object()));
-    } catch (pugi::xpath_exception const&) {
-    }
+    } catch (pugi::xpath_exception const&) { }
     return nodes;
 }
 

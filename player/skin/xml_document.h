@@ -21,7 +21,7 @@
 namespace pugi {
 class xml_document;
 class xml_node_struct;
-}
+} // namespace pugi
 
 namespace velmora::skin {
 
@@ -46,7 +46,9 @@ public:
 
 private:
     friend class XmlDocument;
-    explicit XmlNode(pugi::xml_node_struct* node) : m_node(node) { }
+    explicit XmlNode(pugi::xml_node_struct* node)
+        : m_node(node)
+    { }
     pugi::xml_node_struct* m_node { nullptr };
 };
 

@@ -132,8 +132,8 @@ std::expected<SkinDesign, std::string> load_design(std::filesystem::path const& 
         window.stretch = window.tile > 0;
         window.width = window.stretch ? node.attribute("min-width").as_int() : node.attribute("width").as_int();
         for (auto decor : node.children("Decor"))
-            window.decor.push_back({ decor.attribute("kind").value(), read_rect(decor), decor.attribute("radius").as_int(),
-                qtext(decor.attribute("text")) });
+            window.decor.push_back({ decor.attribute("kind").value(), read_rect(decor),
+                decor.attribute("radius").as_int(), qtext(decor.attribute("text")) });
         for (auto section : node.children("Section")) {
             std::string name = section.attribute("name").value();
             window.sections.push_back(name);

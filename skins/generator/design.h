@@ -20,7 +20,7 @@ struct Palette {
 };
 
 struct SkinEntry {
-    std::string file;    // package file name
+    std::string file; // package file name
     std::string palette; // palette name
     std::string name;
     std::string comment;
@@ -46,15 +46,15 @@ struct Decor {
 struct ControlDesign {
     std::string name;
     std::string section; // without "//"
-    QRect rect;          // as written: x may be negative (from the right edge)
+    QRect rect; // as written: x may be negative (from the right edge)
     std::string look;
     std::string icon;
     std::string style { "plain" };
     QString text;
-    std::vector<std::string> icons;  // indicator states
-    std::vector<QString> labels;     // indicator states as labels
+    std::vector<std::string> icons; // indicator states
+    std::vector<QString> labels; // indicator states as labels
     std::string tooltip;
-    int size { 0 };                  // digits: glyph size
+    int size { 0 }; // digits: glyph size
     bool masked { false };
     int bars { 0 }, bar_width { 0 }, gap { 0 }, rows { 0 };
 
@@ -64,10 +64,10 @@ struct ControlDesign {
 struct WindowDesign {
     std::string name;
     std::string folder;
-    std::string file;   // section file name inside the folder
+    std::string file; // section file name inside the folder
     bool stretch { false };
     bool styles_only { false };
-    int width { 0 };    // fixed windows: the size; stretch windows: the minimum width
+    int width { 0 }; // fixed windows: the size; stretch windows: the minimum width
     int height { 0 };
     int left { 0 }, tile { 0 }, right { 0 };
     int radius { 0 };

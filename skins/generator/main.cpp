@@ -11,16 +11,16 @@
 #include "skins/generator/window_builder.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <pugixml.hpp>
 
 namespace velmora::skins {
 namespace {
 
-std::expected<void, std::string> write_description(SkinDesign const& design, SkinEntry const& skin,
-    std::filesystem::path const& root)
+std::expected<void, std::string> write_description(
+    SkinDesign const& design, SkinEntry const& skin, std::filesystem::path const& root)
 {
     pugi::xml_document document;
     auto declaration = document.append_child(pugi::node_declaration);

@@ -25,7 +25,8 @@ std::expected<void, std::string> pack_folder(std::filesystem::path const& folder
     for (auto const& file : files) {
         std::string name = std::filesystem::relative(file, folder).generic_string();
         zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
-        zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        zip_int64_t index
+            = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (source)
                 zip_source_free(source);

@@ -134,8 +134,8 @@ WindowBuilder::Piece WindowBuilder::piece(ControlDesign const& control, int stat
     return { paint_piece(control, state, 1), paint_piece(control, state, 2) };
 }
 
-std::expected<void, std::string> WindowBuilder::write_bitmap(std::string const& name, QImage const& one,
-    QImage const& two) const
+std::expected<void, std::string> WindowBuilder::write_bitmap(
+    std::string const& name, QImage const& one, QImage const& two) const
 {
     if (auto saved = save_bmp(one, m_folder / (name + ".bmp")); !saved)
         return saved;
@@ -164,9 +164,9 @@ std::expected<void, std::string> WindowBuilder::build()
         QRect placed = m_window.placed(control);
         for (int state = 0; state < control.image_count(); ++state) {
             row.pieces.push_back(piece(control, state));
-            records[index].push_back({ folder + "parts.bmp",
-                QRect(state * placed.width(), sheet_height, placed.width(), placed.height()), state_label(control, state),
-                is_masked_look(control) });
+            records[index].push_back(
+                { folder + "parts.bmp", QRect(state * placed.width(), sheet_height, placed.width(), placed.height()),
+                    state_label(control, state), is_masked_look(control) });
         }
         sheet_width = std::max(sheet_width, placed.width() * control.image_count());
         sheet_height += placed.height();
@@ -197,7 +197,9 @@ std::expected<void, std::string> WindowBuilder::build()
         if (!owns_file(control))
             continue;
         QRect placed = m_window.placed(control);
-        auto crop = [&](QRect area, int scale) { return face(scale).copy(QRect(area.topLeft() * scale, area.size() * scale)); };
+        auto crop = [&](QRect area, int scale) {
+            return face(scale).copy(QRect(area.topLeft() * scale, area.size() * scale));
+        };
         if (control.look == "face") {
             if (auto written = write_bitmap("face", m_face, m_face_2x); !written)
                 return written;

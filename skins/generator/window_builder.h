@@ -25,7 +25,7 @@ public:
 private:
     struct ImageRecord {
         std::string path; // "/main/parts.bmp"
-        QRect source;     // in the 1x file
+        QRect source; // in the 1x file
         std::string state;
         bool masked { false };
     };

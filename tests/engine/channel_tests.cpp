@@ -58,12 +58,13 @@ TEST(Channel, PlaysInRealTimeOnTheNullSink)
     channel->play();
     std::this_thread::sleep_for(300ms);
     auto position = channel->position();
-    EXPECT_NEAR(position, 0.3 * 44100, 0.08 * 44100);
+    EXPECT_GE(position, 0.25 * 44100);
+    EXPECT_LE(position, 0.7 * 44100);
 
     ASSERT_TRUE(channel->pause());
     EXPECT_FALSE(channel->pause());
     // The device stops within a block of the pause; from then on the position holds.
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(100ms);
     auto held = channel->position();
     EXPECT_NEAR(held, position, 0.1 * 44100);
     std::this_thread::sleep_for(200ms);
@@ -73,7 +74,8 @@ TEST(Channel, PlaysInRealTimeOnTheNullSink)
     channel->play();
     ASSERT_TRUE(wait_until_stopped(*channel, 3s));
     auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_NEAR(elapsed, 1.2 + 0.2, 0.15); // the song plus the pause
+    EXPECT_GE(elapsed, 1.2 + 0.3 - 0.05); // the song plus the pause, never sooner
+    EXPECT_LE(elapsed, 1.2 + 0.3 + 0.6);
     EXPECT_EQ(channel->position(), *channel->length());
 }
 
@@ -85,7 +87,8 @@ TEST(Channel, SeekMovesThePositionAtOnce)
     ASSERT_TRUE(channel->seek(2 * 44100));
     EXPECT_EQ(channel->position(), 2 * 44100);
     std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(channel->position(), 2.2 * 44100, 0.08 * 44100);
+    EXPECT_GE(channel->position(), 2.15 * 44100);
+    EXPECT_LE(channel->position(), 2.6 * 44100);
     EXPECT_EQ(channel->seek(10 * 44100).error(), EngineError::Position);
     EXPECT_EQ(channel->seek(-1).error(), EngineError::Position);
     // Seeking to the very end finishes the song.

@@ -1,4 +1,5 @@
 #include "engine/content_type.h"
+#include "engine/stream_titles.h"
 #include "tests/engine/test_material.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,34 @@ TEST(ContentType, MpegFrameLengths)
         EXPECT_EQ(header.layer, c.layer);
         EXPECT_EQ(header.sample_rate, c.rate);
         EXPECT_EQ(header.frame_bytes, c.bytes);
+    }
+}
+
+TEST(StreamTitles, FromMetadataTexts)
+{
+    struct Case {
+        char const* metadata;
+        char const* title; // null: no title
+    };
+    Case const cases[] = {
+        { "StreamTitle='Artist - Song';StreamUrl='';", "Artist - Song" },
+        { "StreamTitle='Rock; Roll';", "Rock; Roll" },
+        { "StreamTitle='Rock 'n' Roll';", "Rock 'n' Roll" },
+        { "StreamUrl='x';StreamTitle='Later';", "Later" },
+        { "StreamTitle='Unclosed", "Unclosed" },
+        { "StreamTitle='';", "" },
+        { "Caption : News at six", "News at six" },
+        { "StreamUrl='only';", nullptr },
+        { "", nullptr },
+    };
+    for (auto const& c : cases) {
+        auto title = title_from_metadata(c.metadata);
+        if (c.title == nullptr) {
+            EXPECT_FALSE(title) << c.metadata;
+        } else {
+            ASSERT_TRUE(title) << c.metadata;
+            EXPECT_EQ(*title, c.title);
+        }
     }
 }
 

@@ -145,6 +145,9 @@ void StreamServer::answer(int connection)
     case Behaviour::NotFound:
         send_all(connection, "HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\nno such stream");
         return;
+    case Behaviour::ShortStream:
+        send_all(connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test FM\r\n\r\n" + m_mp3.substr(0, 32768));
+        return;
     case Behaviour::SilentAfterAccept:
         break;
     case Behaviour::StallAfterHeaders:

@@ -19,6 +19,7 @@ public:
         NotFound,          // 404
         SilentAfterAccept, // reads the request, never answers
         StallAfterHeaders, // answers, sends 32 KiB of audio (2 s), then nothing
+        ShortStream,       // answers, sends 32 KiB of audio (2 s) and "icy-name: Test FM", closes
     };
 
     // mp3 is looped as the stream's audio.

@@ -15,15 +15,6 @@
 namespace velmora::engine::test {
 namespace {
 
-// Every test of the engine runs on the null sink (the build machines have no sound card, and a
-// developer's tests should not play through the speakers) and finds the engine's back end in
-// the build's program directory.
-[[maybe_unused]] bool const environment_set = [] {
-    setenv("VELMORA_AUDIO", "null", 0);
-    setenv("VELMORA_PROGRAM_DIR", VELMORA_DIST_DIR, 0);
-    return true;
-}();
-
 // Two crossing sweeps, one per side: rich enough that a shifted copy correlates poorly.
 constexpr char const* sweep = "aevalsrc=0.5*sin(2*PI*(300+900*t)*t)|0.5*sin(2*PI*(500+700*t)*t):s=44100";
 // Something like music for the long files: a chord whose notes wander.

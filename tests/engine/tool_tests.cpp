@@ -60,11 +60,16 @@ TEST(Tool, PlayPrintsStreamTextsAndTheEnd)
     EXPECT_EQ(played.output, "end of play\n");
     EXPECT_EQ(run_tool("play --equalizer 1,2,3 song.mp3").exit_code, 2);
 
-    // A station whose stream breaks off after 2 s: its title, then the end.
-    test::StreamServer station(test::StreamServer::Behaviour::StallAfterHeaders, test::read_file(test::material("sweep.mp3")));
+    // A station that sends two seconds and closes: its name, then the end.
+    test::StreamServer station(test::StreamServer::Behaviour::ShortStream, test::read_file(test::material("sweep.mp3")));
     auto streamed = run_tool("play " + station.url());
     EXPECT_EQ(streamed.exit_code, 0) << streamed.output;
-    EXPECT_NE(streamed.output.find("end of play"), std::string::npos) << streamed.output;
+    // Progress lines come first while the buffer fills (on a busy machine).
+    auto buffering = std::string("[Buffering...]") + station.url() + "\n";
+    auto output = streamed.output;
+    while (output.starts_with(buffering))
+        output.erase(0, buffering.size());
+    EXPECT_EQ(output, "(Test FM)\nend of play\n");
 }
 
 } // namespace

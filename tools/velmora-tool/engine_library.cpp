@@ -17,8 +17,9 @@ std::expected<EngineLibrary, std::string> EngineLibrary::load()
 
 int start_playback(EngineLibrary const& engine, std::uintptr_t window, std::string source, int volume)
 {
-    // The player's own defaults: volume scale 255 and a five-second buffer.
-    int initialized = engine.function<engine::exports::InitializeFunction>("Initialize")(window, 255, 5000, 0, 0);
+    // The player's volume scale; a two-second buffer is plenty for a headless player and keeps
+    // its memory small.
+    int initialized = engine.function<engine::exports::InitializeFunction>("Initialize")(window, 255, 2000, 0, 0);
     if (initialized != -919)
         return initialized;
     if (engine::kind_from_url_text(source) != engine::SourceKind::None)

@@ -54,8 +54,7 @@ public:
     UnpackedSkin(UnpackedSkin&& other) noexcept
         : m_folder(std::move(other.m_folder))
         , m_temporary(std::exchange(other.m_temporary, {}))
-    {
-    }
+    { }
     ~UnpackedSkin()
     {
         std::error_code error;
@@ -113,16 +112,15 @@ int run_render(std::span<char const* const> arguments)
             if (!options.playing)
                 options.playing.emplace();
             options.playing->position_seconds = *value;
-        }
-        else
+        } else
             return usage_error(usage);
     }
     if (options.pixel_ratio < 1 || options.pixel_ratio > 4)
         return usage_error(usage);
     if (options.theme >= 0) {
         auto directory = common::program_directory();
-        options.values = skin::theme_values(options.theme,
-            common::ProfileFile::load(directory / skin::theme_file_name), common::RegistryStore());
+        options.values = skin::theme_values(
+            options.theme, common::ProfileFile::load(directory / skin::theme_file_name), common::RegistryStore());
         if (value1)
             options.values.value1 = *value1;
         if (value2)

@@ -34,7 +34,8 @@ std::vector<ShownColumn> shown_columns(settings::ColumnTable const& table)
     std::vector<std::size_t> positions(columns.size());
     for (std::size_t index = 0; index < positions.size(); ++index)
         positions[index] = index;
-    std::ranges::stable_sort(positions, [&](std::size_t left, std::size_t right) { return orders[left] < orders[right]; });
+    std::ranges::stable_sort(
+        positions, [&](std::size_t left, std::size_t right) { return orders[left] < orders[right]; });
     std::vector<ShownColumn> ordered;
     for (std::size_t position : positions)
         ordered.push_back(columns[position]);

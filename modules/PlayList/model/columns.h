@@ -26,7 +26,7 @@ enum ColumnId : int {
 
 // "playlistmode": what the title column shows.
 enum class TitleMode {
-    Tags = 0,      // the tag title, the file name when there is none (other values behave as 0)
+    Tags = 0, // the tag title, the file name when there is none (other values behave as 0)
     FileNames = 1, // always the file name
 };
 

@@ -11,8 +11,8 @@ std::vector<std::string> audio_files_under(std::filesystem::path const& folder, 
 {
     std::vector<std::filesystem::path> found;
     std::error_code error;
-    std::filesystem::recursive_directory_iterator walk(folder,
-        std::filesystem::directory_options::skip_permission_denied, error);
+    std::filesystem::recursive_directory_iterator walk(
+        folder, std::filesystem::directory_options::skip_permission_denied, error);
     for (std::filesystem::recursive_directory_iterator end; !error && walk != end && found.size() < limit;
          walk.increment(error)) {
         std::error_code status_error;

@@ -47,7 +47,7 @@ public:
 // "filexecutemode": what a file opened from outside does.
 enum class FileExecuteMode {
     AddAndPlay = 0, // added (or found) and played at once; other values behave as 0
-    AddOnly = 1,    // added at the end of the list
+    AddOnly = 1, // added at the end of the list
 };
 
 class PanelLogic {
@@ -119,8 +119,9 @@ private:
     settings::Settings* m_settings { nullptr };
     void const* m_http_library { nullptr };
     TitleMode m_title_mode { TitleMode::Tags };
-    std::uint64_t m_pending_song { 0 };  // entry of the command-line song, played at start-up's end
+    std::uint64_t m_pending_song { 0 }; // entry of the command-line song, played at start-up's end
     std::uint64_t m_saved_revision { 0 };
+    bool m_may_save { true };
     std::unique_ptr<TagScanner> m_scanner; // last: its worker stops before the rest goes
 };
 

@@ -21,13 +21,13 @@ struct SongTags {
     std::string genre;
     int length_seconds { 0 }; // 0 when unknown
     LyricStatus lyrics { LyricStatus::Unknown };
-    bool readable { false };  // the file could be opened as audio
+    bool readable { false }; // the file could be opened as audio
 };
 
 struct PlayListEntry {
-    std::uint64_t id { 0 };      // unique for the life of the list; survives edits
-    std::string location;        // file path or stream address
-    std::string title;           // from the tags; empty until they give one
+    std::uint64_t id { 0 }; // unique for the life of the list; survives edits
+    std::string location; // file path or stream address
+    std::string title; // from the tags; empty until they give one
     std::string artist;
     std::string album;
     std::string genre;
@@ -35,7 +35,7 @@ struct PlayListEntry {
     bool tags_read { false };
     bool unreadable { false }; // the tags were looked for and the file could not be opened
     LyricStatus lyrics { LyricStatus::Unknown };
-    std::string stream_title;    // what a playing stream announces (not kept between runs)
+    std::string stream_title; // what a playing stream announces (not kept between runs)
     bool selected { false };
 
     // The title to show: the tag title, else the name from the location.

@@ -147,7 +147,8 @@ ListContents parse_m3u(std::string_view text, std::filesystem::path const& base_
                 std::string_view const info = line.substr(8);
                 std::size_t const comma = info.find(',');
                 pending_length = leading_int(info.substr(0, comma));
-                pending_title = comma == std::string_view::npos ? std::string {} : std::string(trimmed(info.substr(comma + 1)));
+                pending_title
+                    = comma == std::string_view::npos ? std::string {} : std::string(trimmed(info.substr(comma + 1)));
             } else if (line.starts_with(current_directive)) {
                 int const index = leading_int(line.substr(current_directive.size()));
                 if (index >= 0)
@@ -257,8 +258,8 @@ std::expected<ListContents, std::string> read_list(std::filesystem::path const& 
         std::error_code error;
         auto const size = std::filesystem::file_size(path, error);
         if (!error && size > max_list_file_size)
-            return std::unexpected(path.string() + " is " + std::to_string(size >> 20)
-                + " MiB, larger than a play list may be (16 MiB)");
+            return std::unexpected(
+                path.string() + " is " + std::to_string(size >> 20) + " MiB, larger than a play list may be (16 MiB)");
         return std::unexpected(path.string() + " cannot be read");
     }
     auto contents = parse_list(*bytes, path.parent_path());
@@ -284,7 +285,8 @@ std::string format_list(std::span<ListItem const> items, ListFormat format, std:
             text += "File" + number + "=" + encoded(items[index].location) + "\n";
             if (!items[index].title.empty())
                 text += "Title" + number + "=" + encoded(items[index].title) + "\n";
-            text += "Length" + number + "=" + std::to_string(items[index].length_seconds > 0 ? items[index].length_seconds : -1) + "\n";
+            text += "Length" + number + "="
+                + std::to_string(items[index].length_seconds > 0 ? items[index].length_seconds : -1) + "\n";
         }
         text += "NumberOfEntries=" + std::to_string(items.size()) + "\nVersion=2\n";
         return text;

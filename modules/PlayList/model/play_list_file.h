@@ -16,14 +16,14 @@
 namespace velmora::playlist {
 
 enum class ListFormat {
-    M3u,  // text in the active code page
+    M3u, // text in the active code page
     M3u8, // UTF-8
     Pls,
 };
 
 struct ListItem {
     std::string location; // absolute path or stream address, in the active code page
-    std::string title;    // the list's own title for it, empty when none
+    std::string title; // the list's own title for it, empty when none
     int length_seconds { 0 };
 
     friend bool operator==(ListItem const&, ListItem const&) = default;
@@ -32,7 +32,7 @@ struct ListItem {
 struct ListContents {
     std::vector<ListItem> items;
     std::optional<std::size_t> current; // the kept list's current entry
-    std::size_t skipped { 0 };          // entries that name nothing we can play (other schemes)
+    std::size_t skipped { 0 }; // entries that name nothing we can play (other schemes)
 };
 
 inline constexpr std::uintmax_t max_list_file_size = 16u << 20;

@@ -14,10 +14,10 @@ ShuffleVariant PlayModes::variant_of(int shuffle_mode)
 
 PlayOrder::PlayOrder(PlayList& list, Playable playable, std::optional<std::uint32_t> seed)
     : m_list(list)
-    , m_playable(playable ? std::move(playable) : [](PlayListEntry const& entry) { return is_playable(entry.location); })
+    , m_playable(
+          playable ? std::move(playable) : [](PlayListEntry const& entry) { return is_playable(entry.location); })
     , m_random(seed ? *seed : std::random_device {}())
-{
-}
+{ }
 
 void PlayOrder::set_modes(PlayModes modes)
 {

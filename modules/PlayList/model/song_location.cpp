@@ -54,8 +54,8 @@ std::string_view address_name(std::string_view address)
 bool is_stream_address(std::string_view location)
 {
     std::string const upper = common::to_upper(location);
-    return std::ranges::any_of(stream_markers,
-        [&](std::string_view marker) { return upper.find(marker) != std::string::npos; });
+    return std::ranges::any_of(
+        stream_markers, [&](std::string_view marker) { return upper.find(marker) != std::string::npos; });
 }
 
 bool is_address(std::string_view location)

@@ -12,8 +12,8 @@
 namespace velmora::playlist {
 
 // The extensions the play list takes from folders, drops and dialogs (lower case, with dot).
-inline constexpr std::string_view audio_extensions[] = { ".mp3", ".mp2", ".mp1", ".ogg", ".wav", ".aif", ".aiff",
-    ".wma", ".cda" };
+inline constexpr std::string_view audio_extensions[]
+    = { ".mp3", ".mp2", ".mp1", ".ogg", ".wav", ".aif", ".aiff", ".wma", ".cda" };
 
 // The player refuses files of this size or less (audio CD track files excepted).
 inline constexpr std::uintmax_t smallest_playable_size = 1024;

@@ -9,14 +9,12 @@ namespace velmora::playlist {
 
 namespace {
 
-template<std::size_t Size>
-void put(char (&field)[Size], std::string_view text)
+template<std::size_t Size> void put(char (&field)[Size], std::string_view text)
 {
     common::copy_cut(field, Size, text);
 }
 
-template<std::size_t Size>
-std::string_view text_of(char const (&field)[Size])
+template<std::size_t Size> std::string_view text_of(char const (&field)[Size])
 {
     return std::string_view(field, strnlen(field, Size));
 }
@@ -36,7 +34,8 @@ binding::SongRecord make_record(PlayListEntry const& entry, std::size_t index)
     put(record.album, entry.album);
     put(record.genre, entry.genre);
     record.play_list_index = static_cast<std::int32_t>(index);
-    record.panel_flags = (entry.tags_read ? SongTagsRead : 0u) | (entry.lyrics == LyricStatus::Present ? SongHasLyrics : 0u);
+    record.panel_flags
+        = (entry.tags_read ? SongTagsRead : 0u) | (entry.lyrics == LyricStatus::Present ? SongHasLyrics : 0u);
     return record;
 }
 

@@ -11,8 +11,8 @@ namespace velmora::playlist {
 
 // Flags of SongRecord::panel_flags.
 enum SongRecordFlag : std::uint32_t {
-    SongTagsRead = 0x1,      // the tags were read from the file
-    SongHasLyrics = 0x2,     // the file carries lyrics of its own
+    SongTagsRead = 0x1, // the tags were read from the file
+    SongHasLyrics = 0x2, // the file carries lyrics of its own
 };
 
 // Every text cut to its field on a character boundary.

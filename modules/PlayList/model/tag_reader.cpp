@@ -5,14 +5,13 @@
 #include "modules/PlayList/model/list_text.h"
 #include "modules/PlayList/model/song_location.h"
 
-#include <taglib/fileref.h>
-#include <taglib/tdebuglistener.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/tpropertymap.h>
-
 #include <fstream>
 #include <mutex>
+#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tdebuglistener.h>
+#include <taglib/tpropertymap.h>
 
 namespace velmora::playlist {
 

@@ -1,7 +1,6 @@
 #include "tests/modules/PlayList/audio_material.h"
 
 #include <gtest/gtest.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 

@@ -23,7 +23,8 @@ public:
     FakeMainWindow()
     {
         m_window = platform::create_window({ "Velmora", "Player", 0,
-            [this](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam) -> platform::LResult {
+            [this](platform::WindowHandle, unsigned message, platform::WParam wparam,
+                platform::LParam) -> platform::LResult {
                 if (message == messages::Command || message == messages::PanelExitComplete)
                     m_received.push_back({ message, wparam });
                 if (message == messages::Command && m_on_command)

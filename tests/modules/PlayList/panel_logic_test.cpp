@@ -7,9 +7,8 @@
 #include "tests/modules/PlayList/audio_material.h"
 #include "tests/modules/PlayList/panel_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace velmora::playlist::test {
 namespace {
@@ -65,8 +64,8 @@ protected:
     }
     binding::SongRecord const* ask(int which, settings::Settings const* settings = nullptr)
     {
-        return reinterpret_cast<binding::SongRecord const*>(
-            send(msg::PanelSongQuery, static_cast<platform::WParam>(which), reinterpret_cast<platform::LParam>(settings)));
+        return reinterpret_cast<binding::SongRecord const*>(send(
+            msg::PanelSongQuery, static_cast<platform::WParam>(which), reinterpret_cast<platform::LParam>(settings)));
     }
     std::filesystem::path song(std::string const& name, Metadata const& metadata = {})
     {
@@ -159,7 +158,9 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_EQ(send(msg::PanelMarkPlaying, 2), 1);
     EXPECT_EQ(list().playing(), 2u);
     EXPECT_EQ(list().current(), 2u);
-    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(-100000), reinterpret_cast<platform::LParam>("Artist - Song")), 1);
+    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(-100000),
+                  reinterpret_cast<platform::LParam>("Artist - Song")),
+        1);
     EXPECT_EQ(list()[2].stream_title, "Artist - Song");
     EXPECT_EQ(send(msg::EngineStreamText, 5, reinterpret_cast<platform::LParam>("other")), 0);
     EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(-100000), 0), 0);
@@ -251,7 +252,8 @@ TEST_F(PanelLogicTest, FileCommandsAddFilesFoldersAddressesAndOpenAndSaveLists)
     EXPECT_EQ(m_view.reports.size(), 2u);
 
     // Dropped play-list files are read; other files are left out.
-    EXPECT_EQ(m_logic->add_paths({ (m_directory / "saved.m3u8").string(), (m_directory / "notes.txt").string() }, 0), 5u);
+    EXPECT_EQ(
+        m_logic->add_paths({ (m_directory / "saved.m3u8").string(), (m_directory / "notes.txt").string() }, 0), 5u);
     EXPECT_EQ(list().size(), 10u);
 }
 
@@ -282,7 +284,10 @@ TEST_F(PanelLogicTest, TheListIsWrittenSoonAfterAChangeAndABrokenKeptListIsSetAs
 {
     platform::ManualClock clock;
     auto const kept = m_directory / "playlist.m3u8";
-    velmora::test::write_bytes(kept, std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+    velmora::test::write_bytes(kept,
+        std::string("\x7f"
+                    "ELF\x02\x01\x01\0\0\0",
+            10));
     start(kept);
     EXPECT_TRUE(list().empty());
     EXPECT_EQ(velmora::test::read_bytes(m_directory / "playlist.m3u8.unreadable").size(), 10u);
@@ -290,9 +295,25 @@ TEST_F(PanelLogicTest, TheListIsWrittenSoonAfterAChangeAndABrokenKeptListIsSetAs
     m_logic->add_paths({ "http://radio.example/one" });
     clock.advance(PanelLogic::save_delay - std::chrono::milliseconds(1));
     EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_FALSE(std::filesystem::exists(kept));
     clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(std::filesystem::exists(kept));
     EXPECT_NE(velmora::test::read_bytes(kept).find("http://radio.example/one"), std::string::npos);
+}
+
+TEST_F(PanelLogicTest, AKeptListThatCanBeNeitherReadNorMovedIsNeverWrittenOver)
+{
+    auto const kept = m_directory / "playlist.m3u8";
+    std::string const precious = std::string("#EXTM3U\n/a.mp3\n\0\0\0", 18);
+    velmora::test::write_bytes(kept, precious);
+    // Something else already stands where the file would be moved aside.
+    std::filesystem::create_directories(m_directory / "playlist.m3u8.unreadable" / "inside");
+    start(kept);
+    EXPECT_TRUE(list().empty());
+    m_logic->add_paths({ "http://radio.example/one" });
+    EXPECT_FALSE(m_logic->save_now());
+    m_logic.reset();
+    EXPECT_EQ(velmora::test::read_bytes(kept), precious);
 }
 
 TEST_F(PanelLogicTest, TheSongOnTheCommandLineIsListedOnceAndPlaysWhenStartUpEnds)
@@ -344,11 +365,11 @@ TEST_F(PanelLogicTest, TagsAreReadInTheBackground)
     start();
     std::vector<std::string> paths;
     for (int index = 0; index < 5; ++index)
-        paths.push_back(song("song" + std::to_string(index) + ".mp3", { { "title", "Title " + std::to_string(index) } }).string());
+        paths.push_back(
+            song("song" + std::to_string(index) + ".mp3", { { "title", "Title " + std::to_string(index) } }).string());
     m_logic->add_paths(paths);
-    pump_until([&] {
-        return std::ranges::all_of(list().entries(), [](auto const& entry) { return entry.tags_read; });
-    });
+    pump_until(
+        [&] { return std::ranges::all_of(list().entries(), [](auto const& entry) { return entry.tags_read; }); });
     for (int index = 0; index < 5; ++index) {
         EXPECT_EQ(list()[static_cast<std::size_t>(index)].title, "Title " + std::to_string(index));
         EXPECT_EQ(list()[static_cast<std::size_t>(index)].length_seconds, 2);

@@ -48,7 +48,9 @@ protected:
         setenv("XDG_DATA_HOME", (m_directory / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (m_directory / "cache").c_str(), 1);
         m_owner = platform::create_window({ "MainWndCls", "Velmora", 0,
-            [](platform::WindowHandle, unsigned, platform::WParam, platform::LParam) -> platform::LResult { return 0; } });
+            [](platform::WindowHandle, unsigned, platform::WParam, platform::LParam) -> platform::LResult {
+                return 0;
+            } });
         m_host.owner_window = m_owner;
         m_host.main_window = m_main.handle();
     }
@@ -86,7 +88,8 @@ protected:
         send(msg::PanelMarkPlaying, 0); // the first entry becomes current
         for (int which = 0;; ++which) {
             // Walk the list through the panel's own answers: current, then next until the end.
-            auto const* record = reinterpret_cast<binding::SongRecord const*>(send(msg::PanelSongQuery, which == 0 ? 0 : 2));
+            auto const* record
+                = reinterpret_cast<binding::SongRecord const*>(send(msg::PanelSongQuery, which == 0 ? 0 : 2));
             if (!record)
                 return paths;
             paths.emplace_back(record->path);
@@ -99,7 +102,8 @@ protected:
         ListView view;
         view.set_area(skin.list_area());
         view.set_font(skin.font());
-        return { view.area().left + 30, view.area().top + view.row_height() * (static_cast<int>(row) + 1) + view.row_height() / 2 };
+        return { view.area().left + 30,
+            view.area().top + view.row_height() * (static_cast<int>(row) + 1) + view.row_height() / 2 };
     }
     platform::LParam at(platform::Point point) { return platform::point_lparam(point.x, point.y); }
 
@@ -191,12 +195,15 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
     EXPECT_EQ(send(msg::PanelRepeatMode, 2), 1);
     EXPECT_EQ(send(msg::PanelShuffle, 1), 1);
     EXPECT_EQ(send(msg::PanelPlayListMode, 1), 1);
-    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(-100000), reinterpret_cast<platform::LParam>("Now")), 1);
+    EXPECT_EQ(
+        send(msg::EngineStreamText, static_cast<platform::WParam>(-100000), reinterpret_cast<platform::LParam>("Now")),
+        1);
     EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
     skin::SkinDescription description;
     ASSERT_TRUE(description.load(m_skin_folder));
     EXPECT_EQ(send(msg::PanelSkinChanged, static_cast<platform::WParam>(skin::theme_first_predefined),
-                  reinterpret_cast<platform::LParam>(&description)), 1);
+                  reinterpret_cast<platform::LParam>(&description)),
+        1);
     EXPECT_EQ(send(msg::PanelQueryEndSession), 1);
 
     m_main.forget();
@@ -254,6 +261,16 @@ TEST_F(PanelModuleTest, DropsClicksKeysAndDoubleClicksActOnTheList)
     platform::send_message(m_panel, msg::LeftButtonUp, 0, at(row_point(0)));
     platform::send_message(m_panel, msg::KeyDown, platform::VkDelete);
     EXPECT_EQ(names(), (std::vector<std::string> { "c.mp3", "a.mp3" }));
+
+    // Dragging the first column's border in the header widens it in the player's column table.
+    settings::Settings settings;
+    send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings));
+    int const width = settings.columns.columns[0].width;
+    platform::Point border { row_point(0).x - 30 + width, row_point(0).y - row_point(1).y + row_point(0).y };
+    platform::send_message(m_panel, msg::LeftButtonDown, 0, at(border));
+    platform::send_message(m_panel, msg::MouseMove, platform::MouseLeftButton, at({ border.x + 25, border.y }));
+    platform::send_message(m_panel, msg::LeftButtonUp, 0, at({ border.x + 25, border.y }));
+    EXPECT_EQ(settings.columns.columns[0].width, width + 25);
 
     // A double-click makes the row current and asks the player to play it.
     m_main.forget();

@@ -10,8 +10,7 @@ namespace {
 using velmora::test::ScratchDirectory;
 
 // The bytes of a literal, inner NULs included.
-template<std::size_t Size>
-std::string bytes(char const (&literal)[Size])
+template<std::size_t Size> std::string bytes(char const (&literal)[Size])
 {
     return std::string(literal, Size - 1);
 }
@@ -30,7 +29,10 @@ TEST(PlayListFileTest, EveryFormatReadsBackWhatItWrote)
 {
     ScratchDirectory directory;
     for (auto const format : { ListFormat::M3u, ListFormat::M3u8, ListFormat::Pls }) {
-        auto const path = directory / (format == ListFormat::Pls ? "list.pls" : format == ListFormat::M3u ? "list.m3u" : "list.m3u8");
+        auto const path = directory
+            / (format == ListFormat::Pls        ? "list.pls"
+                    : format == ListFormat::M3u ? "list.m3u"
+                                                : "list.m3u8");
         ASSERT_TRUE(write_list(path, sample_items(), format, 2));
         auto const read = read_list(path);
         ASSERT_TRUE(read) << read.error();
@@ -62,7 +64,8 @@ TEST(PlayListFileTest, WhatOtherPlayersWriteIsUnderstood)
         { "file addresses and streams", "file:///m/a%20b.mp3\nfile://localhost/m/c.mp3\nmms://host/live\nHTTP://X/Y\n",
             { "/m/a b.mp3", "/m/c.mp3", "mms://host/live", "HTTP://X/Y" }, { "", "", "", "" } },
         { "PLS numbered out of order, with gaps and noise",
-            "[playlist]\nFile3=/c.mp3\nTitle1=First\nFile1=/a.mp3\nLength1=61\nFileX=/bad.mp3\nNumberOfEntries=9\nnonsense\n",
+            "[playlist]\nFile3=/c.mp3\nTitle1=First\nFile1=/a.mp3\nLength1=61\nFileX=/"
+            "bad.mp3\nNumberOfEntries=9\nnonsense\n",
             { "/a.mp3", "/c.mp3" }, { "First", "" } },
         { "a .pls-named M3U list", "#EXTM3U\n/a.mp3\n", { "/a.mp3" }, { "" } },
         { "only comments", "#EXTM3U\n#EXTINF:1,x\n", {}, {} },
@@ -85,7 +88,9 @@ TEST(PlayListFileTest, WhatOtherPlayersWriteIsUnderstood)
 TEST(PlayListFileTest, HostileFilesAreRefusedOrCutDown)
 {
     EXPECT_FALSE(parse_list(bytes("ID3\x03\0\0\0\0\x0f\x76\xff\xfb\x90\x64\0"), "/"));
-    EXPECT_FALSE(parse_list(bytes("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"), "/"));
+    EXPECT_FALSE(parse_list(bytes("\x7f"
+                                  "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"),
+        "/"));
 
     auto const other_schemes = parse_list("spotify:track:4uLU6hMCjMI75M1A2tKUQC\nftp://host/a.mp3\n/ok.mp3\n", "/");
     ASSERT_TRUE(other_schemes);

@@ -1,3 +1,4 @@
+#include "modules/PlayList/model/columns.h"
 #include "modules/PlayList/model/play_list.h"
 #include "modules/PlayList/model/song_location.h"
 #include "tests/common/scratch_directory.h"
@@ -139,13 +140,63 @@ TEST(PlayListTest, TheListStopsGrowingAtItsLimitAndTakesTagsInBatches)
     EXPECT_EQ(list.append(more), 0u);
 
     auto const revision = list.revision();
-    PlayList::TagResult const results[] = { { "same.mp3", SongTags { .title = "T", .artist = "A", .length_seconds = 9 } },
-        { "absent.mp3", SongTags { .title = "X" } } };
+    PlayList::TagResult const results[]
+        = { { "same.mp3", SongTags { .title = "T", .artist = "A", .length_seconds = 9 } },
+              { "absent.mp3", SongTags { .title = "X" } } };
     EXPECT_EQ(list.apply_tags(results), PlayList::max_entries);
     EXPECT_GT(list.revision(), revision);
     EXPECT_EQ(list[PlayList::max_entries - 1].title, "T");
     EXPECT_EQ(list[0].shown_title(), "T");
     EXPECT_TRUE(list[0].tags_read);
+}
+
+TEST(ColumnsTest, TheColumnTableDecidesWhichColumnsShowInWhatOrderAndHowWide)
+{
+    std::vector<int> identifiers;
+    for (auto const& column : shown_columns(settings::ColumnTable::defaults()))
+        identifiers.push_back(column.identifier);
+    EXPECT_EQ(identifiers, (std::vector<int> { 6251, 6252, 6253, 6254, 6255, 6256, 6257, 6258 }));
+
+    settings::ColumnTable table;
+    table.columns = {
+        { .enabled = 1, .order = 2, .visible = 1, .width = 60, .identifier = ColumnArtist },
+        { .enabled = 1, .order = 0, .visible = 0, .width = 60, .identifier = ColumnNumber },
+        { .enabled = 0, .order = 1, .visible = 1, .width = 60, .identifier = ColumnAlbum },
+        { .enabled = 1, .order = 1, .visible = 1, .width = 99999, .identifier = ColumnTitle },
+        { .enabled = 1, .order = 3, .visible = 1, .width = 5, .identifier = 7000 },
+        { .enabled = 1, .order = 0, .visible = 1, .width = -4, .identifier = ColumnLength },
+        { .enabled = 1, .order = 4, .visible = 1, .width = 50, .identifier = ColumnTitle },
+    };
+    auto const shown = shown_columns(table);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].identifier, ColumnLength);
+    EXPECT_EQ(shown[0].width, min_column_width);
+    EXPECT_EQ(shown[0].table_index, 5u);
+    EXPECT_EQ(shown[1].identifier, ColumnTitle);
+    EXPECT_EQ(shown[1].width, max_column_width);
+    EXPECT_EQ(shown[2].identifier, ColumnArtist);
+
+    settings::ColumnTable hidden;
+    hidden.columns = { { .enabled = 1, .order = 0, .visible = 0, .width = 40, .identifier = ColumnNumber } };
+    EXPECT_EQ(shown_columns(hidden).size(), 8u) << "a table that shows nothing shows the defaults";
+
+    PlayListEntry stream;
+    stream.location = "http://radio.example/live";
+    stream.stream_title = "Now Playing";
+    PlayListEntry file;
+    file.location = "/m/Song Name.ogg";
+    file.title = "Tag Title";
+    file.length_seconds = 3725;
+    file.lyrics = LyricStatus::Present;
+    EXPECT_EQ(cell_text(stream, 0, ColumnTitle, TitleMode::Tags), "Now Playing");
+    EXPECT_EQ(cell_text(stream, 0, ColumnType, TitleMode::Tags), "STREAM");
+    EXPECT_EQ(cell_text(file, 41, ColumnNumber, TitleMode::Tags), "42");
+    EXPECT_EQ(cell_text(file, 0, ColumnTitle, TitleMode::Tags), "Tag Title");
+    EXPECT_EQ(cell_text(file, 0, ColumnTitle, TitleMode::FileNames), "Song Name");
+    EXPECT_EQ(cell_text(file, 0, ColumnLength, TitleMode::Tags), "1:02:05");
+    EXPECT_EQ(cell_text(file, 0, ColumnLyrics, TitleMode::Tags), "Lyrics");
+    EXPECT_EQ(length_text(65), "1:05");
+    EXPECT_EQ(length_text(0), "");
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "modules/PlayList/model/play_order.h"
 #include "platform/core/clock.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace velmora::playlist::test {

@@ -3,10 +3,8 @@
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/PlayList/audio_material.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
-
+#include <gtest/gtest.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/synchronizedlyricsframe.h>

@@ -3,18 +3,17 @@
 // must never get past: climbing names, links, bombs.
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 #include <zip.h>
 
-#include <gtest/gtest.h>
-
 namespace velmora::modules::fixture {
 
 struct ZipEntry {
-    std::string name;            // raw bytes, written as they are
+    std::string name; // raw bytes, written as they are
     std::string content;
     std::optional<unsigned> unix_mode; // e.g. S_IFLNK | 0777
 };
@@ -34,8 +33,8 @@ inline void write_zip(std::filesystem::path const& path, std::vector<ZipEntry> c
         }
         ASSERT_GE(index, 0) << entry.name << ": " << zip_strerror(archive);
         if (entry.unix_mode)
-            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                *entry.unix_mode << 16);
+            zip_file_set_external_attributes(
+                archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, *entry.unix_mode << 16);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }

@@ -5,8 +5,8 @@
 #include "tests/platform/gui/gui_fixture.h"
 
 #include <QAbstractButton>
-#include <QFileDialog>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
@@ -96,8 +96,8 @@ TEST_F(Backend, PaintsInvalidAreasThroughTheWindowAndKeepsDirectDrawing)
 TEST_F(Backend, RegionShapesTheWindow)
 {
     RecordingWindow window;
-    Region shape = Region::from_mask(100, 50, [](int x, int y) { return x < 10 && y < 10 ? magenta : rgb(0, 0, 0); },
-        magenta);
+    Region shape = Region::from_mask(
+        100, 50, [](int x, int y) { return x < 10 && y < 10 ? magenta : rgb(0, 0, 0); }, magenta);
     ASSERT_TRUE(set_window_region(window.handle, shape, true));
     QImage face = window_face(window.handle);
     EXPECT_EQ(qAlpha(face.pixel(3, 3)), 0);
@@ -195,10 +195,11 @@ TEST_F(Backend, CaptionMoveFollowsThePointerWhenNoWindowManagerMovesIt)
     QPoint start = widget->mapToGlobal(QPoint(10, 10));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(widget, &press);
-    QMouseEvent drag(QEvent::MouseMove, QPointF(30, 15), QPointF(start + QPoint(20, 5)), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent drag(
+        QEvent::MouseMove, QPointF(30, 15), QPointF(start + QPoint(20, 5)), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(widget, &drag);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 15), QPointF(start + QPoint(20, 5)), Qt::LeftButton,
-        Qt::NoButton, {});
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(30, 15), QPointF(start + QPoint(20, 5)), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(widget, &release);
     EXPECT_EQ(window_rect(window.handle).top_left(), (Point { 60, 35 }));
     EXPECT_TRUE(window.messages_of(msg::MouseMove).empty()); // the move takes the pointer
@@ -282,8 +283,8 @@ TEST_F(Backend, OpenFileDialogReturnsTheChosenFiles)
 
 TEST(Dialogs, DesktopFiltersBecomeQtNameFilters)
 {
-    EXPECT_EQ(qt_name_filter("Music (*.mp3;*.ogg)|*.mp3;*.ogg|All files (*.*)|*.*||"),
-        "Music (*.mp3 *.ogg);;All files (*)");
+    EXPECT_EQ(
+        qt_name_filter("Music (*.mp3;*.ogg)|*.mp3;*.ogg|All files (*.*)|*.*||"), "Music (*.mp3 *.ogg);;All files (*)");
     EXPECT_EQ(qt_name_filter("Lyrics|*.lrc"), "Lyrics (*.lrc)");
     EXPECT_EQ(qt_name_filter(""), "");
     EXPECT_EQ(qt_name_filter("dangling|"), "dangling ()");
@@ -296,10 +297,11 @@ TEST(VirtualKeys, QtKeysMapToTheDesktopCodes)
         bool keypad;
         unsigned code;
     };
-    Case const cases[] = { { Qt::Key_Left, false, 0x25 }, { Qt::Key_Right, false, 0x27 }, { Qt::Key_Escape, false, 0x1B },
-        { Qt::Key_Z, false, 0x5A }, { Qt::Key_7, false, 0x37 }, { Qt::Key_7, true, 0x67 }, { Qt::Key_Plus, true, 0x6B },
-        { Qt::Key_F12, false, 0x7B }, { Qt::Key_MediaNext, false, 0xB0 }, { Qt::Key_VolumeUp, false, 0xAF },
-        { Qt::Key_Comma, false, 0xBC }, { Qt::Key_unknown, false, 0 } };
+    Case const cases[]
+        = { { Qt::Key_Left, false, 0x25 }, { Qt::Key_Right, false, 0x27 }, { Qt::Key_Escape, false, 0x1B },
+              { Qt::Key_Z, false, 0x5A }, { Qt::Key_7, false, 0x37 }, { Qt::Key_7, true, 0x67 },
+              { Qt::Key_Plus, true, 0x6B }, { Qt::Key_F12, false, 0x7B }, { Qt::Key_MediaNext, false, 0xB0 },
+              { Qt::Key_VolumeUp, false, 0xAF }, { Qt::Key_Comma, false, 0xBC }, { Qt::Key_unknown, false, 0 } };
     for (auto const& c : cases)
         EXPECT_EQ(virtual_key(c.key, c.keypad), c.code) << std::hex << c.key;
 }

@@ -22,7 +22,8 @@ protected:
     // A plain message window of the test thread that carries the guard timer.
     void SetUp() override
     {
-        guard = create_window({ "GuardWindow", "", 0, [](WindowHandle, unsigned, WParam, LParam) { return LResult(0); } });
+        guard = create_window(
+            { "GuardWindow", "", 0, [](WindowHandle, unsigned, WParam, LParam) { return LResult(0); } });
     }
     void TearDown() override { destroy_window(guard); }
 

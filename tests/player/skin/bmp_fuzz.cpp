@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // Keep each run small: the loader's limits allow large pictures.
     if (static_cast<long>(dib->width()) * dib->height() > 256 * 256)
         return 0;
-    auto shape = platform::Region::from_mask(dib->width(), dib->height(),
-        [&](int x, int y) { return dib->pixel(x, y); }, platform::magenta);
+    auto shape = platform::Region::from_mask(
+        dib->width(), dib->height(), [&](int x, int y) { return dib->pixel(x, y); }, platform::magenta);
     auto before = dib->encode();
     skin::recolor(*dib, skin::theme_first_predefined, { 140, 120 });
     auto again = platform::Dib::parse(dib->encode());
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         || again->bits_per_pixel() != dib->bits_per_pixel())
         std::abort();
     // Magenta is never recoloured: the shape cut afterwards is the same.
-    auto recoloured_shape = platform::Region::from_mask(again->width(), again->height(),
-        [&](int x, int y) { return again->pixel(x, y); }, platform::magenta);
+    auto recoloured_shape = platform::Region::from_mask(
+        again->width(), again->height(), [&](int x, int y) { return again->pixel(x, y); }, platform::magenta);
     if (!dib->has_palette() && !(recoloured_shape == shape))
         std::abort();
     return before.empty() ? 1 : 0;

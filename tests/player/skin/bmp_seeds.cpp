@@ -53,8 +53,8 @@ int main(int argc, char** argv)
     std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     auto write = [&](char const* name, std::vector<std::uint8_t> const& bytes) {
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
     write("1bit.bmp", palette_bitmap(1, false));
     write("4bit.bmp", palette_bitmap(4, true));

@@ -26,13 +26,13 @@ TEST(SliderTrack, VolumeTrackOf255CellsCoversTheTrackAndAnswersAtItsEnds)
         int x, y, value, hit;
     };
     Case const cases[] = {
-        { 15, 55, 3, 3 },     // the first pixel: cells 0 and 1 are empty, 90 px for 255 cells
+        { 15, 55, 3, 3 }, // the first pixel: cells 0 and 1 are empty, 90 px for 255 cells
         { 104, 55, 255, 255 }, // the last cell: 255, which the window stores as 254
-        { 12, 55, 1, 1 },     // left of the first cell, on the track
-        { 0, 55, 1, 0 },      // left of the track: value 1, but no hit
+        { 12, 55, 1, 1 }, // left of the first cell, on the track
+        { 0, 55, 1, 0 }, // left of the track: value 1, but no hit
         { 108, 55, 255, 255 },
         { 200, 55, 255, 0 },
-        { 60, 70, 255, 0 },   // below the track: no cell holds it
+        { 60, 70, 255, 0 }, // below the track: no cell holds it
         { 59, 70, 1, 0 },
     };
     for (auto const& c : cases) {
@@ -85,8 +85,8 @@ TEST(SliderControl, PressDragReleaseHoverAndProgramValues)
     ColorRef normal = rgb(255, 0, 0), hovered = rgb(0, 255, 0), dragged = rgb(0, 0, 255);
     auto back = control("VOL_BACK", "Slider", { 10, 10, 110, 20 }, cells({ track, track, patch }, 100, 10), 3, 100);
     auto thumb = control("VOL_THUMB", "Slider", { 10, 10, 20, 20 }, cells({ normal, hovered, dragged }, 10, 10), 3, 10);
-    thumb->sprite = std::make_unique<platform::MaskedSprite>(*thumb->images[0].bitmap, Rect { 0, 0, 10, 10 },
-        platform::magenta);
+    thumb->sprite
+        = std::make_unique<platform::MaskedSprite>(*thumb->images[0].bitmap, Rect { 0, 0, 10, 10 }, platform::magenta);
     SliderTrack cells_of_track;
     cells_of_track.setup(*back, *thumb, 90); // one pixel per cell, from x = 15
     SliderControl slider(cells_of_track, *back, *thumb);
@@ -138,8 +138,11 @@ struct DigitRig {
         digits = control("TIME_BIG", "Time", Rect::from_size(digits_x, 10, 8, 12), cells(digit_colours, 8, 12), 10, 8);
         separator = control("TIME_BIG_SP", "Time", { 0, 10, 4, 22 }, cells({ rgb(1, 1, 250) }, 4, 12), 1, 4);
         sign = control("TIME_BIG_REMAIN", "Time", { 2, 10, 8, 22 }, cells({ rgb(250, 1, 1) }, 6, 12), 1, 6);
-        display.setup({ .digits = digits.get(), .background = background.get(), .separator = separator.get(),
-            .sign = sign.get(), .digit_count = count });
+        display.setup({ .digits = digits.get(),
+            .background = background.get(),
+            .separator = separator.get(),
+            .sign = sign.get(),
+            .digit_count = count });
     }
     // The colour at the middle of place i (each place 8 pixels, the separator 4).
     ColorRef place(Canvas& canvas, int left, int i, bool after_separator = false)

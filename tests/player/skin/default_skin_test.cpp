@@ -100,8 +100,8 @@ TEST_P(DefaultSkin, ControlsStandWhereTheDescriptionPutsThem)
         auto control = node.node();
         std::string section = control.parent().attribute("name").value();
         std::string name = control.attribute("name").value();
-        if ((section != "Controls" && section != "Status" && section != "Menu" && section != "Slider") || name == "PAUSE"
-            || name == "PLAYBAR_THUMB")
+        if ((section != "Controls" && section != "Status" && section != "Menu" && section != "Slider")
+            || name == "PAUSE" || name == "PLAYBAR_THUMB")
             continue;
         QRect rect(control.attribute("x").as_int(), control.attribute("y").as_int(), control.attribute("w").as_int(),
             control.attribute("h").as_int());
@@ -154,7 +154,8 @@ TEST(SkinPackages, ResolveFallsBackToTheDefaultAndThenToNothing)
     test::write_bytes(scratch / "SKINS" / "Other.velmora", "zip");
     test::write_bytes(scratch / "SKINS" / "notes.txt", "x");
 
-    EXPECT_EQ(list_skin_packages(scratch.path()), (std::vector<std::string> { "Other.velmora", std::string(default_skin_file) }));
+    EXPECT_EQ(list_skin_packages(scratch.path()),
+        (std::vector<std::string> { "Other.velmora", std::string(default_skin_file) }));
     EXPECT_EQ(resolve_skin_file(std::nullopt, registry, scratch.path()).name, default_skin_file);
     registry.write(skin_file_value, "Other.velmora");
     auto stored = resolve_skin_file(std::nullopt, registry, scratch.path());

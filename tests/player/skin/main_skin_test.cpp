@@ -90,7 +90,7 @@ TEST_F(MainSkinTest, PickingAShippedSkinReadsShapesAndRemembersIt)
     EXPECT_EQ(skin.current_skin_name(), dark_skin + ".velmora");
     EXPECT_EQ(registry.read(skin_file_value, ""), dark_skin + ".velmora");
     EXPECT_EQ(platform::window_rect(window), (Rect { 100, 100, 520, 280 })); // top-left kept
-    EXPECT_NE(skin.controls().find("MENU_HELP"), nullptr);                   // every section read
+    EXPECT_NE(skin.controls().find("MENU_HELP"), nullptr); // every section read
     EXPECT_TRUE(skin.controls().find("PLAYBAR_THUMB")->is_hidden());
     EXPECT_TRUE(skin.controls().find("PAUSE")->is_hidden());
     EXPECT_FALSE(skin.seek_slider().is_set());
@@ -120,8 +120,8 @@ TEST_F(MainSkinTest, RefusedPackagesLeaveTheCurrentSkinWithAMessage)
     auto program = scratch / "program";
     std::filesystem::create_directories(program / "Skins");
     std::filesystem::copy_file(dist / "VlmrSkin.so", program / "VlmrSkin.so");
-    std::filesystem::copy_file(skins_folder(dist) / std::string(default_skin_file),
-        program / "Skins" / std::string(default_skin_file));
+    std::filesystem::copy_file(
+        skins_folder(dist) / std::string(default_skin_file), program / "Skins" / std::string(default_skin_file));
     modules::fixture::write_zip(program / "Skins" / "slip.velmora", { { "../../evil.xml", "<x/>" } });
     modules::fixture::write_zip(program / "Skins" / "bare.velmora", { { "readme.txt", "no description" } });
 

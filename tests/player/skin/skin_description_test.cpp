@@ -20,7 +20,8 @@ TEST(SkinDescription, VersionZeroFindsSectionsByPositionOthersByName)
 {
     test::ScratchDirectory scratch;
     std::string folder = scratch.path().string();
-    std::string includes = "<Include file=\"/a.xml\"/><Include file=\"/b.xml\"/><Include name=\"MAIN\" file=\"/c.xml\"/>";
+    std::string includes
+        = "<Include file=\"/a.xml\"/><Include file=\"/b.xml\"/><Include name=\"MAIN\" file=\"/c.xml\"/>";
 
     write_text(scratch / "dudive.xml", description("Version=\"0.9\"", includes));
     SkinDescription by_position;
@@ -55,8 +56,8 @@ TEST(SkinDescription, FileIsJoinedToTheFolderAsWritten)
     ASSERT_TRUE(skin.load(folder));
     EXPECT_EQ(skin.find_section_file("MAIN"), folder + "main.xml"); // no separator is added
     EXPECT_EQ(skin.find_section_file("EQ"), folder + "/eq/eq.xml");
-    EXPECT_EQ(skin.find_section_file("NOTICE"), std::nullopt);      // no file: no path, not counted
-    EXPECT_EQ(skin.find_section_file("MAIN_MINI"), std::nullopt);   // climbs out of the skin: refused
+    EXPECT_EQ(skin.find_section_file("NOTICE"), std::nullopt); // no file: no path, not counted
+    EXPECT_EQ(skin.find_section_file("MAIN_MINI"), std::nullopt); // climbs out of the skin: refused
     EXPECT_EQ(skin.include_count(), 2);
     ASSERT_EQ(skin.problems().size(), 1u);
     EXPECT_NE(skin.problems()[0].find("outside the skin"), std::string::npos);

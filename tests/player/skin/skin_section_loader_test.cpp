@@ -24,8 +24,9 @@ protected:
             bool corner = (x < 3 || x >= 37) && (y < 3 || y >= 17);
             return corner ? platform::magenta : rgb(40, 80, 200);
         });
-        write_bmp(scratch / "main" / "parts.bmp", 30, 10,
-            [](int x, int) { return x < 10 ? rgb(255, 0, 0) : x < 20 ? rgb(0, 200, 0) : platform::magenta; });
+        write_bmp(scratch / "main" / "parts.bmp", 30, 10, [](int x, int) {
+            return x < 10 ? rgb(255, 0, 0) : x < 20 ? rgb(0, 200, 0) : platform::magenta;
+        });
         write_bmp(scratch / "main" / "huge.bmp", 1, 1, [](int, int) { return rgb(1, 1, 1); });
         write_text(scratch / "main" / "main.xml", R"(<Window>
           <Background><Control name="MAIN" width="40" height="20">
@@ -74,7 +75,7 @@ TEST_F(SkinFolder, ReadsControlsOfTheListedSectionsInOrder)
     EXPECT_EQ(play.images[0].state_label, "normal");
     EXPECT_EQ(play.images[0].folder, scratch.path().string());
     EXPECT_EQ(play.images[1].mask_color, platform::magenta); // "none" keeps magenta
-    EXPECT_EQ(play.images[2].mask_color, rgb(255, 0, 0));    // "255" makes pure red transparent
+    EXPECT_EQ(play.images[2].mask_color, rgb(255, 0, 0)); // "255" makes pure red transparent
     auto const& stop = list[2];
     EXPECT_EQ(stop.anchor_x, -30);
     EXPECT_EQ(stop.anchor_y, 0);
@@ -138,8 +139,8 @@ TEST_F(SkinFolder, HostileBitmapsLeaveTheirImagesEmpty)
 {
     // 0 x 0 and 100,000 x 100,000 headers, written over files the section names.
     using namespace std::string_literals;
-    std::string zero = "BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s + std::string(8, '\0') + "\1\0\x18\0"s
-        + std::string(24, '\0');
+    std::string zero
+        = "BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s + std::string(8, '\0') + "\1\0\x18\0"s + std::string(24, '\0');
     test::write_bytes(scratch / "main" / "parts.bmp", zero);
     std::string huge = zero;
     huge[18] = '\xA0', huge[19] = '\x86', huge[20] = '\x01';

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         return made;
     }();
     for (auto const& file : { folder / "dudive.xml", folder / "main" / "main.xml" })
-        std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<char const*>(data),
-            static_cast<std::streamsize>(size));
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
 
     SkinDescription description;
     if (description.load(folder.string()))

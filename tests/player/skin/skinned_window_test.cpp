@@ -21,13 +21,19 @@ namespace msg = velmora::messages;
 
 // The tray lyric bar's buttons and the commands they send (the bar's own table).
 std::map<std::string, platform::WParam> const tray_commands = {
-    { "PREV", 5101 }, { "PLAY", 5102 }, { "STOP", 5103 }, { "NEXT", 5104 }, { "PAUSE", 5115 },
-    { "SYNC_PLUS", 5118 }, { "SYNC_MINUS", 5119 }, { "EXIT", 7201 },
+    { "PREV", 5101 },
+    { "PLAY", 5102 },
+    { "STOP", 5103 },
+    { "NEXT", 5104 },
+    { "PAUSE", 5115 },
+    { "SYNC_PLUS", 5118 },
+    { "SYNC_MINUS", 5119 },
+    { "EXIT", 7201 },
 };
 
 // The real-window build names its suite apart, so that both runs stand out in the test list.
 #ifndef TRAY_BAR_SUITE
-#    define TRAY_BAR_SUITE TrayBar
+#define TRAY_BAR_SUITE TrayBar
 #endif
 
 class TRAY_BAR_SUITE : public platform::fixture::GuiTest {
@@ -101,9 +107,8 @@ TEST_F(TRAY_BAR_SUITE, ClickOnANamedButtonSendsItsCommand)
     ASSERT_NE(look(0), look(1));
 
     QTest::mouseMove(widget, centre);
-    ASSERT_TRUE(run_until([&] {
-        return platform::from_argb(platform::window_face(bar.handle()).pixel(probe)) == look(1);
-    }));
+    ASSERT_TRUE(
+        run_until([&] { return platform::from_argb(platform::window_face(bar.handle()).pixel(probe)) == look(1); }));
     QTest::mouseClick(widget, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(run_until([&] { return !commands.empty(); }));
     EXPECT_EQ(commands, (std::vector<platform::WParam> { 5103 }));

@@ -2,7 +2,6 @@
 #include "player/skin/xml_document.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace velmora::skin {
@@ -102,8 +101,8 @@ TEST(XmlDocument, NumbersReadLikeAtoi)
         char const* text;
         int value;
     };
-    Case const cases[] = { { "08", 8 }, { "128", 128 }, { " -500", -500 }, { "+7", 7 }, { "12px", 12 },
-        { "abc", 0 }, { "", 0 }, { "-", 0 }, { "16711935", 16711935 }, { "99999999999", 2147483647 },
+    Case const cases[] = { { "08", 8 }, { "128", 128 }, { " -500", -500 }, { "+7", 7 }, { "12px", 12 }, { "abc", 0 },
+        { "", 0 }, { "-", 0 }, { "16711935", 16711935 }, { "99999999999", 2147483647 },
         { "-99999999999", -2147483647 - 1 } };
     for (auto const& c : cases)
         EXPECT_EQ(parse_int(c.text), c.value) << c.text;
