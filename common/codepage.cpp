@@ -265,7 +265,8 @@ std::size_t copy_cut(char* buffer, std::size_t buffer_size, std::string_view tex
     if (buffer == nullptr || buffer_size == 0)
         return 0;
     std::size_t const length = cut_length(text, buffer_size - 1, code_page);
-    std::memcpy(buffer, text.data(), length);
+    if (length != 0) // an empty view may carry a null pointer, which memcpy must not see
+        std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return length;
 }
