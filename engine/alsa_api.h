@@ -8,10 +8,21 @@
 
 namespace velmora::engine {
 
-#define VELMORA_ALSA_FUNCTIONS(F)                                                                                    \
-    F(snd_lib_error_set_handler) F(snd_pcm_open) F(snd_pcm_close) F(snd_pcm_nonblock) F(snd_pcm_set_params)          \
-    F(snd_pcm_get_params) F(snd_pcm_writei) F(snd_pcm_recover) F(snd_pcm_delay) F(snd_pcm_pause) F(snd_pcm_drop)     \
+// clang-format off
+#define VELMORA_ALSA_FUNCTIONS(F) \
+    F(snd_lib_error_set_handler)  \
+    F(snd_pcm_open)               \
+    F(snd_pcm_close)              \
+    F(snd_pcm_nonblock)           \
+    F(snd_pcm_set_params)         \
+    F(snd_pcm_get_params)         \
+    F(snd_pcm_writei)             \
+    F(snd_pcm_recover)            \
+    F(snd_pcm_delay)              \
+    F(snd_pcm_pause)              \
+    F(snd_pcm_drop)               \
     F(snd_pcm_prepare)
+// clang-format on
 
 struct AlsaApi {
     VELMORA_ALSA_FUNCTIONS(VELMORA_API_FUNCTION)

@@ -108,8 +108,8 @@ std::unique_ptr<AudioSink> open_alsa_sink(AudioFormat format)
     std::unique_ptr<snd_pcm_t, PcmCloser> pcm(raw, PcmCloser { api });
     if (api->snd_pcm_nonblock(raw, 0) < 0)
         return nullptr;
-    if (api->snd_pcm_set_params(raw, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(format.channels),
-            static_cast<unsigned>(format.sample_rate), 1, 100'000)
+    if (api->snd_pcm_set_params(raw, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+            static_cast<unsigned>(format.channels), static_cast<unsigned>(format.sample_rate), 1, 100'000)
         < 0)
         return nullptr;
     snd_pcm_uframes_t buffer = 0;

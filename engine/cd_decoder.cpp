@@ -121,7 +121,8 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_cd_decoder(std::filesy
     lsn_t last = api->cdio_cddap_track_lastsector(drive.get(), number);
     if (first < 0 || last < first)
         return std::unexpected(EngineError::NoCdTrack);
-    std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia(api->cdio_paranoia_init(drive.get()), ParanoiaFreer { api });
+    std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia(
+        api->cdio_paranoia_init(drive.get()), ParanoiaFreer { api });
     if (!paranoia)
         return std::unexpected(EngineError::NoCdTrack);
     api->cdio_paranoia_modeset(paranoia.get(), PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);

@@ -7,9 +7,16 @@
 
 namespace velmora::engine {
 
-#define VELMORA_FFTW_FUNCTIONS(F)                                                                                    \
-    F(fftwf_alloc_real) F(fftwf_alloc_complex) F(fftwf_free) F(fftwf_plan_dft_r2c_1d) F(fftwf_execute)              \
-    F(fftwf_destroy_plan) F(fftwf_cleanup)
+// clang-format off
+#define VELMORA_FFTW_FUNCTIONS(F) \
+    F(fftwf_alloc_real)           \
+    F(fftwf_alloc_complex)        \
+    F(fftwf_free)                 \
+    F(fftwf_plan_dft_r2c_1d)      \
+    F(fftwf_execute)              \
+    F(fftwf_destroy_plan)         \
+    F(fftwf_cleanup)
+// clang-format on
 
 struct FftwApi {
     VELMORA_FFTW_FUNCTIONS(VELMORA_API_FUNCTION)

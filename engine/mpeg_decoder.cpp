@@ -179,7 +179,8 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
     std::error_code size_error;
     auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, size_error));
     AudioFormat format { static_cast<int>(rate), channels, 0 };
-    return std::make_unique<MpegDecoder>(std::move(input), std::move(handle), format, layer, length, size_error ? 0 : bytes, options.pcm16);
+    return std::make_unique<MpegDecoder>(
+        std::move(input), std::move(handle), format, layer, length, size_error ? 0 : bytes, options.pcm16);
 }
 
 } // namespace velmora::engine

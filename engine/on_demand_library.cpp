@@ -12,7 +12,8 @@ OnDemandLibrary::OnDemandLibrary(std::initializer_list<char const*> sonames)
         void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             char const* reason = dlerror();
-            common::trace("engine: %s cannot be loaded (%s)\r\n", soname, reason != nullptr ? reason : "no reason given");
+            common::trace(
+                "engine: %s cannot be loaded (%s)\r\n", soname, reason != nullptr ? reason : "no reason given");
             m_open = false;
             return;
         }

@@ -16,7 +16,8 @@
 //   inline SndfileApi const* sndfile_api()
 //   {
 //       static auto const api = load_api<SndfileApi>({ VELMORA_SONAME_SNDFILE },
-//           [](OnDemandLibrary const& library, SndfileApi& api) { return true VELMORA_SNDFILE_FUNCTIONS(VELMORA_API_RESOLVE); });
+//           [](OnDemandLibrary const& library, SndfileApi& api) { return true
+//           VELMORA_SNDFILE_FUNCTIONS(VELMORA_API_RESOLVE); });
 //       return api ? &*api : nullptr;
 //   }
 //

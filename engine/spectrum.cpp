@@ -75,7 +75,8 @@ SpectrumAnalyzer::SpectrumAnalyzer(FftwApi const& fftw)
     ++live_analyzers;
     m_plan->input = m_fftw.fftwf_alloc_real(spectrum_window);
     m_plan->output = m_fftw.fftwf_alloc_complex(spectrum_window / 2 + 1);
-    m_plan->plan = m_fftw.fftwf_plan_dft_r2c_1d(static_cast<int>(spectrum_window), m_plan->input, m_plan->output, FFTW_ESTIMATE);
+    m_plan->plan
+        = m_fftw.fftwf_plan_dft_r2c_1d(static_cast<int>(spectrum_window), m_plan->input, m_plan->output, FFTW_ESTIMATE);
     // Periodic Hann window, scaled so that a full-scale sine on a bin centre reads 1.0.
     for (std::size_t i = 0; i < spectrum_window; ++i)
         m_window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / spectrum_window));

@@ -53,7 +53,8 @@ public:
         while (filled < wanted) {
             float** planes = nullptr;
             int link = 0;
-            long got = m_api.ov_read_float(&m_file, &planes, static_cast<int>(std::min<std::size_t>(wanted - filled, 4096)), &link);
+            long got = m_api.ov_read_float(
+                &m_file, &planes, static_cast<int>(std::min<std::size_t>(wanted - filled, 4096)), &link);
             if (got == OV_HOLE)
                 continue; // a gap in the data (a damaged page): go on with what follows
             if (got < 0)

@@ -63,7 +63,8 @@ std::optional<Timing> run_once(std::vector<std::string> const& words)
     auto wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    auto milliseconds = [](timeval time) { return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3; };
+    auto milliseconds
+        = [](timeval time) { return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3; };
     return Timing { wall, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime) };
 }
 

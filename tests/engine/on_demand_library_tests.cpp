@@ -5,9 +5,8 @@
 #include "engine/sndfile_api.h"
 #include "engine/vorbisfile_api.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace velmora::engine {
 namespace {

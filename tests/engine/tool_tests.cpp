@@ -96,8 +96,8 @@ TEST(Tool, RunsLoadOnlyWhatTheirSourceNeeds)
     Case const cases[] = {
         { "decode " + test::material("long.mp3").string() + " " + (directory / "mp3.wav").string(), { "libmpg123" },
             others },
-        { "decode " + test::material("long.ogg").string() + " " + (directory / "ogg.wav").string(),
-            { "libvorbisfile" }, { "libsndfile", "libfftw3f", "libasound", "libQt6" } },
+        { "decode " + test::material("long.ogg").string() + " " + (directory / "ogg.wav").string(), { "libvorbisfile" },
+            { "libsndfile", "libfftw3f", "libasound", "libQt6" } },
         { "decode " + test::material("long-8bit.wav").string() + " " + (directory / "wav.wav").string(),
             { "libsndfile" }, { "libvorbisfile", "libfftw3f", "libasound", "libQt6" } },
         // The null sink needs no ALSA; the spectrum needs FFTW.
@@ -108,7 +108,8 @@ TEST(Tool, RunsLoadOnlyWhatTheirSourceNeeds)
         auto outcome = run_tool_with_environment("LD_DEBUG=files VELMORA_AUDIO=null", run.arguments);
         EXPECT_EQ(outcome.exit_code, 0) << run.arguments << "\n" << outcome.output;
         for (auto const* library : run.loaded)
-            EXPECT_NE(outcome.output.find(std::string("file=") + library), std::string::npos) << run.arguments << " loads " << library;
+            EXPECT_NE(outcome.output.find(std::string("file=") + library), std::string::npos)
+                << run.arguments << " loads " << library;
         for (auto const* library : run.not_loaded)
             EXPECT_EQ(outcome.output.find(std::string("file=") + library), std::string::npos)
                 << run.arguments << " does not load " << library;

@@ -70,7 +70,8 @@ int run_command(std::string_view name, std::span<char const* const> arguments)
     }
     auto command = std::ranges::find(*commands, name, &Command::name);
     if (command == commands->end()) {
-        std::fprintf(stderr, "velmora-tool: %s no longer holds the command \"%.*s\"; the command index is out of date\n",
+        std::fprintf(stderr,
+            "velmora-tool: %s no longer holds the command \"%.*s\"; the command index is out of date\n",
             entry->module.c_str(), static_cast<int>(name.size()), name.data());
         return 1;
     }

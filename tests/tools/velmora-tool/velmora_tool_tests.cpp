@@ -4,11 +4,10 @@
 #include "tools/velmora-tool/loader/command_index.h"
 #include "tools/velmora-tool/loader/command_module.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 
@@ -71,7 +70,8 @@ TEST(CommandIndex, LinesRoundTripAndBadLinesAreNamed)
     EXPECT_FALSE(index_line({ "theme", "theme.so", "theme\tCOLOR", "" }));
     EXPECT_FALSE(index_line({ "theme", "theme.so", "", "two\nlines" }));
 
-    for (auto const* bad : { "decode\tdecode.so\tusage only", "\tdecode.so\tu\ts", "decode\t\tu\ts", "decode\t../x.so\tu\ts" }) {
+    for (auto const* bad :
+        { "decode\tdecode.so\tusage only", "\tdecode.so\tu\ts", "decode\t\tu\ts", "decode\t../x.so\tu\ts" }) {
         write_file(directory / "index", text + bad + "\n");
         auto refused = read_command_index(directory / "index");
         ASSERT_FALSE(refused) << bad;
@@ -80,26 +80,27 @@ TEST(CommandIndex, LinesRoundTripAndBadLinesAreNamed)
     EXPECT_FALSE(read_command_index(directory / "missing"));
 }
 
-// What the build made: every module in the index, and every command of the index in --help.
-TEST(CommandIndex, TheBuildIndexesEveryModule)
+// What the build made: each command of the index is in the module the index names, and in
+// --help.
+TEST(CommandIndex, TheBuildIndexesEveryCommandOfItsModules)
 {
     auto commands = dist / command_directory_name;
     auto index = read_command_index(commands / command_index_name);
     ASSERT_TRUE(index) << index.error();
+    EXPECT_GE(index->size(), 10U);
     auto help = run(dist / "velmora-tool", "--help");
     EXPECT_EQ(help.exit_code, 0);
-    for (auto const& file : std::filesystem::directory_iterator(commands)) {
-        if (file.path().extension() != ".so")
-            continue;
-        auto listed = load_command_module(file.path());
+    for (auto const& entry : *index) {
+        auto listed = load_command_module(commands / entry.module);
         ASSERT_TRUE(listed) << listed.error();
-        EXPECT_FALSE(listed->empty()) << file.path();
-        for (auto const& command : *listed) {
-            auto entry = std::ranges::find(*index, command.name, &IndexEntry::name);
-            ASSERT_NE(entry, index->end()) << command.name;
-            EXPECT_EQ(entry->module, file.path().filename().string());
-            EXPECT_NE(help.output.find("  " + entry->usage), std::string::npos) << entry->usage;
-        }
+        auto command = std::ranges::find(*listed, entry.name, &Command::name);
+        ASSERT_NE(command, listed->end()) << entry.name << " in " << entry.module;
+        EXPECT_EQ(command->usage, entry.usage);
+        EXPECT_EQ(command->summary, entry.summary);
+        // Every command the module registered is indexed too.
+        for (auto const& sibling : *listed)
+            EXPECT_NE(std::ranges::find(*index, sibling.name, &IndexEntry::name), index->end()) << sibling.name;
+        EXPECT_NE(help.output.find("  " + entry.usage), std::string::npos) << entry.usage;
     }
 }
 

@@ -27,15 +27,17 @@ std::expected<std::vector<IndexEntry>, std::string> read_command_index(std::file
         std::size_t count = 0;
         std::size_t start = 0;
         for (auto tab = line.find('\t'); count + 1 < fields.size() && tab != std::string_view::npos;
-            tab = line.find('\t', start)) {
+             tab = line.find('\t', start)) {
             fields[count++] = line.substr(start, tab - start);
             start = tab + 1;
         }
         fields[count++] = line.substr(start);
-        if (count != fields.size() || fields[0].empty() || fields[1].empty() || fields[1].find('/') != std::string_view::npos)
+        if (count != fields.size() || fields[0].empty() || fields[1].empty()
+            || fields[1].find('/') != std::string_view::npos)
             return std::unexpected(
                 "line " + std::to_string(line_number) + " of the command index " + path.string() + " is malformed");
-        entries.push_back({ std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), std::string(fields[3]) });
+        entries.push_back(
+            { std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), std::string(fields[3]) });
     }
     return entries;
 }
@@ -46,8 +48,8 @@ std::expected<std::string, std::string> index_line(IndexEntry const& entry)
     std::string line;
     for (auto field : fields) {
         if (field.find_first_of("\t\r\n") != std::string_view::npos)
-            return std::unexpected("the command \"" + entry.name + "\" has a tab or a line break in \"" + std::string(field)
-                + "\"; the command index cannot hold it");
+            return std::unexpected("the command \"" + entry.name + "\" has a tab or a line break in \""
+                + std::string(field) + "\"; the command index cannot hold it");
         line += field;
         line += '\t';
     }
