@@ -265,9 +265,24 @@ std::size_t copy_cut(char* buffer, std::size_t buffer_size, std::string_view tex
     if (buffer == nullptr || buffer_size == 0)
         return 0;
     std::size_t const length = cut_length(text, buffer_size - 1, code_page);
-    std::memcpy(buffer, text.data(), length);
+    if (length != 0) // an empty view may carry a null pointer, which memcpy must not see
+        std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return length;
+}
+
+std::filesystem::path to_fs_path(std::string_view text)
+{
+    if (active_code_page() == CodePage::Utf8)
+        return std::filesystem::path(std::string(text));
+    return std::filesystem::path(to_utf8(text));
+}
+
+std::string from_fs_path(std::filesystem::path const& path)
+{
+    if (active_code_page() == CodePage::Utf8)
+        return path.string();
+    return from_utf8(path.string());
 }
 
 } // namespace velmora::common

@@ -4,6 +4,7 @@
 // splits a double-byte character and never takes a trail byte for a delimiter.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,9 @@ std::size_t cut_length(std::string_view text, std::size_t max_bytes, CodePage = 
 // Copies text into a caller buffer of buffer_size bytes, cut on a character boundary and
 // always NUL-terminated (nothing is written when buffer_size is 0). Returns bytes copied.
 std::size_t copy_cut(char* buffer, std::size_t buffer_size, std::string_view text, CodePage = active_code_page());
+
+// A text in the active code page as a path for the file system (whose names are UTF-8), and back.
+std::filesystem::path to_fs_path(std::string_view text);
+std::string from_fs_path(std::filesystem::path const&);
 
 } // namespace velmora::common

@@ -92,6 +92,13 @@ enum Panel : unsigned {
     PanelPlayerExiting = 4025,    // every panel. the player is exiting; a panel answers later with PanelExitComplete
     PanelExitComplete = 4026,     // panel -> main window. the panel has finished its exit
     PanelQueryEndSession = 3435,  // each panel. may the desktop session end: answer 1 yes
+    // What the play list asks of the main window (Command), the player's own command numbers.
+    PanelAskPlay = 5102,          // play list -> main window. play the current song (after the panel made it current)
+    PanelAskStop = 5103,          // play list -> main window. stop (a paused player would only resume on play)
+    PanelAskShowPlayList = 5202,  // play list -> main window. show or hide the play list (its close button)
+    // The play list's own window.
+    PlayListSaveTimer = 1,                  // play list timer. keep the list on disk a moment after it changed
+    PlayListTagsRead = User + 0x0E01,       // play list. its tag reader has results waiting
 };
 
 
@@ -110,21 +117,79 @@ enum Service : unsigned {
 
 // Commands (the wParam of Command): buttons, menus, hot keys, tray, second instance.
 enum CommandId : unsigned {
+    CommandAddFiles = 5001,        // file: add files to the play list (forwarded as PanelAddFiles)
+    CommandAddFolder = 5002,       // file: add a folder (PanelAddFolder)
+    CommandAddAddress = 5003,      // file: add a stream address (PanelAddAddress)
+    CommandOpenList = 5004,        // file: open a play-list file (PanelOpenList)
+    CommandSaveList = 5005,        // file: save the play list (PanelSaveList)
+    CommandSkinMaker = 5007,       // start the skin maker when it is installed
+    CommandExit = 5008,            // exit (ignored until ten seconds after start-up)
+    CommandMinimize = 5009,        // to the tray when "traymode" is on, else minimise
+    CommandMiniMode = 5010,        // switch to the mini window
+    CommandEqualizerChanged = 5011, // the equalizer panel's values changed
+    CommandNormalMode = 5012,      // back from the mini window to the main window
+    CommandPrevious = 5101,        // previous song
+    CommandPlay = 5102,            // play (resumes when paused)
+    CommandStop = 5103,            // stop
+    CommandNext = 5104,            // next song
+    CommandSeekBack = 5105,        // 5 s back
+    CommandSeekForward = 5106,     // 5 s forward (the next song within the last 5 s)
+    CommandRepeatOff = 5108,       // repeat off; repeat mode = command - CommandRepeatOff
+    CommandRepeatAll = 5109,       // repeat the play list
+    CommandRepeatOne = 5110,       // repeat the song
+    CommandShuffle = 5111,         // shuffle on/off
+    CommandVolumeUp = 5112,        // volume + 10, at most 254
+    CommandVolumeDown = 5113,      // volume - 10, at least 1
+    CommandMute = 5114,            // mute on/off
+    CommandPause = 5115,           // pause/resume
+    CommandSyncPlus = 5118,        // lyric timing + 200 ms
+    CommandSyncMinus = 5119,       // lyric timing - 200 ms
+    CommandCompanion = 5201,       // the companion program (its window class "MarcatoneClass")
+    CommandTogglePlayList = 5202,  // show or hide the play-list panel
+    CommandToggleEqualizer = 5203, // show or hide the equalizer panel
+    CommandToggleLibrary = 5204,   // show or hide the media-library panel
+    CommandMoreSkins = 5300,       // the home program on its skins page
+    CommandPreferences = 5306,     // the preferences module
+    CommandUserGuide = 5401,       // web page: the user guide
+    CommandBugBoard = 5402,        // web page: the bug board
+    CommandAbout = 5404,           // the about box
+    CommandMiniHome = 5405,        // the home program on its start page
+    CommandCompanyPage = 5602,     // web page: company information
+    CommandTrayLyric = 7201,       // the tray lyric window on/off (the lyric windows' command)
+    CommandTrayToggle = 7202,      // restore a hidden player, or hide a shown one to the tray
 };
 
 
 // Window timer ids of the player.
 enum TimerId : unsigned {
+    TimerPosition = 1200,          // 100 ms: position, time displays, lyric synchroniser
+    TimerPublication = 1300,       // 20 ms: the shared song block's position tick
+    TimerSpectrum = 1210,          // 100 ms: channel indicator and spectrum
+    TimerNotification = 1220,      // 500 ms, once: the song notification popup
+    TimerStartUpMenus = 1215,      // 0 ms, once: first step of the staged start-up
+    TimerStartUpPanels = 1212,     // 0 ms: one staged start-up step per tick
+    TimerStartUpNotice = 1501,     // 1000 ms, once: the event-notice query
+    TimerStartUpFinished = 1218,   // 10000 ms, once: the exit command is accepted from now on
+    TimerStartSelected = 5478,     // 0 ms, once: start the song previous/next chose
+    TimerPlaySelected = 5479,      // 0 ms, once: start the song play chose (stops the engine first)
+    TimerExitWait = 1230,          // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
+    TimerSessionEnd = 1231,        // 50 ms: the session ended while a message box was open; try again when it has closed
 };
 
 
-// Single instance: a second process speaking to the first.
+// Single instance: a second process speaking to the first, through the instance channel
+// (platform/core/instance_channel.h), which delivers these to the main window.
 enum SingleInstance : unsigned {
+    InstanceOpenFile = 0x1247,     // wParam: char const* full path (valid during the send); open it
+    InstanceQuery = 0x1248,        // answer: the "hidemode" setting (non-zero: hidden in the tray)
+    InstanceRaise = 0x124A,        // show the owner window normally and bring the player to the front
+    InstanceChannelRequest = 0x124B, // the channel's thread -> its own window: a request waits to be delivered
 };
 
 
 // Shared-memory publication and companion programs.
 enum Publication : unsigned {
+    CompanionPlayerEnded = 0x135F, // to the companion program's window ("MarcatoneClass"): the player is ending
 };
 
 

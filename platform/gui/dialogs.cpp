@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -62,31 +63,39 @@ QMessageBox::Icon icon_of(unsigned style)
 
 int message_box(WindowHandle owner, std::string_view text, std::string_view caption, unsigned style)
 {
-    QMessageBox box(icon_of(style), to_qstring(caption), to_qstring(text), QMessageBox::NoButton, parent_of(owner));
+    // The box lives on the heap behind a guard: when its owner window is destroyed while the
+    // box is open (a handler of a pumped message may do that), Qt deletes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon_of(style), to_qstring(caption), to_qstring(text),
+        QMessageBox::NoButton, parent_of(owner));
     auto buttons = buttons_of(style);
     std::vector<QAbstractButton*> made;
     for (auto [button, result] : buttons)
-        made.push_back(box.addButton(button));
+        made.push_back(box->addButton(button));
     std::size_t default_index = (style & MbDefaultButton3) ? 2 : (style & MbDefaultButton2) ? 1 : 0;
     if (default_index < made.size())
-        box.setDefaultButton(static_cast<QPushButton*>(made[default_index]));
+        box->setDefaultButton(static_cast<QPushButton*>(made[default_index]));
     if (style & MbTopmost)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     // Closing the box answers what Escape would: Cancel when there is one, OK for a lone OK.
     bool has_cancel = std::ranges::any_of(buttons, [](auto const& pair) { return pair.second == IdCancel; });
+    int const closed_result = has_cancel ? IdCancel : buttons.front().second;
     if (has_cancel)
-        box.setEscapeButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
     else if (buttons.size() == 1)
-        box.setEscapeButton(made.front());
+        box->setEscapeButton(made.front());
     {
         ModalPump pump;
-        box.exec();
+        box->exec();
     }
-    auto* clicked = box.clickedButton();
+    if (box.isNull())
+        return closed_result;
+    auto* clicked = box->clickedButton();
+    int result = closed_result;
     for (std::size_t i = 0; i < made.size(); ++i)
         if (made[i] == clicked)
-            return buttons[i].second;
-    return has_cancel ? IdCancel : buttons.front().second;
+            result = buttons[i].second;
+    delete box.data();
+    return result;
 }
 
 std::string qt_name_filter(std::string_view filter)

@@ -1,7 +1,7 @@
 #include "platform/gui/dib.h"
 
 #include "common/file_io.h"
-#include "platform/gui/text_format.h"
+#include "common/text_format.h"
 
 #include <bit>
 #include <cstdio>
@@ -88,17 +88,17 @@ public:
     std::expected<Dib, std::string> parse()
     {
         if (m_file.size() < file_header_size + core_header_size)
-            return fail(printf_string("file of %zu bytes is too short for a bitmap header", m_file.size()));
+            return fail(common::printf_string("file of %zu bytes is too short for a bitmap header", m_file.size()));
         if (m_file[0] != 'B' || m_file[1] != 'M')
             return fail("not a BMP file (no \"BM\" signature)");
         std::uint32_t pixel_offset = read_u32(m_file, 10);
         std::uint32_t header_size = read_u32(m_file, file_header_size);
         if (header_size != core_header_size && header_size != info_header_size && header_size != 52 && header_size != 56
             && header_size != 108 && header_size != 124)
-            return fail(printf_string("unknown bitmap header size %u", header_size));
+            return fail(common::printf_string("unknown bitmap header size %u", header_size));
         if (file_header_size + header_size > m_file.size())
             return fail(
-                printf_string("bitmap header of %u bytes ends past the file's %zu bytes", header_size, m_file.size()));
+                common::printf_string("bitmap header of %u bytes ends past the file's %zu bytes", header_size, m_file.size()));
 
         std::int64_t width = 0;
         std::int64_t height = 0;
@@ -121,23 +121,23 @@ public:
 
         int bits = m_dib.m_bits_per_pixel;
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            return fail(printf_string("unsupported depth of %d bits per pixel", bits));
+            return fail(common::printf_string("unsupported depth of %d bits per pixel", bits));
         if (compression == BiRle8 || compression == BiRle4)
             return fail("run-length compressed bitmaps are not supported");
         if (compression == BiJpeg || compression == BiPng)
             return fail("bitmaps with embedded JPEG or PNG data are not supported");
         if (compression != BiRgb && compression != BiBitfields && compression != BiAlphaBitfields)
-            return fail(printf_string("unknown compression %u", compression));
+            return fail(common::printf_string("unknown compression %u", compression));
         if (compression != BiRgb && bits != 16 && bits != 32)
-            return fail(printf_string("bit fields given for a %d-bit bitmap", bits));
+            return fail(common::printf_string("bit fields given for a %d-bit bitmap", bits));
         if (width <= 0 || height <= 0)
-            return fail(printf_string("bitmap of %lld x %lld pixels has no area", static_cast<long long>(width),
+            return fail(common::printf_string("bitmap of %lld x %lld pixels has no area", static_cast<long long>(width),
                 static_cast<long long>(height)));
         if (width > Dib::max_dimension || height > Dib::max_dimension)
-            return fail(printf_string("bitmap of %lld x %lld pixels exceeds the %d-pixel limit",
+            return fail(common::printf_string("bitmap of %lld x %lld pixels exceeds the %d-pixel limit",
                 static_cast<long long>(width), static_cast<long long>(height), Dib::max_dimension));
         if (width * height > Dib::max_pixels)
-            return fail(printf_string("bitmap of %lld x %lld pixels exceeds the limit of %lld pixels",
+            return fail(common::printf_string("bitmap of %lld x %lld pixels exceeds the limit of %lld pixels",
                 static_cast<long long>(width), static_cast<long long>(height),
                 static_cast<long long>(Dib::max_pixels)));
         m_dib.m_width = static_cast<int>(width);
@@ -153,9 +153,9 @@ public:
         std::int64_t pixel_bytes = stride * height;
         if (pixel_offset < after_header)
             return fail(
-                printf_string("pixel data offset %u lies inside the %zu-byte headers", pixel_offset, after_header));
+                common::printf_string("pixel data offset %u lies inside the %zu-byte headers", pixel_offset, after_header));
         if (static_cast<std::int64_t>(pixel_offset) + pixel_bytes > static_cast<std::int64_t>(m_file.size()))
-            return fail(printf_string("pixel data of %lld bytes at offset %u ends past the file's %zu bytes",
+            return fail(common::printf_string("pixel data of %lld bytes at offset %u ends past the file's %zu bytes",
                 static_cast<long long>(pixel_bytes), pixel_offset, m_file.size()));
 
         m_dib.m_stride = static_cast<int>(stride);
@@ -205,11 +205,11 @@ private:
         for (int i = 0; i < 3; ++i) {
             std::uint32_t mask = masks[i];
             if (bits == 16 && mask > 0xFFFF)
-                return fail(printf_string("bit field %#x lies outside a 16-bit pixel", mask));
+                return fail(common::printf_string("bit field %#x lies outside a 16-bit pixel", mask));
             int shift = mask == 0 ? 0 : std::countr_zero(mask);
             int width = std::popcount(mask);
             if (mask == 0 || width > 8 || (mask >> shift) != (1u << width) - 1)
-                return fail(printf_string("unusable colour bit field %#x", mask));
+                return fail(common::printf_string("unusable colour bit field %#x", mask));
             if (seen & mask)
                 return fail("colour bit fields overlap");
             seen |= mask;
@@ -227,10 +227,10 @@ private:
         std::uint32_t most = 1u << bits;
         std::uint32_t count = colours_used == 0 ? most : colours_used;
         if (count > most)
-            return fail(printf_string("palette of %u colours for a %d-bit bitmap", count, bits));
+            return fail(common::printf_string("palette of %u colours for a %d-bit bitmap", count, bits));
         std::size_t entry_size = header_size == core_header_size ? 3 : 4;
         if (after_header + count * entry_size > m_file.size())
-            return fail(printf_string("palette of %u colours ends past the file's %zu bytes", count, m_file.size()));
+            return fail(common::printf_string("palette of %u colours ends past the file's %zu bytes", count, m_file.size()));
         m_dib.m_palette.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             std::size_t entry = after_header + i * entry_size;
@@ -253,13 +253,13 @@ std::expected<Dib, std::string> Dib::load(std::filesystem::path const& path)
 {
     auto bytes = common::read_whole_file(path, max_file_size);
     if (!bytes)
-        return std::unexpected(printf_string(bytes.error() == common::ReadFailure::Missing
+        return std::unexpected(common::printf_string(bytes.error() == common::ReadFailure::Missing
                 ? "cannot read %s: no such file"
                 : "cannot read %s: not a readable file of at most 128 MB",
             path.c_str()));
     auto dib = parse({ reinterpret_cast<std::uint8_t const*>(bytes->data()), bytes->size() });
     if (!dib)
-        return std::unexpected(printf_string("%s: %s", path.c_str(), dib.error().c_str()));
+        return std::unexpected(common::printf_string("%s: %s", path.c_str(), dib.error().c_str()));
     return dib;
 }
 
@@ -429,7 +429,7 @@ std::expected<void, std::string> Dib::save(std::filesystem::path const& path) co
     if (bytes.empty())
         return std::unexpected("cannot save an empty bitmap");
     if (!common::write_file_atomically(path, { reinterpret_cast<char const*>(bytes.data()), bytes.size() }))
-        return std::unexpected(printf_string("cannot write %s", path.c_str()));
+        return std::unexpected(common::printf_string("cannot write %s", path.c_str()));
     return {};
 }
 

@@ -10,9 +10,11 @@
 // called once on the main window's thread right after loading; it makes the panel's window,
 // with one of the captions below, and answers its handle (0 when it could not). The panel
 // answers every message on that thread, keeps the host block's address (the block lives until
-// the panels are unloaded) and must not keep the language holder beyond the call's thread.
+// the panels are unloaded) and may keep the language holder (a LanguageHolder, valid as long
+// as the main window) but read it on that thread only.
 // At unloading the window is destroyed (it receives Destroy), then the module is unloaded.
 
+#include "common/language.h"
 #include "platform/core/window.h"
 
 #include <cstdint>
@@ -56,6 +58,14 @@ enum SongKind : std::int32_t {
     SongKindWma = 3,
     SongKindStream = 6,
     SongKindCda = 8,
+};
+
+// The LanguageTable holder the player hands to every panel's Initialize (and to the
+// preferences module): the player's language texts and its program directory. It lives as
+// long as the main window; a panel reads it on the main window's thread only.
+struct LanguageHolder {
+    velmora::common::LanguageTable const* texts;
+    char const* program_directory; // with a trailing "/"
 };
 
 using PanelInitializeFunction

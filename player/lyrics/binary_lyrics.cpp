@@ -1,7 +1,7 @@
 #include "player/lyrics/binary_lyrics.h"
 
 #include "common/trace.h"
-#include "player/lyrics/formatted.h"
+#include "common/text_format.h"
 
 #include <array>
 #include <cstring>
@@ -88,20 +88,20 @@ std::expected<std::string, std::string> read_chunk(ByteSource const& source, std
     std::uint64_t begin, std::uint64_t end, std::string_view magic)
 {
     if (end < begin + magic_size)
-        return std::unexpected(formatted("%.*s runs from %llu to %llu, too short or backwards", static_cast<int>(name.size()), name.data(),
+        return std::unexpected(common::printf_string("%.*s runs from %llu to %llu, too short or backwards", static_cast<int>(name.size()), name.data(),
             static_cast<unsigned long long>(begin), static_cast<unsigned long long>(end)));
     if (end > source.size)
-        return std::unexpected(formatted("%.*s ends at %llu, past the file's %llu bytes", static_cast<int>(name.size()), name.data(),
+        return std::unexpected(common::printf_string("%.*s ends at %llu, past the file's %llu bytes", static_cast<int>(name.size()), name.data(),
             static_cast<unsigned long long>(end), static_cast<unsigned long long>(source.size)));
     if (end - begin > max_chunk_size)
-        return std::unexpected(formatted("%.*s of %llu bytes is larger than any real one", static_cast<int>(name.size()), name.data(),
+        return std::unexpected(common::printf_string("%.*s of %llu bytes is larger than any real one", static_cast<int>(name.size()), name.data(),
             static_cast<unsigned long long>(end - begin)));
     std::string bytes(end - begin, '\0');
     if (!source.read(begin, bytes))
-        return std::unexpected(formatted("%.*s at %llu cannot be read", static_cast<int>(name.size()), name.data(),
+        return std::unexpected(common::printf_string("%.*s at %llu cannot be read", static_cast<int>(name.size()), name.data(),
             static_cast<unsigned long long>(begin)));
     if (!bytes.starts_with(magic))
-        return std::unexpected(formatted("%.*s at %llu does not begin with \"%.*s\"", static_cast<int>(name.size()), name.data(),
+        return std::unexpected(common::printf_string("%.*s at %llu does not begin with \"%.*s\"", static_cast<int>(name.size()), name.data(),
             static_cast<unsigned long long>(begin), static_cast<int>(magic.size()), magic.data()));
     return bytes;
 }
@@ -113,7 +113,7 @@ std::expected<std::vector<std::string>, std::string> read_lines(ByteSource const
         return std::unexpected(chunk.error());
     std::uint64_t slots = (chunk->size() - magic_size) / line_slot_size;
     if (control.line_count < 0 || static_cast<std::uint64_t>(control.line_count) > slots)
-        return std::unexpected(formatted("line chunk holds %llu lines, the control record announces %d",
+        return std::unexpected(common::printf_string("line chunk holds %llu lines, the control record announces %d",
             static_cast<unsigned long long>(slots), control.line_count));
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(control.line_count));

@@ -1,13 +1,12 @@
 #include "player/skin/skin_description.h"
 
 #include "common/codepage.h"
-#include "platform/gui/text_format.h"
+#include "common/text_format.h"
 #include "player/skin/skin_paths.h"
 #include "player/skin/xml_document.h"
 
 namespace velmora::skin {
 
-using platform::printf_string;
 namespace {
 
 std::string cut(std::string_view text, std::size_t capacity)
@@ -48,7 +47,7 @@ std::expected<void, std::string> SkinDescription::load(std::string_view folder)
     for (auto const& text : texts) {
         auto node = document->select_single(std::string("//") + text.element);
         if (!node && text.required)
-            return std::unexpected(printf_string("dudive.xml has no <%s> element", text.element));
+            return std::unexpected(common::printf_string("dudive.xml has no <%s> element", text.element));
         if (node)
             m_info.*text.field = node.text();
     }
@@ -58,7 +57,7 @@ std::expected<void, std::string> SkinDescription::load(std::string_view folder)
     auto elements = document->select_all("//Include");
     if (elements.size() > include_capacity)
         m_problems.push_back(
-            printf_string("%zu <Include> elements; only the first %zu are read", elements.size(), include_capacity));
+            common::printf_string("%zu <Include> elements; only the first %zu are read", elements.size(), include_capacity));
     for (std::size_t position = 0; position < elements.size() && position < include_capacity; ++position) {
         auto const& element = elements[position];
         SkinInclude include;
@@ -68,7 +67,7 @@ std::expected<void, std::string> SkinDescription::load(std::string_view folder)
             include.name = std::string(builtin_section_names[position]);
         if (auto file = element.attribute("file")) {
             if (climbs_out(*file)) {
-                m_problems.push_back(printf_string(
+                m_problems.push_back(common::printf_string(
                     "<Include> \"%s\" names a file outside the skin: %s", include.name.c_str(), file->c_str()));
             } else {
                 include.path = cut(m_folder + to_slashes(*file), include_path_capacity);

@@ -34,20 +34,6 @@ bool climbs_out(std::string_view path)
     return false;
 }
 
-std::filesystem::path to_fs_path(std::string_view text)
-{
-    if (common::active_code_page() == common::CodePage::Utf8)
-        return std::filesystem::path(std::string(text));
-    return std::filesystem::path(common::to_utf8(text));
-}
-
-std::string from_fs_path(std::filesystem::path const& path)
-{
-    if (common::active_code_page() == common::CodePage::Utf8)
-        return path.string();
-    return common::from_utf8(path.string());
-}
-
 std::filesystem::path find_ignoring_case(std::filesystem::path const& base, std::string_view relative)
 {
     std::string slashed = to_slashes(relative);

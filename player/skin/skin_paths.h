@@ -3,6 +3,8 @@
 // with "\" or "/" as separators and without regard to letter case. Texts are in the active
 // code page, where a "\" byte may be the second half of a double-byte character.
 
+#include "common/codepage.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,8 +22,7 @@ bool climbs_out(std::string_view path);
 // when nothing matches.
 std::filesystem::path find_ignoring_case(std::filesystem::path const& base, std::string_view relative);
 
-// A path of a text in the active code page, for the file system.
-std::filesystem::path to_fs_path(std::string_view text);
-std::string from_fs_path(std::filesystem::path const&);
+using common::from_fs_path;
+using common::to_fs_path;
 
 } // namespace velmora::skin

@@ -1,7 +1,7 @@
 #include "player/skin/skin_section_loader.h"
 
 #include "common/codepage.h"
-#include "platform/gui/text_format.h"
+#include "common/text_format.h"
 #include "player/skin/skin_paths.h"
 
 #include <system_error>
@@ -9,7 +9,6 @@
 
 namespace velmora::skin {
 
-using platform::printf_string;
 namespace {
 
 // Pixels one reading pass may load; a skin that names more is refused the rest.
@@ -171,7 +170,7 @@ void SkinSectionLoader::read_images(XmlNode const& element, SkinControl& control
         if (image.bitmap && image.img_width > 0 && image.img_height > 0) {
             Rect inside { 0, 0, image.bitmap->width(), image.bitmap->height() };
             if (image.source().intersected(inside) != image.source())
-                m_problems.push_back(printf_string("%s: image %zu of %s reaches past its %d x %d bitmap %s",
+                m_problems.push_back(common::printf_string("%s: image %zu of %s reaches past its %d x %d bitmap %s",
                     m_open_path.c_str(), control.images.size(), control.name.c_str(), image.bitmap->width(),
                     image.bitmap->height(), image.path.c_str()));
         }
@@ -187,7 +186,7 @@ std::shared_ptr<platform::Bitmap const> SkinSectionLoader::load_bitmap(std::stri
         return nullptr;
     if (climbs_out(path)) {
         m_problems.push_back(
-            printf_string("%s: image path %s leaves the skin folder", m_open_path.c_str(), path.c_str()));
+            common::printf_string("%s: image path %s leaves the skin folder", m_open_path.c_str(), path.c_str()));
         return nullptr;
     }
     std::string slashed = to_slashes(path);
@@ -202,7 +201,7 @@ std::shared_ptr<platform::Bitmap const> SkinSectionLoader::load_bitmap(std::stri
     }
     std::int64_t pixels = static_cast<std::int64_t>(dib->width()) * dib->height();
     if (m_pixels_loaded + pixels > pixel_budget) {
-        m_problems.push_back(printf_string("%s: the skin's bitmaps exceed %lld pixels; not loaded", path.c_str(),
+        m_problems.push_back(common::printf_string("%s: the skin's bitmaps exceed %lld pixels; not loaded", path.c_str(),
             static_cast<long long>(pixel_budget)));
         return nullptr;
     }

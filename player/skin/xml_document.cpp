@@ -2,7 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/file_io.h"
-#include "platform/gui/text_format.h"
+#include "common/text_format.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,6 @@
 
 namespace velmora::skin {
 
-using platform::printf_string;
 namespace {
 
 bool starts_with_bytes(std::span<std::uint8_t const> data, std::initializer_list<std::uint8_t> prefix)
@@ -62,7 +61,7 @@ bool is_korean_legacy_encoding(std::string_view name)
 
 std::string describe(pugi::xml_parse_result const& result)
 {
-    return printf_string("%s at offset %lld", result.description(), static_cast<long long>(result.offset));
+    return common::printf_string("%s at offset %lld", result.description(), static_cast<long long>(result.offset));
 }
 
 } // namespace
@@ -180,13 +179,13 @@ std::expected<XmlDocument, std::string> XmlDocument::load(std::filesystem::path 
 {
     auto bytes = common::read_whole_file(path, max_xml_file_size);
     if (!bytes)
-        return std::unexpected(printf_string(bytes.error() == common::ReadFailure::Missing
+        return std::unexpected(common::printf_string(bytes.error() == common::ReadFailure::Missing
                 ? "cannot read %s: no such file"
                 : "cannot read %s: not a readable file of at most 8 MB",
             path.c_str()));
     auto document = parse({ reinterpret_cast<std::uint8_t const*>(bytes->data()), bytes->size() });
     if (!document)
-        return std::unexpected(printf_string("%s: %s", path.c_str(), document.error().c_str()));
+        return std::unexpected(common::printf_string("%s: %s", path.c_str(), document.error().c_str()));
     return document;
 }
 

@@ -108,6 +108,9 @@ TEST(CodePage, CutNeverSplitsACharacter)
     EXPECT_EQ(copy_cut(buffer, 1, "abc", CodePage::Utf8), 0u);
     EXPECT_EQ(buffer[0], '\0');
     EXPECT_EQ(copy_cut(buffer, 0, "abc", CodePage::Utf8), 0u);
+    buffer[0] = 'x';
+    EXPECT_EQ(copy_cut(buffer, sizeof buffer, std::string_view {}, CodePage::Utf8), 0u); // null data
+    EXPECT_EQ(buffer[0], '\0');
 }
 
 TEST(CodePage, ConversionsRoundTripAndReplaceBadInput)

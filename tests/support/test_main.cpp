@@ -44,6 +44,12 @@ extern "C" char const* __lsan_default_suppressions()
            "leak:libasound\n";
 }
 
+// Any undefined behaviour fails the test, also in a plain `ctest` run.
+extern "C" char const* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
 int main(int argc, char** argv)
 {
     set_test_environment();

@@ -1,9 +1,9 @@
-#include "platform/gui/text_format.h"
+#include "common/text_format.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-namespace velmora::platform {
+namespace velmora::common {
 
 std::string printf_string(char const* format, ...)
 {
@@ -22,4 +22,4 @@ std::string printf_string(char const* format, ...)
     return text;
 }
 
-} // namespace velmora::platform
+} // namespace velmora::common

@@ -1,0 +1,153 @@
+#include "modules/PlayList/panel_prompts.h"
+
+#include "common/codepage.h"
+#include "modules/PlayList/model/song_location.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/modal_pump.h"
+#include "platform/gui/native_window.h"
+#include "platform/gui/qt_backend.h"
+#include "platform/gui/window_ops.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QStandardPaths>
+
+namespace velmora::playlist {
+
+namespace {
+
+constexpr char const* caption = "PlayList";
+
+QWidget* widget_of(platform::WindowHandle window)
+{
+    auto* backend = platform::QtBackend::current();
+    return backend ? backend->native_window(window) : nullptr;
+}
+
+std::string from_qt(QString const& text)
+{
+    return common::from_utf8(text.toStdString());
+}
+
+std::string audio_filter()
+{
+    std::string patterns;
+    for (auto extension : audio_extensions)
+        patterns += (patterns.empty() ? "*" : ";*") + std::string(extension);
+    return "Music (" + patterns + ")|" + patterns + "|All files (*.*)|*.*||";
+}
+
+bool run_modal(QDialog& dialog)
+{
+    platform::ModalPump pump;
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString music_folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+}
+
+MenuAction run_menu(
+    platform::WindowHandle owner, int x, int y, std::vector<std::pair<char const*, MenuAction>> const& items)
+{
+    QMenu menu(widget_of(owner));
+    std::vector<std::pair<QAction*, MenuAction>> actions;
+    for (auto const& [text, action] : items) {
+        if (action == MenuAction::None)
+            menu.addSeparator();
+        else
+            actions.emplace_back(menu.addAction(QString::fromUtf8(text)), action);
+    }
+    platform::Point const at = platform::client_to_screen(owner, { x, y });
+    QAction* chosen = nullptr;
+    {
+        platform::ModalPump pump;
+        chosen = menu.exec(QPoint(at.x, at.y));
+    }
+    for (auto const& [made, action] : actions)
+        if (made == chosen)
+            return action;
+    return MenuAction::None;
+}
+
+} // namespace
+
+std::vector<std::string> PanelPrompts::choose_files() const
+{
+    return platform::open_file_dialog(m_owner, { "Add files", audio_filter(), from_qt(music_folder()), true });
+}
+
+std::optional<std::string> PanelPrompts::choose_folder() const
+{
+    QFileDialog dialog(widget_of(m_owner), "Add a folder", music_folder());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!run_modal(dialog) || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return from_qt(dialog.selectedFiles().front());
+}
+
+std::optional<std::string> PanelPrompts::ask_address() const
+{
+    QInputDialog dialog(widget_of(m_owner));
+    dialog.setWindowTitle("Add a stream address");
+    dialog.setLabelText("Address (http://, https://, mms://, rtsp://):");
+    dialog.setTextValue("http://");
+    if (!run_modal(dialog))
+        return std::nullopt;
+    return from_qt(dialog.textValue());
+}
+
+std::optional<std::string> PanelPrompts::choose_list_to_open() const
+{
+    auto chosen = platform::open_file_dialog(m_owner,
+        { "Open a play list", "Play lists (*.m3u;*.m3u8;*.pls)|*.m3u;*.m3u8;*.pls|All files (*.*)|*.*||",
+            from_qt(music_folder()), false });
+    if (chosen.empty())
+        return std::nullopt;
+    return chosen.front();
+}
+
+std::optional<std::string> PanelPrompts::choose_list_to_save() const
+{
+    QFileDialog dialog(widget_of(m_owner), "Save the play list", music_folder(),
+        "M3U8 play list (*.m3u8);;M3U play list (*.m3u);;PLS play list (*.pls)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("m3u8");
+    if (!run_modal(dialog) || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return from_qt(dialog.selectedFiles().front());
+}
+
+void PanelPrompts::report(std::string_view message) const
+{
+    platform::message_box(m_owner, message, caption, platform::MbOk | platform::MbIconWarning);
+}
+
+MenuAction PanelPrompts::add_menu(int x, int y) const
+{
+    return run_menu(m_owner, x, y,
+        { { "Add files...", MenuAction::AddFiles }, { "Add a folder...", MenuAction::AddFolder },
+            { "Add a stream address...", MenuAction::AddAddress }, { "", MenuAction::None },
+            { "Open a play list...", MenuAction::OpenList }, { "Save the play list...", MenuAction::SaveList } });
+}
+
+MenuAction PanelPrompts::list_menu(int x, int y, bool on_entries) const
+{
+    std::vector<std::pair<char const*, MenuAction>> items;
+    if (on_entries)
+        items = { { "Play", MenuAction::Play }, { "Remove", MenuAction::Remove }, { "Move up", MenuAction::MoveUp },
+            { "Move down", MenuAction::MoveDown }, { "", MenuAction::None } };
+    for (auto const& item : std::initializer_list<std::pair<char const*, MenuAction>> {
+             { "Select all", MenuAction::SelectAll }, { "", MenuAction::None },
+             { "Add files...", MenuAction::AddFiles }, { "Add a folder...", MenuAction::AddFolder },
+             { "Add a stream address...", MenuAction::AddAddress }, { "", MenuAction::None },
+             { "Open a play list...", MenuAction::OpenList }, { "Save the play list...", MenuAction::SaveList },
+             { "", MenuAction::None }, { "Clear the list", MenuAction::Clear } })
+        items.push_back(item);
+    return run_menu(m_owner, x, y, items);
+}
+
+} // namespace velmora::playlist

@@ -1,0 +1,122 @@
+// The controller's periodic work (timers 1200, 1300, 1210 and 1220) and the texts that reach
+// it from the engine and from a second instance.
+
+#include "common/codepage.h"
+#include "common/messages.h"
+#include "common/trace.h"
+#include "player/controller/player_controller.h"
+#include "player/controller/song_record.h"
+
+namespace velmora::controller {
+
+using namespace messages;
+
+namespace {
+
+// The engine marks its stream texts with this wParam.
+constexpr platform::LParam stream_text_marker = -100000;
+constexpr platform::LResult stream_text_taken = 100;
+constexpr platform::LResult stream_text_ignored = 255;
+
+// "Artist - Title" into its two halves for the notification popup.
+std::pair<std::string, std::string> split_stream_title(std::string_view title)
+{
+    auto const at = common::find_character(title, '-');
+    if (at == std::string_view::npos)
+        return { std::string(title), {} };
+    return { std::string(common::trim(title.substr(0, at))), std::string(common::trim(title.substr(at + 1))) };
+}
+
+} // namespace
+
+void PlayerController::position_tick()
+{
+    auto& engine = ensure_engine();
+    int const position = engine.get_current_play_time();
+    int const total = engine.get_total_play_time();
+    if (position >= 0 && total >= 0) {
+        m_parts.view->show_position({ .position_ms = position,
+            .total_ms = total,
+            .bitrate = engine.get_bitrate(),
+            .sample_rate_khz = engine.get_sample_rate() / 1000,
+            .stream = m_current.kind == binding::SongKindStream });
+    }
+    int const state = engine.get_current_play_state();
+    bool const known = position >= 0 && state != PlayStateStopped && state != PlayStateHalted;
+    m_parts.lyrics->tick(known ? position : 0);
+}
+
+void PlayerController::publication_tick()
+{
+    auto& engine = ensure_engine();
+    auto& memory = m_parts.publication->memory();
+    memory.set_position(engine.get_current_play_time());
+    memory.set_total_time(engine.get_total_play_time());
+    memory.set_change_toggle(m_parts.publication->change_toggle());
+    memory.set_line_count(m_parts.lyrics->line_count());
+    memory.set_play_state(engine.get_current_play_state());
+}
+
+void PlayerController::spectrum_tick()
+{
+    int const channels = ensure_engine().get_stereo();
+    if (channels != m_channels) {
+        m_channels = channels;
+        m_parts.view->show_channels(channels);
+    }
+}
+
+void PlayerController::show_notification()
+{
+    auto& notification = m_notification.ensure(m_parts.window);
+    int const transparency = m_parts.settings->notification_transparency;
+    if (m_current.kind == binding::SongKindStream) {
+        auto const [first, second] = split_stream_title(m_stream_title);
+        notification.show_notify(first.c_str(), second.c_str(), transparency);
+    } else {
+        notification.show_notify(m_current.artist, m_current.title, transparency);
+    }
+}
+
+void PlayerController::restart_notification_timer()
+{
+    if (m_parts.settings->notification)
+        set_timer(TimerNotification, 500);
+    else
+        kill_timer(TimerNotification);
+}
+
+// The engine's text lives in a buffer of its own that it reuses: it is copied at once.
+platform::LResult PlayerController::stream_text(platform::WParam wparam, char const* text)
+{
+    if (static_cast<platform::LParam>(wparam) != stream_text_marker || !text || !*text)
+        return stream_text_ignored;
+    std::string title(text);
+    if (title == m_stream_title)
+        return stream_text_taken;
+    m_stream_title = title;
+    m_info_text = title;
+    m_parts.view->show_info_text(title);
+    send_play_list(EngineStreamText, wparam, reinterpret_cast<platform::LParam>(m_stream_title.c_str()));
+    common::trace("%s\r\n", title.c_str());
+    m_parts.publication->memory().set_title(title);
+    m_parts.publication->flip_change_toggle(m_parts.lyrics->line_count());
+    restart_notification_timer();
+    return stream_text_taken;
+}
+
+// A path that does not fit the song record is refused: cut, it would name another file.
+void PlayerController::file_from_outside(char const* path)
+{
+    if (!path || !*path)
+        return;
+    if (std::string_view(path).size() >= sizeof(SongRecord::path)) {
+        common::trace("path too long for the play list: %s\r\n", path);
+        return;
+    }
+    auto record = song_record_for(path);
+    send_play_list(PanelAddFile, static_cast<platform::WParam>(m_parts.settings->file_execute_mode),
+        reinterpret_cast<platform::LParam>(&record));
+}
+
+} // namespace velmora::controller

@@ -1,0 +1,346 @@
+#include "player/controller/player_controller.h"
+
+#include "common/messages.h"
+#include "common/trace.h"
+#include "platform/gui/dialogs.h"
+
+#include <algorithm>
+
+namespace velmora::controller {
+
+namespace {
+
+using namespace messages;
+
+// Which song 3055 asks the play list for.
+enum SongQuery : int {
+    QueryCurrent = 0,
+    QueryPrevious = 1,
+    QueryNext = 2,
+};
+
+constexpr int seek_step_ms = 5000;
+constexpr int library_busy = 2;
+
+} // namespace
+
+PlayerController::PlayerController(ControllerParts parts)
+    : m_parts(parts)
+    , m_repeat_command(CommandRepeatOff + static_cast<unsigned>(std::clamp(parts.settings->repeat, 0, 2)))
+{ }
+
+PlayerController::~PlayerController()
+{
+    release_engine();
+}
+
+binding::EngineBinding& PlayerController::ensure_engine()
+{
+    if (!m_engine) {
+        m_engine = std::make_unique<binding::EngineBinding>();
+        m_engine->load(binding::ModuleBinding::module_path(binding::EngineBinding::system_name));
+        m_engine->initialize(m_parts.window, binding::engine_maximum_volume, m_parts.settings->buffer_ms,
+            binding::engine_reserved_argument, binding::engine_device_flags);
+        m_engine_pointer = m_engine.get();
+    }
+    return *m_engine;
+}
+
+void PlayerController::release_engine()
+{
+    m_engine_pointer = nullptr;
+    m_engine.reset();
+}
+
+bool PlayerController::handle_command(unsigned command)
+{
+    switch (command) {
+    case CommandAddFiles:
+        send_play_list(Command, PanelAddFiles);
+        return true;
+    case CommandAddFolder:
+        send_play_list(Command, PanelAddFolder);
+        return true;
+    case CommandAddAddress:
+        send_play_list(Command, PanelAddAddress);
+        return true;
+    case CommandOpenList:
+        send_play_list(Command, PanelOpenList);
+        return true;
+    case CommandSaveList:
+        send_play_list(Command, PanelSaveList);
+        return true;
+    case CommandEqualizerChanged:
+        equalizer_changed();
+        return true;
+    case CommandPrevious:
+        change_song(QueryPrevious);
+        return true;
+    case CommandPlay:
+        play();
+        return true;
+    case CommandStop:
+        stop();
+        return true;
+    case CommandNext:
+        change_song(QueryNext);
+        return true;
+    case CommandSeekBack:
+        seek(-seek_step_ms);
+        return true;
+    case CommandSeekForward:
+        seek(seek_step_ms);
+        return true;
+    case CommandRepeatOff:
+    case CommandRepeatAll:
+    case CommandRepeatOne:
+        choose_repeat(command);
+        return true;
+    case CommandShuffle:
+        toggle_shuffle();
+        return true;
+    case CommandVolumeUp:
+        change_volume(10);
+        return true;
+    case CommandVolumeDown:
+        change_volume(-10);
+        return true;
+    case CommandMute:
+        toggle_mute();
+        return true;
+    case CommandPause:
+        pause();
+        return true;
+    case CommandSyncPlus:
+        m_parts.lyrics->sync_plus();
+        return true;
+    case CommandSyncMinus:
+        m_parts.lyrics->sync_minus();
+        return true;
+    case CommandTogglePlayList:
+        toggle_panel(binding::play_list_caption, m_parts.settings->playlist_shown);
+        return true;
+    case CommandToggleEqualizer:
+        toggle_panel(binding::equalizer_caption, m_parts.settings->equalizer_shown);
+        return true;
+    case CommandToggleLibrary:
+        toggle_panel(binding::media_library_caption, m_parts.settings->library_shown);
+        return true;
+    default:
+        return start_outside_program(command);
+    }
+}
+
+bool PlayerController::handle_timer(unsigned timer)
+{
+    switch (timer) {
+    case TimerStartSelected:
+    case TimerPlaySelected:
+        start_selected(timer);
+        return true;
+    case TimerPosition:
+        position_tick();
+        return true;
+    case TimerPublication:
+        publication_tick();
+        return true;
+    case TimerSpectrum:
+        spectrum_tick();
+        return true;
+    case TimerNotification:
+        kill_timer(TimerNotification);
+        show_notification();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PlayerController::handle_message(
+    unsigned message, platform::WParam wparam, platform::LParam lparam, platform::LResult& result)
+{
+    switch (message) {
+    case EngineEndOfPlay:
+        if (wparam == 1)
+            end_of_play();
+        result = 0;
+        return true;
+    case EngineStreamText:
+        result = stream_text(wparam, reinterpret_cast<char const*>(lparam));
+        return true;
+    case InstanceOpenFile:
+        file_from_outside(reinterpret_cast<char const*>(wparam));
+        result = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PlayerController::play()
+{
+    auto& engine = ensure_engine();
+    if (engine.get_current_play_state() == PlayStatePaused) {
+        pause();
+        return;
+    }
+    kill_timer(TimerSpectrum);
+    auto const* song = ask_play_list(QueryCurrent);
+    if (!song) {
+        handle_command(CommandAddFiles);
+        song = ask_play_list(QueryCurrent);
+    }
+    if (!song)
+        return;
+    select(*song);
+    set_timer(TimerPlaySelected, 0);
+}
+
+void PlayerController::stop()
+{
+    auto& engine = ensure_engine();
+    kill_timer(TimerSpectrum);
+    if (engine.is_active())
+        engine.stop();
+    m_parts.view->show_playing(false);
+    m_info_text.clear();
+    m_parts.view->show_stopped();
+    kill_timer(TimerPosition);
+    kill_timer(TimerPublication);
+    m_failure_run_start.reset();
+    publish_play_state();
+    m_parts.lyrics->playback_stopped();
+    if (auto const* song = ask_play_list(QueryCurrent); song && m_parts.lyrics->is_song(song->path))
+        send_play_list(PanelLyricStatus, static_cast<platform::WParam>(song->play_list_index),
+            reinterpret_cast<platform::LParam>(song->path));
+}
+
+void PlayerController::pause()
+{
+    common::trace(" ########################Pause Called\r\n");
+    auto& engine = ensure_engine();
+    switch (engine.get_current_play_state()) {
+    case PlayStatePlaying:
+        engine.pause();
+        m_parts.view->show_playing(false);
+        break;
+    case PlayStatePaused:
+        engine.pause(); // resumes
+        m_parts.view->show_playing(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerController::seek(int delta_ms)
+{
+    auto& engine = ensure_engine();
+    if (!engine.is_active())
+        return;
+    kill_timer(TimerSpectrum);
+    int const position = engine.get_current_play_time();
+    if (delta_ms < 0) {
+        seek_to(std::max(position + delta_ms, 0));
+    } else if (position + delta_ms > engine.get_total_play_time()) {
+        change_song(QueryNext);
+        return;
+    } else {
+        seek_to(position + delta_ms);
+    }
+    set_timer(TimerSpectrum, 100);
+}
+
+void PlayerController::seek_to(int milliseconds)
+{
+    auto& engine = ensure_engine();
+    engine.seek_to_position(milliseconds);
+    int const now = engine.get_current_play_time();
+    m_parts.lyrics->seek(now >= 0 ? now : milliseconds);
+}
+
+void PlayerController::change_song(int direction)
+{
+    auto& engine = ensure_engine();
+    if (library_busy_and_kept())
+        return;
+    kill_timer(TimerSpectrum);
+    auto const* song = ask_play_list(direction);
+    if (!song) {
+        stop();
+        return;
+    }
+    if (engine.is_active() || m_play_requested) {
+        select(*song);
+        set_timer(TimerStartSelected, 0);
+    } else {
+        send_play_list(PanelLyricStatus, static_cast<platform::WParam>(song->play_list_index),
+            reinterpret_cast<platform::LParam>(song->path));
+    }
+}
+
+// The media library is busy (editing lyrics): the user decides whether the song may change.
+// True when it must stay.
+bool PlayerController::library_busy_and_kept()
+{
+    if (send_library(PanelLibraryState) != library_busy)
+        return false;
+    int const answer = m_parts.view->message_box(
+        text(TextChangeSongQuestion), text(TextMessageBoxCaption), platform::MbYesNo | platform::MbIconQuestion);
+    if (answer != platform::IdYes)
+        return true;
+    send_library(PanelLeaveLibraryState);
+    return false;
+}
+
+void PlayerController::end_of_play()
+{
+    if (send_library(PanelLibraryState) == library_busy) {
+        stop();
+        return;
+    }
+    if (m_parts.settings->repeat == 2) {
+        play();
+        return;
+    }
+    change_song(QueryNext);
+}
+
+SongRecord const* PlayerController::ask_play_list(int which)
+{
+    return reinterpret_cast<SongRecord const*>(send_play_list(
+        PanelSongQuery, static_cast<platform::WParam>(which), reinterpret_cast<platform::LParam>(m_parts.settings)));
+}
+
+void PlayerController::select(SongRecord const& song)
+{
+    m_selected = song;
+    send_play_list(PanelMarkPlaying, static_cast<platform::WParam>(song.play_list_index));
+}
+
+platform::LResult PlayerController::send_play_list(unsigned message, platform::WParam wparam, platform::LParam lparam)
+{
+    return m_parts.panels->send(binding::play_list_caption, message, wparam, lparam);
+}
+
+platform::LResult PlayerController::send_library(unsigned message, platform::WParam wparam, platform::LParam lparam)
+{
+    return m_parts.panels->send(binding::media_library_caption, message, wparam, lparam);
+}
+
+void PlayerController::set_timer(unsigned timer, unsigned period_ms)
+{
+    platform::set_timer(m_parts.window, timer, period_ms);
+}
+
+void PlayerController::kill_timer(unsigned timer)
+{
+    platform::kill_timer(m_parts.window, timer);
+}
+
+void PlayerController::publish_play_state()
+{
+    m_parts.publication->memory().set_play_state(ensure_engine().get_current_play_state());
+}
+
+} // namespace velmora::controller

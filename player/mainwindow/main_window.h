@@ -1,0 +1,199 @@
+#pragma once
+// The main window: the player's face, a borderless window shaped by the skin's "MAIN"
+// background on which the controls of the "MAIN" window section are drawn. It paints, follows
+// the pointer (buttons, the seek and volume sliders, the time display, dragging the window with
+// its docked panels) and turns clicks on named controls into the player's commands, which it
+// sends to itself: every message it does not draw with (commands, timers, engine and panel
+// messages) goes on to the message handler the program installs.
+//
+// As the controller's PlayerView it shows playback: the PLAY/PAUSE pair, the seek slider and
+// the time, bit-rate and sample-rate displays, the indicators, the info strip with the song's
+// text or its current lyric line, and the window title.
+//
+// Everything runs on the GUI thread; the info strip's 200 ms ticks arrive as messages.
+
+#include "common/language.h"
+#include "common/profile.h"
+#include "common/registry.h"
+#include "player/controller/player_ports.h"
+#include "player/mainwindow/magnetic_docking.h"
+#include "player/settings/settings.h"
+#include "player/skin/button_set.h"
+#include "player/skin/digit_display.h"
+#include "player/skin/main_skin.h"
+#include "player/skin/marquee_text.h"
+#include "player/skin/skin_package.h"
+#include "player/skin/slider_track.h"
+#include "player/skin/strip_ticker.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::controller {
+class PlayerController;
+}
+
+namespace velmora::mainwindow {
+
+using skin::SkinControl;
+using skin::SkinControlList;
+
+inline constexpr char const* main_window_class = "Velmora";
+inline constexpr char const* main_window_caption = "Player";
+inline constexpr char const* program_title = "Velmora";
+
+// Language texts the main window shows.
+enum MainWindowText : int {
+    TextSkinCannotOpen = 227,
+    TextSkinDescriptionFailed = 228,
+    TextCaption = 224,
+};
+
+// The info strip's text for a song: "<artist column> : <artist or UnKnown>       <title
+// column> : <title>", with the column titles of the language file's "LIST_HEADER" section.
+std::string song_strip_text(binding::SongRecord const&, common::ProfileFile const& language_file);
+
+struct MainWindowParts {
+    platform::WindowHandle owner { 0 };
+    settings::Settings* settings { nullptr };
+    common::ProfileFile* info { nullptr }; // Info.ini: the strip's font, "MAIN_POS"
+    common::LanguageTable const* texts { nullptr };
+    common::RegistryStore* registry { nullptr };
+    skin::SkinUnpacker* unpacker { nullptr };
+    std::filesystem::path program_directory;
+    platform::Rect placement; // where the window starts, until the skin gives its size
+};
+
+class MainWindow final : public controller::PlayerView {
+public:
+    explicit MainWindow(MainWindowParts);
+    ~MainWindow() override;
+    MainWindow(MainWindow const&) = delete;
+    MainWindow& operator=(MainWindow const&) = delete;
+
+    platform::WindowHandle handle() const { return m_handle; }
+    void set_controller(controller::PlayerController* controller) { m_controller = controller; }
+    // Messages the window does not handle itself.
+    void set_message_handler(platform::MessageHandler handler) { m_forward = std::move(handler); }
+    // The windows that dock with the main window (the panels), asked when a drag starts.
+    void set_dock_windows(std::function<std::vector<platform::WindowHandle>()> windows)
+    {
+        m_dock_windows = std::move(windows);
+    }
+
+    // The skin at start-up: the package named in the registry (or the default one) is
+    // unpacked, its description read, and the "MAIN" background, indicators and sliders read;
+    // the window takes the background's size and shape. The other sections are read when
+    // first needed. False (after language text 227 in a message box) when the package cannot
+    // be opened: the window stays without a skin.
+    bool apply_start_up_skin();
+
+    // A lyric line becomes current: the strip shows it from begin to end (milliseconds).
+    void show_lyric_line(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
+    // Writes the window's rectangle under "MAIN_POS" (the caller saves Info.ini).
+    void write_position();
+
+    // PlayerView.
+    void show_playing(bool playing) override;
+    void show_song(binding::SongRecord const&) override;
+    void show_stopped() override;
+    void hide_play_bar_thumb() override;
+    void show_position(Position const&) override;
+    void show_channels(int channels) override;
+    void show_repeat(int mode) override;
+    void show_shuffle(bool on) override;
+    void show_mute(bool on) override;
+    void show_volume(int volume) override;
+    void show_info_text(std::string_view text) override;
+    int message_box(std::string_view text, std::string_view caption, unsigned style) override;
+
+    // What tests and screenshots look at.
+    SkinControlList const& controls() const { return m_skin->controls(); }
+    skin::SkinDescription const& description() const { return m_skin->description(); }
+    skin::SliderTrack const& seek_slider() const { return m_skin->seek_slider(); }
+    skin::SliderTrack const& volume_slider() const { return m_skin->volume_slider(); }
+    skin::MarqueeText const& strip() const { return m_strip; }
+    bool has_skin() const { return m_skinned; }
+    // A message box of the window is open (its loop runs the player's messages meanwhile).
+    bool in_message_box() const { return m_message_boxes > 0; }
+    int shown_seconds() const { return m_shown_seconds; }
+    bool shows_remaining() const { return m_shows_remaining; }
+
+private:
+    platform::LResult handle_message(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
+    void forward_command(unsigned command);
+
+    // Skin (main_window_skin.cpp).
+    void ensure_controls();
+    void ensure_playback_sections();
+    void set_up_displays();
+    void set_up_sliders();
+    void write_first_strip_font();
+    void set_up_strip();
+    void paint(platform::DrawingSurface&);
+    void paint_sliders(platform::DrawingSurface&);
+    void paint_displays(platform::DrawingSurface&);
+    void draw_strip(platform::DrawingSurface&);
+
+    // Pointer (main_window_pointer.cpp).
+    void pointer_move(int x, int y, platform::WParam buttons);
+    void left_press(int x, int y);
+    void left_release(int x, int y);
+    void click(SkinControl&);
+    void slider_moved(skin::SliderControl&, int value);
+    void start_window_drag();
+    void window_moved(platform::Point);
+
+    // Displays (main_window_view.cpp).
+    void draw_time();
+    void draw_displays();
+    void redraw_indicator(char const* name, int value);
+    void set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
+    void set_title(std::string const& song_text);
+
+    SkinControl* find(std::string_view name) const { return m_skin->controls().find(name); }
+
+    MainWindowParts m_parts;
+    platform::WindowHandle m_handle { 0 };
+    controller::PlayerController* m_controller { nullptr };
+    platform::MessageHandler m_forward;
+    std::function<std::vector<platform::WindowHandle>()> m_dock_windows;
+
+    bool m_skinned { false };
+    std::unique_ptr<skin::MainSkin> m_skin;
+    std::unique_ptr<skin::ButtonSet> m_buttons;
+    std::optional<skin::SliderControl> m_seek;
+    std::optional<skin::SliderControl> m_volume;
+    skin::SliderControl* m_held { nullptr };
+
+    skin::DigitDisplay m_time;
+    skin::DigitDisplay m_bitrate;
+    skin::DigitDisplay m_sample_rate;
+    std::optional<int> m_shown_seconds_value;
+    int m_shown_seconds { 0 };
+    bool m_shows_remaining { false };
+    std::optional<int> m_shown_bitrate;
+    std::optional<int> m_shown_sample_rate;
+    int m_channels { 0 };
+
+    skin::MarqueeText m_strip;
+    bool m_strip_ready { false };
+    std::unique_ptr<skin::StripTicker> m_strip_ticker;
+
+    // A window drag moves the docked panels along, from where each started.
+    struct DragGroup {
+        platform::Point main_start;
+        std::vector<platform::WindowHandle> members; // without the main window
+        std::vector<Rect> member_starts; // the main window first
+        std::vector<Rect> targets;
+    };
+    std::optional<DragGroup> m_drag;
+    bool m_moving_group { false };
+    int m_message_boxes { 0 };
+};
+
+} // namespace velmora::mainwindow

@@ -1,0 +1,198 @@
+// What the main window shows of playback: the controller's view, the lyric line and the title.
+
+#include "common/trace.h"
+#include "platform/gui/window_ops.h"
+#include "player/mainwindow/main_window.h"
+
+namespace velmora::mainwindow {
+
+namespace {
+
+// The play-list columns the strip names: the artist's and the title's.
+constexpr std::string_view column_section = "LIST_HEADER";
+constexpr std::string_view artist_column = "6255";
+constexpr std::string_view title_column = "6252";
+constexpr std::string_view unknown_artist = "UnKnown";
+
+} // namespace
+
+std::string song_strip_text(binding::SongRecord const& song, common::ProfileFile const& language_file)
+{
+    std::string const artist = song.artist;
+    return language_file.read_string(column_section, artist_column, "Artist") + " : "
+        + (artist.empty() ? std::string(unknown_artist) : artist) + "       "
+        + language_file.read_string(column_section, title_column, "Title") + " : " + song.title;
+}
+
+void MainWindow::show_playing(bool playing)
+{
+    auto& pair = m_skin->toggle_pair();
+    pair.show_for(playing);
+    if (pair.is_pair())
+        platform::invalidate_window(m_handle);
+}
+
+void MainWindow::show_song(binding::SongRecord const& song)
+{
+    ensure_playback_sections();
+    auto const language_file = common::ProfileFile::load(m_parts.program_directory / m_parts.texts->file_name());
+    set_strip_text(song_strip_text(song, language_file), 0, 0);
+    set_title(song.title);
+}
+
+void MainWindow::show_stopped()
+{
+    if (m_strip_ready) {
+        platform::WindowSurface surface(m_handle);
+        m_strip.stop(&surface.surface());
+    }
+    m_skin->toggle_pair().show_for(false);
+    set_title({});
+    hide_play_bar_thumb();
+    m_skin->seek_slider().clear();
+    m_shown_seconds_value.reset();
+    m_shown_bitrate.reset();
+    m_shown_sample_rate.reset();
+    platform::invalidate_window(m_handle);
+}
+
+void MainWindow::hide_play_bar_thumb()
+{
+    if (auto* thumb = find("PLAYBAR_THUMB"); thumb && !thumb->is_hidden()) {
+        thumb->hide();
+        platform::invalidate_window(m_handle);
+    }
+}
+
+void MainWindow::show_position(Position const& at)
+{
+    if (!m_skinned)
+        return;
+    ensure_playback_sections();
+    int const length = at.total_ms / 1000;
+    int const seconds = at.position_ms / 1000;
+    auto& track = m_skin->seek_slider();
+    if (m_seek && !m_held) {
+        auto* back = find("PLAYBAR_BACK");
+        auto* thumb = find("PLAYBAR_THUMB");
+        if (length != track.cell_count()) {
+            if (length > 0)
+                track.setup(*back, *thumb, length);
+            else
+                track.clear();
+        }
+        platform::WindowSurface surface(m_handle);
+        if (at.stream || !track.is_set()) {
+            thumb->hide();
+        } else {
+            if (thumb->is_hidden())
+                thumb->move_to(back->xpos, back->ypos);
+            // The cell of the position in whole seconds; the last cell at the very end.
+            m_seek->set_value(surface, std::min(seconds, track.cell_count() - 1) + 1);
+        }
+        if (seconds > 0 || at.stream)
+            m_seek->paint(surface);
+    }
+    m_shows_remaining = !m_parts.settings->time_display;
+    m_shown_seconds = m_shows_remaining ? length - seconds : seconds;
+    m_shown_seconds_value = m_shown_seconds;
+    m_shown_bitrate = at.bitrate;
+    m_shown_sample_rate = at.sample_rate_khz;
+    draw_displays();
+}
+
+void MainWindow::draw_displays()
+{
+    platform::WindowSurface surface(m_handle);
+    paint_displays(surface);
+}
+
+// The time display switched between elapsed and remaining: it shows the other at once.
+void MainWindow::draw_time()
+{
+    if (!m_shown_seconds_value || !m_time.is_set())
+        return;
+    bool const remaining = !m_parts.settings->time_display;
+    if (remaining != m_shows_remaining) {
+        m_shown_seconds = m_skin->seek_slider().cell_count() - m_shown_seconds; // elapsed <-> remaining
+        m_shows_remaining = remaining;
+        m_shown_seconds_value = m_shown_seconds;
+    }
+    platform::WindowSurface surface(m_handle);
+    m_time.draw_time(surface, m_shown_seconds, m_shows_remaining, platform::client_size(m_handle).width);
+}
+
+void MainWindow::show_channels(int channels)
+{
+    m_channels = channels;
+    redraw_indicator("STEREO", std::max(channels - 1, 0));
+}
+
+void MainWindow::show_repeat(int mode)
+{
+    redraw_indicator("REPEAT", mode);
+}
+
+void MainWindow::show_shuffle(bool on)
+{
+    redraw_indicator("SHUFFLE", on ? 1 : 0);
+}
+
+void MainWindow::show_mute(bool on)
+{
+    redraw_indicator("VOL_MUTE", on ? 1 : 0);
+}
+
+void MainWindow::show_volume(int volume)
+{
+    if (m_volume) {
+        platform::WindowSurface surface(m_handle);
+        m_volume->set_value(surface, volume);
+    }
+}
+
+void MainWindow::show_info_text(std::string_view text)
+{
+    set_strip_text(text, 0, 0);
+}
+
+void MainWindow::show_lyric_line(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms)
+{
+    common::trace("lyric line %lld-%lld: %.*s\r\n", static_cast<long long>(begin_ms), static_cast<long long>(end_ms),
+        static_cast<int>(text.size()), text.data());
+    set_strip_text(text, begin_ms, end_ms);
+}
+
+void MainWindow::redraw_indicator(char const* name, int value)
+{
+    if (auto* control = find(name)) {
+        platform::WindowSurface surface(m_handle);
+        skin::draw_indicator(surface, *control, value);
+    }
+}
+
+// The strip is reset before a new text and started afterwards.
+void MainWindow::set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms)
+{
+    set_up_strip();
+    if (!m_strip_ready)
+        return;
+    platform::WindowSurface surface(m_handle);
+    m_strip.stop(&surface.surface());
+    m_strip.set_text(text, static_cast<int>(std::max<std::int64_t>(begin_ms, 0)),
+        static_cast<int>(std::max<std::int64_t>(end_ms, 0)));
+    draw_strip(surface);
+    m_strip.start();
+}
+
+// The owner window carries the task-bar entry, so it carries the title: the song, then the
+// program's caption text; the program's name alone when nothing plays.
+void MainWindow::set_title(std::string const& song_text)
+{
+    std::string const title
+        = song_text.empty() ? std::string(program_title) : song_text + " - " + m_parts.texts->text(TextCaption);
+    if (m_parts.owner)
+        platform::set_window_caption(m_parts.owner, title);
+}
+
+} // namespace velmora::mainwindow

@@ -1,0 +1,464 @@
+#include "controller_fixture.h"
+
+namespace velmora::controller::test {
+namespace {
+
+using namespace messages;
+
+TEST_F(ControllerTest, PlayStartsTheCurrentSongOnTheNextTickAndTheTimersKeepTheDisplaysGoing)
+{
+    FakePlayList list;
+    list.add(song_file("one.mp3").string(), "One");
+    m_settings.volume = 120;
+
+    command(CommandPlay);
+    EXPECT_EQ(engine_count("Play "), 0) << "the start waits for the command to return";
+    EXPECT_TRUE(list.saw("mark 0"));
+    advance(1);
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(0) + std::string(" 120"));
+    EXPECT_EQ(last_engine_call("Initialize"), "Initialize 5000");
+    EXPECT_TRUE(m_view.saw("playing 1"));
+    EXPECT_TRUE(m_view.saw("song One"));
+    EXPECT_TRUE(m_view.saw("thumb hidden"));
+    EXPECT_EQ(m_lyrics.seen.back(), "started " + list.path(0));
+    EXPECT_TRUE(m_controller->play_requested());
+    EXPECT_STREQ(m_controller->current_song().display_name, "one");
+
+    m_engine.set(PlayStatePlaying, 61'500, 200'000, 1);
+    advance(100);
+    EXPECT_TRUE(m_view.saw("position 61500/200000 128kbps 44kHz"));
+    EXPECT_TRUE(m_view.saw("channels 1"));
+    EXPECT_EQ(m_lyrics.ticks.back(), 61'500);
+    auto const& block = m_publication.memory();
+    EXPECT_EQ(block.position(), 61'500);
+    EXPECT_EQ(block.total_time(), 200'000);
+    EXPECT_EQ(block.play_state(), PlayStatePlaying);
+    EXPECT_EQ(block.line_count(), 7);
+
+    // The channel indicator is redrawn only when the count changes.
+    advance(300);
+    EXPECT_EQ(m_view.count("channels"), 1);
+    // A stopped engine feeds the lyrics with 0.
+    m_engine.set(PlayStateStopped, 61'500, 200'000, 1);
+    advance(100);
+    EXPECT_EQ(m_lyrics.ticks.back(), 0);
+}
+
+TEST_F(ControllerTest, PlayWithAnEmptyListOpensFilesAndPauseTogglesThroughTheEngineState)
+{
+    FakePlayList list;
+    command(CommandPlay);
+    advance(1);
+    EXPECT_TRUE(list.saw("command 6001")) << "an empty list asks for files";
+    EXPECT_EQ(engine_count("Play "), 0);
+
+    list.add(song_file("one.mp3").string());
+    start_playing();
+    command(CommandPause);
+    EXPECT_EQ(m_view.seen.back(), "playing 0");
+    command(CommandPlay); // paused: play resumes
+    EXPECT_EQ(m_view.seen.back(), "playing 1");
+    EXPECT_EQ(engine_count("Pause"), 2);
+    EXPECT_EQ(engine_count("Play "), 1);
+
+    m_engine.set(PlayStateStopped, 0, 0);
+    command(CommandPause);
+    EXPECT_EQ(engine_count("Pause"), 2) << "nothing to pause";
+}
+
+TEST_F(ControllerTest, StopEndsPlaybackTimersAndTellsThePlayListTheLyricState)
+{
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    start_playing();
+    m_lyrics.open_song = list.path(0);
+
+    command(CommandStop);
+    EXPECT_EQ(last_engine_call("Stop"), "Stop");
+    EXPECT_TRUE(m_view.saw("stopped"));
+    EXPECT_EQ(m_publication.memory().play_state(), PlayStateStopped);
+    EXPECT_TRUE(list.saw("status 0 " + list.path(0)));
+    auto const positions = m_view.count("position");
+    advance(1000);
+    EXPECT_EQ(m_view.count("position"), positions) << "the position timer stopped";
+}
+
+TEST_F(ControllerTest, NextAndPreviousPlayOnlyOncePlayingWasAskedFor)
+{
+    FakePlayList list;
+    for (auto name : { "a.mp3", "b.mp3", "c.mp3" })
+        list.add(song_file(name).string());
+
+    command(CommandNext);
+    advance(1);
+    EXPECT_EQ(engine_count("Play "), 0);
+    EXPECT_TRUE(list.saw("status 1 " + list.path(1))) << "selected, not played";
+
+    start_playing();
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(1) + std::string(" 0"));
+    command(CommandNext);
+    advance(1);
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(2) + std::string(" 0"));
+    EXPECT_EQ(m_lyrics.seen[m_lyrics.seen.size() - 3], "leave " + list.path(1) + " for " + list.path(2));
+    command(CommandPrevious);
+    advance(1);
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(1) + std::string(" 0"));
+
+    // Past the end without repeat: the list answers nothing and the player stops.
+    command(CommandNext);
+    advance(1);
+    command(CommandNext);
+    advance(1);
+    EXPECT_EQ(engine_count("Play "), 4);
+    EXPECT_TRUE(m_view.saw("stopped"));
+}
+
+TEST_F(ControllerTest, UnplayableFilesAreSkippedUntilOneCanBePlayed)
+{
+    FakePlayList list;
+    list.add((m_files / "missing.mp3").string());
+    list.add(song_file("tiny.mp3", 1000).string());
+    list.add(song_file("exactly.mp3", 1024).string());
+    std::filesystem::create_directories(m_files / "folder.mp3");
+    list.add((m_files / "folder.mp3").string());
+    list.add(song_file("good.mp3", 1025).string());
+
+    start_playing();
+    advance(10);
+    EXPECT_EQ(engine_count("Play "), 1);
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(4) + std::string(" 0"));
+}
+
+TEST_F(ControllerTest, ARepeatingListOfBadFilesStopsOnceEverySongWasTried)
+{
+    FakePlayList list;
+    list.add((m_files / "gone-1.mp3").string());
+    list.add(song_file("small.mp3", 10).string());
+    list.add((m_files / "gone-2.mp3").string());
+    command(CommandRepeatAll);
+
+    start_playing();
+    advance(50);
+    EXPECT_EQ(engine_count("Play "), 0);
+    EXPECT_TRUE(m_view.saw("stopped"));
+    auto const marks
+        = std::count_if(list.seen.begin(), list.seen.end(), [](auto const& s) { return s.starts_with("mark"); });
+    EXPECT_EQ(marks, 4) << "each song once, and the first again to close the round";
+}
+
+TEST_F(ControllerTest, EngineFailuresShowTheirTextOrMoveOn)
+{
+    struct Case {
+        char const* file;
+        char const* box; // the message box shown, or none
+        bool advances;
+        bool stops;
+    };
+    Case const cases[] = {
+        { "codec.mp3", "CODEC ERROR", false, false },
+        { "noinit.mp3", "Init Error Play", false, true },
+        { "broken.mp3", nullptr, true, false },
+    };
+    for (auto const& test_case : cases) {
+        SCOPED_TRACE(test_case.file);
+        m_view.seen.clear();
+        engine_calls().clear();
+        FakePlayList list;
+        list.add(song_file(test_case.file).string());
+        list.add(song_file("next.mp3").string());
+        start_playing();
+        advance(5);
+        EXPECT_EQ(m_view.saw(std::string("box ") + (test_case.box ? test_case.box : "")), test_case.box != nullptr);
+        EXPECT_EQ(engine_count("Play " + list.path(1)), test_case.advances ? 1 : 0);
+        EXPECT_EQ(m_view.saw("stopped"), test_case.stops);
+        command(CommandStop);
+    }
+}
+
+TEST_F(ControllerTest, StreamsPlayThroughPlayUrlAndAFailedOneShowsTheStreamErrorAndMovesOn)
+{
+    FakePlayList list;
+    list.add("radio http://127.0.0.1:9/nowhere", "Station");
+    list.add("HTTP://127.0.0.1:8000/live");
+    start_playing();
+    advance(5);
+    EXPECT_EQ(engine_count("PlayUrl radio http://127.0.0.1:9/nowhere"), 1)
+        << "an address anywhere in the text is a stream";
+    EXPECT_TRUE(m_view.saw("info " + std::string(stream_failure_text)));
+    EXPECT_EQ(last_engine_call("PlayUrl"), "PlayUrl http://127.0.0.1:8000/live 0");
+    EXPECT_EQ(m_controller->current_song().kind, binding::SongKindStream);
+    EXPECT_EQ(m_lyrics.seen.back(), "stream HTTP://127.0.0.1:8000/live");
+
+    m_engine.set(PlayStatePlaying, 3000, 0);
+    advance(100);
+    EXPECT_TRUE(m_view.saw("position 3000/0 128kbps 44kHz stream"));
+    EXPECT_EQ(m_publication.memory().position(), 0) << "streams have no publication tick";
+}
+
+TEST_F(ControllerTest, RepeatCommandsCycleAndTheSameOneTwiceTurnsRepeatOff)
+{
+    FakePlayList list;
+    struct Step {
+        unsigned command;
+        int mode;
+    };
+    Step const steps[] = {
+        { CommandRepeatAll, 1 },
+        { CommandRepeatAll, 0 },
+        { CommandRepeatOne, 2 },
+        { CommandRepeatOne, 0 },
+        { CommandRepeatOne, 2 },
+        { CommandRepeatAll, 1 },
+        { CommandRepeatOff, 0 },
+        { CommandRepeatOff, 0 },
+    };
+    for (auto const& step : steps) {
+        command(step.command);
+        EXPECT_EQ(m_settings.repeat, step.mode) << step.command;
+        EXPECT_EQ(list.repeat, step.mode);
+        EXPECT_EQ(m_view.seen.back(), "repeat " + std::to_string(step.mode));
+    }
+    command(CommandShuffle);
+    EXPECT_TRUE(m_settings.shuffle);
+    EXPECT_TRUE(list.saw("shuffle 1"));
+    command(CommandShuffle);
+    EXPECT_TRUE(list.saw("shuffle 0"));
+}
+
+TEST_F(ControllerTest, VolumeStaysBetweenOneAndTwoHundredFiftyFourAndMuteHoldsIt)
+{
+    struct Case {
+        int start;
+        unsigned command;
+        int result;
+    };
+    Case const cases[] = {
+        { 5, CommandVolumeDown, 1 },
+        { 0, CommandVolumeDown, 1 },
+        { 11, CommandVolumeDown, 1 },
+        { 100, CommandVolumeDown, 90 },
+        { 250, CommandVolumeUp, 254 },
+        { 254, CommandVolumeUp, 254 },
+        { 100, CommandVolumeUp, 110 },
+    };
+    for (auto const& test_case : cases) {
+        m_settings.volume = test_case.start;
+        command(test_case.command);
+        EXPECT_EQ(m_settings.volume, test_case.result) << test_case.start;
+        EXPECT_EQ(last_engine_call("SetVolume"), "SetVolume " + std::to_string(test_case.result));
+        EXPECT_EQ(m_publication.memory().volume(), test_case.result);
+    }
+
+    m_settings.volume = 100;
+    command(CommandMute);
+    EXPECT_EQ(last_engine_call("SetVolume"), "SetVolume 0");
+    EXPECT_TRUE(m_view.saw("mute 1"));
+    command(CommandVolumeUp);
+    EXPECT_EQ(last_engine_call("SetVolume"), "SetVolume 0") << "muted: the engine stays silent";
+    EXPECT_EQ(m_view.seen.back(), "volume 110");
+    command(CommandMute);
+    EXPECT_EQ(last_engine_call("SetVolume"), "SetVolume 110");
+
+    // A muted player starts songs silently.
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    command(CommandMute);
+    start_playing();
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(0) + " 0");
+}
+
+TEST_F(ControllerTest, SeekingMovesFiveSecondsAndWithinTheLastFiveGoesToTheNextSong)
+{
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    list.add(song_file("two.mp3").string());
+    command(CommandSeekForward);
+    EXPECT_EQ(engine_count("Seek"), 0) << "nothing plays";
+
+    start_playing();
+    m_engine.set(PlayStatePlaying, 3000, 100'000);
+    command(CommandSeekBack);
+    EXPECT_EQ(last_engine_call("Seek"), "Seek 0");
+    EXPECT_EQ(m_lyrics.seen.back(), "seek 0");
+    m_engine.set(PlayStatePlaying, 50'000, 100'000);
+    command(CommandSeekForward);
+    EXPECT_EQ(last_engine_call("Seek"), "Seek 55000");
+    m_engine.set(PlayStatePlaying, 95'000, 100'000);
+    command(CommandSeekForward);
+    EXPECT_EQ(last_engine_call("Seek"), "Seek 100000") << "exactly at the end is still a seek";
+    m_engine.set(PlayStatePlaying, 95'001, 100'000);
+    command(CommandSeekForward);
+    advance(1);
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(1) + " 0");
+}
+
+TEST_F(ControllerTest, EndOfPlayRepeatsOneStopsForABusyLibraryOrMovesOn)
+{
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    list.add(song_file("two.mp3").string());
+    int library_state = 0;
+    std::vector<std::string> library_seen;
+    FakePanel library(
+        binding::media_library_caption, [&](unsigned message, platform::WParam wparam, platform::LParam lparam) {
+            if (message == PanelLibraryState)
+                return platform::LResult { library_state };
+            if (message == PanelSongStarted)
+                library_seen.push_back(
+                    "started " + std::to_string(wparam) + " " + reinterpret_cast<char const*>(lparam));
+            if (message == PanelLeaveLibraryState)
+                library_seen.push_back("leave");
+            return platform::LResult { 0 };
+        });
+    start_playing();
+    EXPECT_EQ(library_seen.back(), "started 0 " + list.path(0));
+
+    command(CommandRepeatOne);
+    m_engine.finish();
+    advance(1);
+    EXPECT_EQ(engine_count("Play " + list.path(0)), 2) << "repeat one plays the song again";
+
+    platform::post_message(m_window, EngineEndOfPlay, 0); // any other wParam is ignored
+    advance(1);
+    EXPECT_EQ(engine_count("Play "), 2);
+
+    library_state = 2;
+    m_engine.finish();
+    advance(1);
+    EXPECT_EQ(engine_count("Play "), 2);
+    EXPECT_TRUE(m_view.saw("stopped"));
+
+    // Next while the library is busy: the user is asked; No keeps the song, Yes goes on.
+    start_playing();
+    command(CommandRepeatOne); // off again
+    m_view.box_answer = platform::IdNo;
+    command(CommandNext);
+    advance(1);
+    EXPECT_EQ(engine_count("Play " + list.path(1)), 0);
+    EXPECT_EQ(m_view.count("box "), 1);
+    m_view.box_answer = platform::IdYes;
+    command(CommandNext);
+    advance(1);
+    EXPECT_EQ(library_seen.back(), "started 0 " + list.path(1));
+    EXPECT_NE(std::find(library_seen.begin(), library_seen.end(), "leave"), library_seen.end());
+
+    library_state = 0;
+    m_engine.finish();
+    advance(1);
+    EXPECT_EQ(m_view.seen.back(), "stopped") << "the end of the list";
+}
+
+TEST_F(ControllerTest, StreamTextsAreTakenOnceAndOnlyWithTheEngineMarker)
+{
+    FakePlayList list;
+    auto const marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
+    auto const toggle_before = m_publication.change_toggle();
+    auto send_text = [&](platform::WParam wparam, char const* text) {
+        return platform::send_message(m_window, EngineStreamText, wparam, reinterpret_cast<platform::LParam>(text));
+    };
+    EXPECT_EQ(send_text(marker, "Artist - Song(Test FM)"), 100);
+    EXPECT_EQ(send_text(marker, "Artist - Song(Test FM)"), 100);
+    EXPECT_EQ(send_text(marker, ""), 255);
+    EXPECT_EQ(send_text(0, "Other"), 255);
+    EXPECT_EQ(m_view.count("info "), 1);
+    EXPECT_EQ(std::count(list.seen.begin(), list.seen.end(), "stream text Artist - Song(Test FM)"), 1);
+    EXPECT_EQ(m_publication.change_toggle(), toggle_before == -1 ? 0 : 1 - toggle_before);
+    EXPECT_EQ(m_publication.memory().title(), "Artist - Song(Test FM)");
+    EXPECT_EQ(m_controller->stream_title(), "Artist - Song(Test FM)");
+}
+
+TEST_F(ControllerTest, AFileFromOutsideGoesToThePlayListAsARecord)
+{
+    FakePlayList list;
+    m_settings.file_execute_mode = 1;
+    auto hand_over = [&](std::string const& path) {
+        platform::send_message(m_window, InstanceOpenFile, reinterpret_cast<platform::WParam>(path.c_str()));
+    };
+    hand_over("/music/Artist - Song.OGG");
+    hand_over("mms://radio.example.org/stream/live?x=1");
+    hand_over("/music/" + std::string(300, 'a') + ".mp3");
+    EXPECT_EQ(list.seen,
+        (std::vector<std::string> { "add 1 /music/Artist - Song.OGG 'Artist - Song' kind 1",
+            "add 1 mms://radio.example.org/stream/live?x=1 'live' kind 6" }))
+        << "a path too long for the record is refused, not cut";
+}
+
+TEST_F(ControllerTest, TheEqualizerPanelsValuesReachTheEngine)
+{
+    int values[11] = { 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, -2 };
+    bool enabled = true;
+    FakePanel equalizer(binding::equalizer_caption, [&](unsigned message, platform::WParam, platform::LParam) {
+        return message == PanelEqualizerValues && enabled ? reinterpret_cast<platform::LResult>(values)
+                                                          : platform::LResult { 0 };
+    });
+    command(CommandEqualizerChanged);
+    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 3 -2");
+    EXPECT_EQ(last_engine_call("EnableEQualizer"), "EnableEQualizer 1");
+    EXPECT_TRUE(m_controller->equalizer_enabled());
+
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    values[0] = 7;
+    start_playing();
+    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 7 -2")
+        << "a song starts with the panel's values";
+    EXPECT_EQ(engine_count("EnableEQualizer 1"), 1) << "already enabled on the engine";
+
+    enabled = false;
+    command(CommandEqualizerChanged);
+    EXPECT_EQ(last_engine_call("EnableEQualizer"), "EnableEQualizer 0");
+    EXPECT_FALSE(m_controller->equalizer_enabled());
+}
+
+TEST_F(ControllerTest, FileCommandsGoToThePlayListAndPanelToggleShowsAndHides)
+{
+    FakePlayList list;
+    for (unsigned file_command = CommandAddFiles; file_command <= CommandSaveList; ++file_command)
+        command(file_command);
+    EXPECT_EQ(list.seen,
+        (std::vector<std::string> { "command 6001", "command 6002", "command 6003", "command 6004", "command 6041" }));
+
+    auto const window = m_panels.find(binding::play_list_caption);
+    command(CommandTogglePlayList);
+    EXPECT_TRUE(platform::is_window_visible(window));
+    EXPECT_TRUE(m_settings.playlist_shown);
+    command(CommandTogglePlayList);
+    EXPECT_FALSE(platform::is_window_visible(window));
+    EXPECT_FALSE(m_settings.playlist_shown);
+    command(CommandToggleEqualizer); // no equalizer panel: nothing
+    EXPECT_FALSE(m_settings.equalizer_shown);
+}
+
+TEST_F(ControllerTest, PagesOpenOnTheirHostsAndAbsentProgramsDoNothing)
+{
+    setenv("VELMORA_GUIDE_HOST", "http://guide.test", 1);
+    setenv("VELMORA_PORTAL_HOST", "http://portal.test", 1);
+    command(CommandUserGuide);
+    command(CommandBugBoard);
+    command(CommandCompanyPage);
+    command(CommandMiniHome); // no home program in the test directory
+    command(CommandAbout); // no about-box module
+    command(CommandSkinMaker); // no skin maker registered
+    unsetenv("VELMORA_GUIDE_HOST");
+    unsetenv("VELMORA_PORTAL_HOST");
+    EXPECT_EQ(m_launcher.seen,
+        (std::vector<std::string> { "page http://guide.test/p/user-guide.html",
+            "page http://portal.test/bbs/list.asp?BBSName=M_BBS_BUG",
+            "page http://portal.test/tavio_help/dm_company_info.htm" }));
+}
+
+TEST_F(ControllerTest, WithoutAnEngineModuleNothingPlaysAndNothingBreaks)
+{
+    setenv("VELMORA_PROGRAM_DIR", CONTROLLER_EMPTY_PROGRAM, 1);
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    for (unsigned id :
+        { CommandPlay, CommandPause, CommandNext, CommandSeekForward, CommandVolumeUp, CommandMute, CommandStop })
+        command(id);
+    advance(500);
+    EXPECT_TRUE(engine_calls().empty());
+    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), binding::engine_not_loaded);
+}
+
+} // namespace
+} // namespace velmora::controller::test

@@ -1,0 +1,86 @@
+// The controller with the real playback engine of build/dist on its null sink: songs really
+// play to their end, in real time (each a second long).
+
+#include "controller_fixture.h"
+#include "platform/core/message_loop.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace velmora::controller::test {
+namespace {
+
+using namespace messages;
+using namespace std::chrono_literals;
+
+class RealEngineTest : public ControllerHarness {
+protected:
+    RealEngineTest()
+    {
+        setenv("VELMORA_PROGRAM_DIR", VELMORA_DIST_DIR, 1);
+        setenv("VELMORA_AUDIO", "null", 1);
+    }
+    ~RealEngineTest() override { unsetenv("VELMORA_AUDIO"); }
+
+    // A second of a sine tone as a WAV file (16-bit mono, 8 kHz).
+    std::string tone(std::string const& name)
+    {
+        auto const path = m_files / name;
+        std::filesystem::create_directories(m_files);
+        std::string const command
+            = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -ar 8000 -ac 1 '" + path.string()
+            + "'";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("ffmpeg could not make " + path.string());
+        return path.string();
+    }
+
+    // Runs the loop until the condition holds or the time is up.
+    template<typename Condition> bool run_until(Condition condition, std::chrono::milliseconds limit = 10s)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            platform::Message message;
+            if (platform::peek_message(message))
+                platform::dispatch_message(message);
+            else
+                std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    int songs_started(std::string const& path) const
+    {
+        return static_cast<int>(std::count(m_lyrics.seen.begin(), m_lyrics.seen.end(), "started " + path));
+    }
+};
+
+TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt)
+{
+    FakePlayList list;
+    auto const first = tone("first.wav");
+    auto const second = tone("second.wav");
+    list.add(first);
+    list.add(second);
+
+    command(CommandPlay);
+    ASSERT_TRUE(run_until([&] { return songs_started(first) == 1; }));
+    ASSERT_TRUE(run_until([&] { return songs_started(second) == 1; })) << "the end of the first song starts the next";
+    EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == PlayStatePlaying; }));
+    EXPECT_TRUE(std::any_of(m_view.seen.begin(), m_view.seen.end(), [](auto const& shown) {
+        return shown.starts_with("position ") && shown.find("/1000 ") != std::string::npos && shown.ends_with("8kHz");
+    })) << "the position tick shows the song's length and rate";
+
+    command(CommandRepeatOne);
+    ASSERT_TRUE(run_until([&] { return songs_started(second) == 2; })) << "repeat one plays the song again";
+    EXPECT_EQ(songs_started(first), 1);
+
+    command(CommandRepeatOne); // off again: the end of the list stops the player
+    ASSERT_TRUE(run_until([&] { return m_view.seen.back() == "stopped"; }));
+    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), PlayStateStopped);
+}
+
+} // namespace
+} // namespace velmora::controller::test

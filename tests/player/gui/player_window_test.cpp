@@ -1,0 +1,288 @@
+// The player as a user meets it, in a real X window: `velmora` from build/dist starts on a
+// song carrying word-timed lyrics, the pointer (xdotool) clicks PAUSE and PLAY where the skin
+// puts them, the shared song block shows the play state, the position and the lyric, the
+// lyric line changes in the info strip, a second start hands over another file, and after the
+// ten seconds of start-up the exit button ends the player with its window position saved.
+
+#include "common/profile.h"
+#include "platform/core/module.h"
+#include "platform/core/shared_memory.h"
+#include "player/lyrics/lyric_tag_records.h"
+#include "player/publication/shared_song_memory.h"
+#include "player/skin/skin_description.h"
+#include "player/skin/skin_package.h"
+#include "player/skin/skin_section_loader.h"
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string output_of(std::string const& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 512> buffer {};
+        while (fgets(buffer.data(), buffer.size(), pipe))
+            text += buffer.data();
+        pclose(pipe);
+    }
+    return text;
+}
+
+template<typename Condition> bool wait_for(Condition condition, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+class PlayerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "a real-window test needs a display (run it under xvfb-run)";
+        m_directory = fs::path(::testing::TempDir()) / ("player-window-" + std::to_string(getpid()));
+        fs::remove_all(m_directory);
+        for (auto const* folder : { "config", "run", "cache", "data", "music" })
+            fs::create_directories(m_directory / folder);
+        fs::permissions(m_directory / "run", fs::perms::owner_all);
+        m_block_name = "Velmora Window Test " + std::to_string(getpid());
+        m_environment = {
+            "VELMORA_AUDIO=null",
+            "QT_QPA_PLATFORM=xcb",
+            "VELMORA_CONFIG_DIR=" + (m_directory / "config").string(),
+            "XDG_RUNTIME_DIR=" + (m_directory / "run").string(),
+            "XDG_CACHE_HOME=" + (m_directory / "cache").string(),
+            "XDG_DATA_HOME=" + (m_directory / "data").string(),
+            "VELMORA_SHARED_BLOCK=" + m_block_name,
+            "VELMORA_TRACE=" + (m_directory / "trace.log").string(),
+            "DISPLAY=" + std::string(std::getenv("DISPLAY")),
+            "HOME=" + m_directory.string(),
+            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+        };
+        std::ofstream(m_directory / "config" / "Info.ini")
+            << "[MAIN]\r\nvolume=100\r\n[MAIN_POS]\r\nxpos=700\r\nypos=600\r\n";
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_started)
+            if (kill(pid, 0) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        fs::remove_all(m_directory);
+    }
+
+    // A song of `seconds` made by FFmpeg, with its title and artist in its tag.
+    fs::path make_song(std::string const& name, std::string const& title, int seconds)
+    {
+        auto const path = m_directory / "music" / name;
+        std::string const command
+            = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=330:duration=" + std::to_string(seconds)
+            + " -metadata title='" + title + "' -metadata artist=Tester -b:a 64k '" + path.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path;
+    }
+
+    // Word-timed lyrics written into the song through the lyric-tag library: a line every two
+    // seconds from the first second on.
+    void mark_word_timed_lyrics(fs::path const& song, int lines)
+    {
+        std::string text = "TQS_SYNC 1.0.0.0\r\nTitle=Sung Song\r\nSinger=Tester\r\n";
+        for (int line = 0; line < lines; ++line) {
+            int const begin = 1000 + 2000 * line;
+            char tags[64];
+            std::snprintf(tags, sizeof(tags), "[%02d:%02d:%03d][%02d:%02d:%03d]", begin / 60000, begin / 1000 % 60,
+                begin % 1000, (begin + 1500) / 60000, (begin + 1500) / 1000 % 60, (begin + 1500) % 1000);
+            text += std::string(tags) + "Line " + std::to_string(line + 1) + "\r\n";
+        }
+        auto library = platform::Module::load(fs::path(VELMORA_DIST_DIR) / "TQSGenDll.so");
+        auto reader = platform::Module::load(fs::path(VELMORA_DIST_DIR) / "QXD.so");
+        ASSERT_TRUE(library && reader);
+        auto* mark = library->function<int(char const*, char const*, int)>("TQSMarkingFromBuffer2");
+        ASSERT_NE(mark(song.c_str(), text.c_str(), static_cast<int>(text.size())), 0);
+        ASSERT_EQ(reader->function<int(char const*)>("GetTQSLyricsMode")(song.c_str()), TQSLyricsWordTimed);
+    }
+
+    pid_t start_player(std::vector<std::string> const& arguments)
+    {
+        std::string const program = std::string(VELMORA_DIST_DIR) + "/velmora";
+        std::vector<std::string> words { program };
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = m_environment;
+        for (char** variable = environ; *variable; ++variable)
+            if (std::string_view(*variable).starts_with("ASAN_OPTIONS=")
+                || std::string_view(*variable).starts_with("UBSAN_OPTIONS=")
+                || std::string_view(*variable).starts_with("XAUTHORITY="))
+                environment.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (auto& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        m_started.push_back(pid);
+        return pid;
+    }
+
+    // Where the skin puts a control of the main window, on the screen.
+    std::pair<int, int> screen_point(std::string_view control)
+    {
+        if (!m_controls) {
+            setenv("XDG_CACHE_HOME", (m_directory / "test-cache").c_str(), 1);
+            skin::SkinUnpacker unpacker(VELMORA_DIST_DIR);
+            EXPECT_TRUE(unpacker.unpack(skin::skins_folder(VELMORA_DIST_DIR) / std::string(skin::default_skin_file)));
+            skin::SkinDescription description;
+            EXPECT_TRUE(description.load(unpacker.skin_dir()));
+            m_controls.emplace();
+            skin::SkinSectionLoader loader(skin::theme_none, {});
+            std::string_view const sections[] = { "//Background", "//Controls" };
+            loader.load_sections(*description.find_section_file("MAIN"), *m_controls, sections);
+            auto const* face = m_controls->find("MAIN")->image(0);
+            m_controls->relayout("Controls", face->img_width, face->img_height);
+        }
+        auto const* found = m_controls->find(control);
+        EXPECT_NE(found, nullptr) << control;
+        auto const geometry = output_of("xdotool search --name '^Player$' getwindowgeometry --shell");
+        int x = 0;
+        int y = 0;
+        std::istringstream lines(geometry);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("X="))
+                x = std::stoi(line.substr(2));
+            if (line.starts_with("Y="))
+                y = std::stoi(line.substr(2));
+        }
+        auto const rect = found->rect();
+        return { x + (rect.left + rect.right) / 2, y + (rect.top + rect.bottom) / 2 };
+    }
+
+    void click(std::string_view control)
+    {
+        auto const [x, y] = screen_point(control);
+        std::string const command
+            = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string trace() const
+    {
+        std::ifstream in(m_directory / "trace.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::vector<std::string> lyric_lines_shown() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_directory / "trace.log");
+        for (std::string line; std::getline(in, line);)
+            if (auto at = line.find(": Line "); line.starts_with("lyric line") && at != std::string::npos)
+                lines.push_back(line.substr(at + 2, line.find('\r') - at - 2));
+        return lines;
+    }
+
+    fs::path m_directory;
+    std::string m_block_name;
+    std::vector<std::string> m_environment;
+    std::vector<pid_t> m_started;
+    std::optional<skin::SkinControlList> m_controls;
+};
+
+TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOnExit)
+{
+    auto const sung = make_song("sung.mp3", "Sung Song", 40);
+    auto const other = make_song("other.mp3", "Other Song", 20);
+    mark_word_timed_lyrics(sung, 15);
+
+    auto const player = start_player({ sung.string() });
+    // The block is opened once the player has made it.
+    ASSERT_TRUE(wait_for(
+        [&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(player, 0) != 0; }, 30s));
+    ASSERT_EQ(kill(player, 0), 0) << "the player is running";
+    publication::SharedSongMemory block_memory;
+    ASSERT_TRUE(block_memory.create(m_block_name));
+    ASSERT_TRUE(block_memory.existed_before());
+    auto* block = &block_memory;
+    ASSERT_TRUE(wait_for([&] { return block->play_state() == 2; }, 30s))
+        << "the player plays the song named on its command line";
+    EXPECT_EQ(block->title(), "Sung Song");
+    EXPECT_EQ(block->lyric_kind(), publication::WordTimedData);
+    EXPECT_EQ(block->line_count(), 15);
+    auto const first_position = block->position();
+    ASSERT_TRUE(wait_for([&] { return block->position() > first_position + 500; }, 10s)) << "the position advances";
+
+    ASSERT_TRUE(wait_for([&] { return lyric_lines_shown().size() >= 2; }, 10s)) << "lyric lines reach the strip";
+    auto const lines = lyric_lines_shown();
+    EXPECT_EQ(lines[0], "Line 1");
+    EXPECT_EQ(lines[1], "Line 2");
+
+    click("PAUSE");
+    ASSERT_TRUE(wait_for([&] { return block->play_state() == 3; }, 5s)) << "PAUSE pauses";
+    auto const paused_at = block->position();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(block->position(), paused_at);
+    click("PLAY");
+    ASSERT_TRUE(wait_for([&] { return block->play_state() == 2; }, 5s)) << "PLAY resumes";
+
+    // A second start with another file: it hands the file over and ends; the first plays it.
+    auto const second = start_player({ other.string() });
+    int status = -1;
+    ASSERT_TRUE(wait_for([&] { return waitpid(second, &status, WNOHANG) == second; }, 15s));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(wait_for([&] { return block->title() == "Other Song" && block->play_state() == 2; }, 10s))
+        << "the running player plays the handed-over file; its title is " << block->title();
+    EXPECT_EQ(kill(player, 0), 0) << "one player runs";
+
+    // Twenty more starts at once: every one hands its file over and ends; one player remains.
+    std::vector<pid_t> crowd;
+    for (int start = 0; start < 20; ++start)
+        crowd.push_back(start_player({ other.string() }));
+    for (pid_t pid : crowd) {
+        ASSERT_TRUE(wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60s));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(kill(player, 0), 0);
+    EXPECT_TRUE(wait_for([&] { return block->play_state() == 2; }, 10s));
+
+    // The exit button works ten seconds after the start-up's last step.
+    std::this_thread::sleep_for(10s);
+    click("MAIN_SYS_EXIT");
+    ASSERT_TRUE(wait_for([&] { return waitpid(player, &status, WNOHANG) == player; }, 15s)) << "the player ends";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto const info = common::ProfileFile::load(m_directory / "config" / "Info.ini");
+    EXPECT_TRUE(info.find("MAIN_POS", "xpos") && info.find("MAIN_POS", "width"));
+    EXPECT_GT(info.read_int("MAIN_POS", "width", 0), 0);
+}
+
+} // namespace
+} // namespace velmora::test
