@@ -25,11 +25,6 @@ std::filesystem::path command_directory()
     return (error ? std::filesystem::path(".") : executable.parent_path()) / command_directory_name;
 }
 
-std::expected<std::vector<IndexEntry>, std::string> command_index()
-{
-    return read_command_index(command_directory() / command_index_name);
-}
-
 int print_help(std::FILE* out)
 {
     std::fprintf(out,
@@ -37,7 +32,7 @@ int print_help(std::FILE* out)
         "       velmora-tool --help | --version\n\n"
         "The command-line companion of Velmora, the synchronized-lyrics music player.\n\n"
         "Commands:\n");
-    auto index = command_index();
+    auto index = read_command_index(command_directory() / command_index_name);
     if (!index) {
         std::fprintf(stderr, "velmora-tool: %s\n", index.error().c_str());
         return 1;
@@ -52,7 +47,8 @@ int print_help(std::FILE* out)
 
 int run_command(std::string_view name, std::span<char const* const> arguments)
 {
-    auto index = command_index();
+    auto directory = command_directory();
+    auto index = read_command_index(directory / command_index_name);
     if (!index) {
         std::fprintf(stderr, "velmora-tool: %s\n", index.error().c_str());
         return 1;
@@ -63,7 +59,7 @@ int run_command(std::string_view name, std::span<char const* const> arguments)
             name.data());
         return 2;
     }
-    auto commands = load_command_module(command_directory() / entry->module);
+    auto commands = load_command_module(directory / entry->module);
     if (!commands) {
         std::fprintf(stderr, "velmora-tool: %s\n", commands.error().c_str());
         return 1;
