@@ -1,11 +1,8 @@
-// Audio CD tracks through libcdio-paranoia: 44.1 kHz, 16-bit stereo, 588 frames per sector.
+// Audio CD tracks through libcdio-paranoia (loaded for the first CD track): 44.1 kHz, 16-bit
+// stereo, 588 frames per sector.
 
 #include "engine/cd_track.h"
-
-#include <cdio/cdio.h>
-#include <cdio/logging.h>
-#include <cdio/paranoia/cdda.h>
-#include <cdio/paranoia/paranoia.h>
+#include "engine/cdio_api.h"
 
 #include <algorithm>
 #include <mutex>
@@ -18,22 +15,25 @@ constexpr std::int64_t frames_per_sector = CDIO_CD_FRAMESIZE_RAW / 4;
 void quiet_log_handler(cdio_log_level_t, char const*) { }
 
 struct DriveCloser {
-    void operator()(cdrom_drive_t* drive) const { cdio_cddap_close(drive); }
+    CdioApi const* api;
+    void operator()(cdrom_drive_t* drive) const { api->cdio_cddap_close(drive); }
 };
 struct ParanoiaFreer {
-    void operator()(cdrom_paranoia_t* paranoia) const { cdio_paranoia_free(paranoia); }
+    CdioApi const* api;
+    void operator()(cdrom_paranoia_t* paranoia) const { api->cdio_paranoia_free(paranoia); }
 };
 
 class CdDecoder final : public Decoder {
 public:
-    CdDecoder(std::unique_ptr<cdrom_drive_t, DriveCloser> drive, std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia,
-        lsn_t first, lsn_t last)
-        : m_drive(std::move(drive))
+    CdDecoder(CdioApi const& api, std::unique_ptr<cdrom_drive_t, DriveCloser> drive,
+        std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia, lsn_t first, lsn_t last)
+        : m_api(api)
+        , m_drive(std::move(drive))
         , m_paranoia(std::move(paranoia))
         , m_first(first)
         , m_sectors(last - first + 1)
     {
-        cdio_paranoia_seek(m_paranoia.get(), m_first, SEEK_SET);
+        m_api.cdio_paranoia_seek(m_paranoia.get(), m_first, SEEK_SET);
     }
 
     AudioFormat format() const override { return { 44100, 2, 16 }; }
@@ -49,7 +49,7 @@ public:
             if (m_sector_offset == frames_per_sector) {
                 if (m_next_sector >= m_sectors)
                     break;
-                std::int16_t* sector = cdio_paranoia_read_limited(m_paranoia.get(), nullptr, 5);
+                std::int16_t* sector = m_api.cdio_paranoia_read_limited(m_paranoia.get(), nullptr, 5);
                 if (sector == nullptr)
                     return filled > 0 ? std::expected<std::size_t, EngineError>(filled) : std::unexpected(EngineError::NoCdTrack);
                 std::copy_n(sector, m_sector.size(), m_sector.begin());
@@ -71,7 +71,7 @@ public:
         auto sector = frame / frames_per_sector;
         if (sector > m_sectors)
             return std::unexpected(EngineError::Position);
-        cdio_paranoia_seek(m_paranoia.get(), static_cast<std::int32_t>(m_first + sector), SEEK_SET);
+        m_api.cdio_paranoia_seek(m_paranoia.get(), static_cast<std::int32_t>(m_first + sector), SEEK_SET);
         m_next_sector = sector;
         m_sector_offset = frames_per_sector;
         m_skip = frame % frames_per_sector;
@@ -79,6 +79,7 @@ public:
     }
 
 private:
+    CdioApi const& m_api;
     std::unique_ptr<cdrom_drive_t, DriveCloser> m_drive;
     std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> m_paranoia;
     lsn_t m_first;
@@ -96,30 +97,36 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_cd_decoder(std::filesy
     auto track = read_cd_track_file(track_file);
     if (!track)
         return std::unexpected(track.error());
+    auto const* api = cdio_api();
+    if (api == nullptr)
+        return std::unexpected(EngineError::LibraryMissing);
     static std::once_flag quieted;
-    std::call_once(quieted, [] { cdio_log_set_handler(quiet_log_handler); });
+    std::call_once(quieted, [api] { api->cdio_log_set_handler(quiet_log_handler); });
 
-    CdIo_t* cdio = cdio_open(nullptr, DRIVER_DEVICE);
+    CdIo_t* cdio = api->cdio_open(nullptr, DRIVER_DEVICE);
     if (cdio == nullptr)
         return std::unexpected(EngineError::NoCdDrive);
-    cdrom_drive_t* identified = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+    cdrom_drive_t* identified = api->cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
     if (identified == nullptr) {
-        cdio_destroy(cdio);
+        api->cdio_destroy(cdio);
         return std::unexpected(EngineError::NoCdTrack);
     }
-    std::unique_ptr<cdrom_drive_t, DriveCloser> drive(identified); // closing the drive frees cdio too
+    // Closing the drive frees cdio too.
+    std::unique_ptr<cdrom_drive_t, DriveCloser> drive(identified, DriveCloser { api });
     auto number = static_cast<track_t>(*track);
-    if (cdio_cddap_open(drive.get()) != 0 || number > cdio_cddap_tracks(drive.get()) || !cdio_cddap_track_audiop(drive.get(), number))
+    if (api->cdio_cddap_open(drive.get()) != 0 || number > api->cdio_cddap_tracks(drive.get())
+        || !api->cdio_cddap_track_audiop(drive.get(), number))
         return std::unexpected(EngineError::NoCdTrack);
-    lsn_t first = cdio_cddap_track_firstsector(drive.get(), number);
-    lsn_t last = cdio_cddap_track_lastsector(drive.get(), number);
+    lsn_t first = api->cdio_cddap_track_firstsector(drive.get(), number);
+    lsn_t last = api->cdio_cddap_track_lastsector(drive.get(), number);
     if (first < 0 || last < first)
         return std::unexpected(EngineError::NoCdTrack);
-    std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia(cdio_paranoia_init(drive.get()));
+    std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia(
+        api->cdio_paranoia_init(drive.get()), ParanoiaFreer { api });
     if (!paranoia)
         return std::unexpected(EngineError::NoCdTrack);
-    cdio_paranoia_modeset(paranoia.get(), PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    return std::make_unique<CdDecoder>(std::move(drive), std::move(paranoia), first, last);
+    api->cdio_paranoia_modeset(paranoia.get(), PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    return std::make_unique<CdDecoder>(*api, std::move(drive), std::move(paranoia), first, last);
 }
 
 } // namespace velmora::engine

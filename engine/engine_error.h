@@ -31,7 +31,8 @@ namespace velmora::engine {
     X(NoCdDrive, 20, "there is no CD drive")                                                      \
     X(NoCdTrack, 21, "the CD drive holds no disc or no such audio track")                         \
     X(NotCdTrackFile, 22, "the file is not a CD track shortcut")                                  \
-    X(Decode, 23, "decoding failed")
+    X(Decode, 23, "decoding failed")                                                              \
+    X(LibraryMissing, 24, "a library this kind of source needs cannot be loaded")
 
 enum class EngineError : int {
 #define VELMORA_ENGINE_ERROR_ENUMERATOR(name, number, text) name = number,

@@ -4,6 +4,7 @@
 
 #include <mpg123.h>
 
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -19,10 +20,38 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// libmpg123 reads its own files with a read() call per frame header and another per frame
+// body, a few hundred bytes each: about 2,300 system calls for 30 seconds. It reads ours
+// through stdio with a 64 KiB buffer instead, one call per 64 KiB.
+struct InputFile {
+    static constexpr std::size_t buffer_bytes = 1 << 16;
+    std::unique_ptr<char[]> buffer; // outlives the stream
+    std::unique_ptr<std::FILE, FileCloser> stream;
+};
+
+mpg123_ssize_t read_file(void* file, void* buffer, std::size_t bytes)
+{
+    auto* stream = static_cast<std::FILE*>(file);
+    std::size_t got = std::fread(buffer, 1, bytes, stream);
+    return got == 0 && std::ferror(stream) ? -1 : static_cast<mpg123_ssize_t>(got);
+}
+
+off_t seek_file(void* file, off_t offset, int whence)
+{
+    auto* stream = static_cast<std::FILE*>(file);
+    return fseeko(stream, offset, whence) == 0 ? ftello(stream) : off_t { -1 };
+}
+
 class MpegDecoder final : public Decoder {
 public:
-    MpegDecoder(Handle handle, AudioFormat format, int layer, std::optional<std::int64_t> length, std::int64_t bytes, bool pcm16)
-        : m_handle(std::move(handle))
+    MpegDecoder(InputFile input, Handle handle, AudioFormat format, int layer, std::optional<std::int64_t> length,
+        std::int64_t bytes, bool pcm16)
+        : m_input(std::move(input))
+        , m_handle(std::move(handle))
         , m_format(format)
         , m_layer(layer)
         , m_length(length)
@@ -92,6 +121,7 @@ public:
     }
 
 private:
+    InputFile m_input; // outlives the handle that reads it
     Handle m_handle;
     AudioFormat m_format;
     int m_layer;
@@ -108,6 +138,12 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
 {
     static std::once_flag initialized;
     std::call_once(initialized, [] { mpg123_init(); });
+
+    InputFile input { std::make_unique_for_overwrite<char[]>(InputFile::buffer_bytes), nullptr };
+    input.stream.reset(std::fopen(path.c_str(), "rb"));
+    if (!input.stream)
+        return std::unexpected(EngineError::FileOpen);
+    std::setvbuf(input.stream.get(), input.buffer.get(), _IOFBF, InputFile::buffer_bytes);
 
     int error = MPG123_OK;
     Handle handle(mpg123_new(nullptr, &error));
@@ -126,7 +162,9 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
     mpg123_rates(&rates, &rate_count);
     for (std::size_t i = 0; i < rate_count; ++i)
         mpg123_format(raw, rates[i], MPG123_MONO | MPG123_STEREO, options.pcm16 ? MPG123_ENC_SIGNED_16 : MPG123_ENC_FLOAT_32);
-    if (mpg123_open(raw, path.c_str()) != MPG123_OK)
+    // No clean-up callback: the decoder closes the file after the handle.
+    if (mpg123_replace_reader_handle(raw, read_file, seek_file, nullptr) != MPG123_OK
+        || mpg123_open_handle(raw, input.stream.get()) != MPG123_OK)
         return std::unexpected(EngineError::FileOpen);
     long rate = 0;
     int channels = 0;
@@ -141,7 +179,8 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
     std::error_code size_error;
     auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, size_error));
     AudioFormat format { static_cast<int>(rate), channels, 0 };
-    return std::make_unique<MpegDecoder>(std::move(handle), format, layer, length, size_error ? 0 : bytes, options.pcm16);
+    return std::make_unique<MpegDecoder>(
+        std::move(input), std::move(handle), format, layer, length, size_error ? 0 : bytes, options.pcm16);
 }
 
 } // namespace velmora::engine

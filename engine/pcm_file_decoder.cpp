@@ -1,8 +1,7 @@
-// WAV and AIFF through libsndfile.
+// WAV and AIFF through libsndfile, loaded for the first such file.
 
 #include "engine/file_decoders.h"
-
-#include <sndfile.h>
+#include "engine/sndfile_api.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +10,8 @@ namespace velmora::engine {
 namespace {
 
 struct FileDeleter {
-    void operator()(SNDFILE* file) const { sf_close(file); }
+    SndfileApi const* api;
+    void operator()(SNDFILE* file) const { api->sf_close(file); }
 };
 
 int source_bits(int format)
@@ -34,8 +34,9 @@ int source_bits(int format)
 
 class PcmFileDecoder final : public Decoder {
 public:
-    PcmFileDecoder(std::unique_ptr<SNDFILE, FileDeleter> file, SF_INFO info, std::int64_t bytes)
-        : m_file(std::move(file))
+    PcmFileDecoder(SndfileApi const& api, std::unique_ptr<SNDFILE, FileDeleter> file, SF_INFO info, std::int64_t bytes)
+        : m_api(api)
+        , m_file(std::move(file))
         , m_source_channels(info.channels)
         , m_format { info.samplerate, std::min(info.channels, 2), source_bits(info.format) }
         , m_length(info.frames)
@@ -52,9 +53,9 @@ public:
     {
         auto wanted = static_cast<sf_count_t>(output.size() / m_format.channels);
         if (m_source_channels <= 2)
-            return static_cast<std::size_t>(sf_readf_float(m_file.get(), output.data(), wanted));
+            return static_cast<std::size_t>(m_api.sf_readf_float(m_file.get(), output.data(), wanted));
         m_wide.resize(static_cast<std::size_t>(wanted * m_source_channels));
-        auto got = sf_readf_float(m_file.get(), m_wide.data(), wanted);
+        auto got = m_api.sf_readf_float(m_file.get(), m_wide.data(), wanted);
         fold_to_stereo(m_wide.data(), m_source_channels, static_cast<std::size_t>(got), output.data());
         return static_cast<std::size_t>(got);
     }
@@ -64,17 +65,18 @@ public:
         if (m_source_channels > 2)
             return Decoder::read_pcm16(output);
         auto wanted = static_cast<sf_count_t>(output.size() / m_format.channels);
-        return static_cast<std::size_t>(sf_readf_short(m_file.get(), output.data(), wanted));
+        return static_cast<std::size_t>(m_api.sf_readf_short(m_file.get(), output.data(), wanted));
     }
 
     std::expected<void, EngineError> seek(std::int64_t frame) override
     {
-        if (sf_seek(m_file.get(), frame, SEEK_SET) < 0)
+        if (m_api.sf_seek(m_file.get(), frame, SEEK_SET) < 0)
             return std::unexpected(EngineError::Position);
         return {};
     }
 
 private:
+    SndfileApi const& m_api;
     std::unique_ptr<SNDFILE, FileDeleter> m_file;
     int m_source_channels;
     AudioFormat m_format;
@@ -87,10 +89,13 @@ private:
 
 std::expected<std::unique_ptr<Decoder>, EngineError> open_pcm_file_decoder(std::filesystem::path const& path)
 {
+    auto const* api = sndfile_api();
+    if (api == nullptr)
+        return std::unexpected(EngineError::LibraryMissing);
     SF_INFO info {};
-    std::unique_ptr<SNDFILE, FileDeleter> file(sf_open(path.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, FileDeleter> file(api->sf_open(path.c_str(), SFM_READ, &info), FileDeleter { api });
     if (!file) {
-        switch (sf_error(nullptr)) {
+        switch (api->sf_error(nullptr)) {
         case SF_ERR_UNRECOGNISED_FORMAT:
             return std::unexpected(EngineError::UnknownFormat);
         case SF_ERR_UNSUPPORTED_ENCODING:
@@ -105,7 +110,7 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_pcm_file_decoder(std::
         return std::unexpected(EngineError::DamagedData);
     std::error_code size_error;
     auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, size_error));
-    return std::make_unique<PcmFileDecoder>(std::move(file), info, size_error ? 0 : bytes);
+    return std::make_unique<PcmFileDecoder>(*api, std::move(file), info, size_error ? 0 : bytes);
 }
 
 } // namespace velmora::engine

@@ -66,8 +66,6 @@ int PlaybackEngine::initialize(platform::WindowHandle window, int max_volume, in
     m_sink = SinkChoice::from_environment();
     if (!m_watchdog)
         m_watchdog = std::make_unique<EndOfPlayWatchdog>([this](std::uint64_t generation) { on_watchdog_tick(generation); });
-    if (!m_analyzer)
-        m_analyzer.emplace();
     m_initialized = true;
     return Success;
 }

@@ -106,7 +106,7 @@ private:
     std::mutex m_station_mutex; // the station text is read by the title callback
     std::string m_station;
     StreamTexts m_texts;
-    std::optional<SpectrumAnalyzer> m_analyzer;
+    std::unique_ptr<SpectrumAnalyzer> m_analyzer; // made by the first spectrum read
     std::unique_ptr<EndOfPlayWatchdog> m_watchdog;
 };
 

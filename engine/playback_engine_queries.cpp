@@ -195,7 +195,11 @@ int PlaybackEngine::spectrum(float* out)
     if (channel == nullptr)
         return NoChannel;
     if (!m_analyzer)
-        m_analyzer.emplace();
+        m_analyzer = SpectrumAnalyzer::create();
+    if (!m_analyzer) {
+        std::fill_n(out, spectrum_bins, 0.0f);
+        return result_code(EngineError::LibraryMissing);
+    }
     std::array<float, spectrum_window> samples {};
     channel->recent_samples(samples);
     m_analyzer->magnitudes(samples, std::span<float, spectrum_bins>(out, spectrum_bins));

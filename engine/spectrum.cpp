@@ -1,6 +1,6 @@
 #include "engine/spectrum.h"
 
-#include <fftw3.h>
+#include "engine/fftw_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,15 +58,25 @@ std::mutex& planner_mutex()
 int live_analyzers = 0;
 } // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer()
-    : m_plan(new Plan)
+std::unique_ptr<SpectrumAnalyzer> SpectrumAnalyzer::create()
+{
+    auto const* fftw = fftw_api();
+    if (fftw == nullptr)
+        return nullptr;
+    return std::unique_ptr<SpectrumAnalyzer>(new SpectrumAnalyzer(*fftw));
+}
+
+SpectrumAnalyzer::SpectrumAnalyzer(FftwApi const& fftw)
+    : m_fftw(fftw)
+    , m_plan(new Plan)
     , m_window(spectrum_window)
 {
     std::lock_guard lock(planner_mutex());
     ++live_analyzers;
-    m_plan->input = fftwf_alloc_real(spectrum_window);
-    m_plan->output = fftwf_alloc_complex(spectrum_window / 2 + 1);
-    m_plan->plan = fftwf_plan_dft_r2c_1d(static_cast<int>(spectrum_window), m_plan->input, m_plan->output, FFTW_ESTIMATE);
+    m_plan->input = m_fftw.fftwf_alloc_real(spectrum_window);
+    m_plan->output = m_fftw.fftwf_alloc_complex(spectrum_window / 2 + 1);
+    m_plan->plan
+        = m_fftw.fftwf_plan_dft_r2c_1d(static_cast<int>(spectrum_window), m_plan->input, m_plan->output, FFTW_ESTIMATE);
     // Periodic Hann window, scaled so that a full-scale sine on a bin centre reads 1.0.
     for (std::size_t i = 0; i < spectrum_window; ++i)
         m_window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / spectrum_window));
@@ -78,19 +88,19 @@ SpectrumAnalyzer::SpectrumAnalyzer()
 SpectrumAnalyzer::~SpectrumAnalyzer()
 {
     std::lock_guard lock(planner_mutex());
-    fftwf_destroy_plan(m_plan->plan);
-    fftwf_free(m_plan->input);
-    fftwf_free(m_plan->output);
+    m_fftw.fftwf_destroy_plan(m_plan->plan);
+    m_fftw.fftwf_free(m_plan->input);
+    m_fftw.fftwf_free(m_plan->output);
     delete m_plan;
     if (--live_analyzers == 0)
-        fftwf_cleanup();
+        m_fftw.fftwf_cleanup();
 }
 
 void SpectrumAnalyzer::magnitudes(std::span<float const, spectrum_window> samples, std::span<float, spectrum_bins> out)
 {
     for (std::size_t i = 0; i < spectrum_window; ++i)
         m_plan->input[i] = samples[i] * m_window[i];
-    fftwf_execute(m_plan->plan);
+    m_fftw.fftwf_execute(m_plan->plan);
     for (std::size_t k = 0; k < spectrum_bins; ++k)
         out[k] = std::hypot(m_plan->output[k][0], m_plan->output[k][1]);
 }

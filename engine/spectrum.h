@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -32,9 +33,13 @@ private:
     std::uint64_t m_written { 0 };
 };
 
+struct FftwApi;
+
+// The FFT runs on FFTW, which is loaded by the first analyser made.
 class SpectrumAnalyzer {
 public:
-    SpectrumAnalyzer();
+    // Null when FFTW cannot be loaded.
+    static std::unique_ptr<SpectrumAnalyzer> create();
     ~SpectrumAnalyzer();
     SpectrumAnalyzer(SpectrumAnalyzer const&) = delete;
     SpectrumAnalyzer& operator=(SpectrumAnalyzer const&) = delete;
@@ -42,7 +47,10 @@ public:
     void magnitudes(std::span<float const, spectrum_window> samples, std::span<float, spectrum_bins> out);
 
 private:
+    explicit SpectrumAnalyzer(FftwApi const&);
+
     struct Plan;
+    FftwApi const& m_fftw;
     Plan* m_plan;
     std::vector<float> m_window;
 };

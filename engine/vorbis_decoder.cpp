@@ -1,8 +1,8 @@
-// Ogg Vorbis through libvorbisfile, with sample-accurate seeking.
+// Ogg Vorbis through libvorbisfile (loaded for the first such file), with sample-accurate
+// seeking.
 
 #include "engine/file_decoders.h"
-
-#include <vorbis/vorbisfile.h>
+#include "engine/vorbisfile_api.h"
 
 #include <algorithm>
 
@@ -11,27 +11,30 @@ namespace {
 
 class VorbisDecoder final : public Decoder {
 public:
-    VorbisDecoder() = default;
+    explicit VorbisDecoder(VorbisfileApi const& api)
+        : m_api(api)
+    {
+    }
     ~VorbisDecoder() override
     {
         if (m_open)
-            ov_clear(&m_file);
+            m_api.ov_clear(&m_file);
     }
 
     std::expected<void, EngineError> open(std::filesystem::path const& path)
     {
-        int status = ov_fopen(path.c_str(), &m_file);
+        int status = m_api.ov_fopen(path.c_str(), &m_file);
         if (status != 0)
             return std::unexpected(status == OV_EREAD ? EngineError::FileOpen
                     : status == OV_ENOTVORBIS           ? EngineError::UnsupportedFormat
                                                         : EngineError::DamagedData);
         m_open = true;
-        vorbis_info const* info = ov_info(&m_file, -1);
+        vorbis_info const* info = m_api.ov_info(&m_file, -1);
         if (info == nullptr || info->channels < 1 || info->rate <= 0)
             return std::unexpected(EngineError::DamagedData);
         m_source_channels = info->channels;
         m_format = { static_cast<int>(info->rate), std::min(info->channels, 2), 0 };
-        if (auto total = ov_pcm_total(&m_file, -1); total >= 0)
+        if (auto total = m_api.ov_pcm_total(&m_file, -1); total >= 0)
             m_length = total;
         std::error_code size_error;
         m_bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, size_error));
@@ -50,7 +53,8 @@ public:
         while (filled < wanted) {
             float** planes = nullptr;
             int link = 0;
-            long got = ov_read_float(&m_file, &planes, static_cast<int>(std::min<std::size_t>(wanted - filled, 4096)), &link);
+            long got = m_api.ov_read_float(
+                &m_file, &planes, static_cast<int>(std::min<std::size_t>(wanted - filled, 4096)), &link);
             if (got == OV_HOLE)
                 continue; // a gap in the data (a damaged page): go on with what follows
             if (got < 0)
@@ -59,7 +63,7 @@ public:
                 break;
             // A chained file whose next link changes the layout ends here: the channel's
             // format is fixed.
-            vorbis_info const* info = ov_info(&m_file, link);
+            vorbis_info const* info = m_api.ov_info(&m_file, link);
             if (info == nullptr || info->channels != m_source_channels || info->rate != m_format.sample_rate)
                 break;
             interleave(planes, static_cast<std::size_t>(got), output.data() + filled * m_format.channels);
@@ -70,7 +74,7 @@ public:
 
     std::expected<void, EngineError> seek(std::int64_t frame) override
     {
-        if (ov_pcm_seek(&m_file, frame) != 0)
+        if (m_api.ov_pcm_seek(&m_file, frame) != 0)
             return std::unexpected(EngineError::Position);
         return {};
     }
@@ -90,6 +94,7 @@ private:
         }
     }
 
+    VorbisfileApi const& m_api;
     OggVorbis_File m_file {};
     bool m_open { false };
     int m_source_channels { 0 };
@@ -102,7 +107,10 @@ private:
 
 std::expected<std::unique_ptr<Decoder>, EngineError> open_vorbis_decoder(std::filesystem::path const& path)
 {
-    auto decoder = std::make_unique<VorbisDecoder>();
+    auto const* api = vorbisfile_api();
+    if (api == nullptr)
+        return std::unexpected(EngineError::LibraryMissing);
+    auto decoder = std::make_unique<VorbisDecoder>(*api);
     if (auto opened = decoder->open(path); !opened)
         return std::unexpected(opened.error());
     return decoder;

@@ -3,12 +3,17 @@
 #include "engine/file_decoders.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace velmora::engine {
 namespace {
+
+// Blocks written with one write call.
+constexpr std::size_t blocks_per_write = 8;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -76,29 +81,47 @@ bool extract_wav(std::filesystem::path const& source, std::filesystem::path cons
 
     std::size_t frames_per_block = wav_extraction_block / block_align;
     auto samples_per_block = frames_per_block * static_cast<std::size_t>(format.channels);
-    std::vector<std::int16_t> integers(samples_per_block);
+    // Blocks go out several at a time, in one write call. 16-bit samples are decoded straight
+    // into integers, which on a little-endian machine already holds the file's bytes; 8-bit
+    // samples (and 16-bit ones on a big-endian machine) are converted into bytes.
+    std::vector<std::int16_t> integers(bits == 16 ? samples_per_block * blocks_per_write : 0);
     std::vector<float> floats(bits == 8 ? samples_per_block : 0);
     std::vector<unsigned char> bytes;
+    std::size_t held = 0; // samples in integers not yet written
+    auto write_held = [&] {
+        if (bits == 16 && std::endian::native == std::endian::little) {
+            ok = ok && std::fwrite(integers.data(), sizeof(std::int16_t), held, file.get()) == held;
+            held = 0;
+            return;
+        }
+        for (std::size_t i = 0; i < held; ++i) {
+            auto value = static_cast<std::uint16_t>(integers[i]);
+            bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(value >> 8));
+        }
+        held = 0;
+        ok = ok && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        bytes.clear();
+    };
+
     std::uint64_t written = 0;
-    while (ok && written <= wav_extraction_limit) {
-        auto frames = bits == 8 ? (*decoder)->read(floats) : (*decoder)->read_pcm16(integers);
+    for (std::size_t blocks = 1; ok && written <= wav_extraction_limit; ++blocks) {
+        auto frames = bits == 8 ? (*decoder)->read(floats)
+                                : (*decoder)->read_pcm16(std::span(integers).subspan(held, samples_per_block));
         if (!frames || *frames == 0)
             break;
         auto count = *frames * static_cast<std::size_t>(format.channels);
-        bytes.resize(count * static_cast<std::size_t>(bits / 8));
         if (bits == 8) {
             for (std::size_t i = 0; i < count; ++i)
-                bytes[i] = static_cast<unsigned char>(quantize(floats[i], 128) + 128);
+                bytes.push_back(static_cast<unsigned char>(quantize(floats[i], 128) + 128));
         } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                auto value = static_cast<std::uint16_t>(integers[i]);
-                bytes[2 * i] = static_cast<unsigned char>(value & 0xFF);
-                bytes[2 * i + 1] = static_cast<unsigned char>(value >> 8);
-            }
+            held += count;
         }
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-        written += bytes.size();
+        written += count * static_cast<std::size_t>(bits / 8);
+        if (blocks % blocks_per_write == 0)
+            write_held();
     }
+    write_held();
     header = wav_header(format.channels, format.sample_rate, bits, static_cast<std::uint32_t>(written));
     ok = ok && std::fseek(file.get(), 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
     ok = std::fclose(file.release()) == 0 && ok;

@@ -20,7 +20,9 @@ std::array<float, spectrum_window> sine(double cycles_per_window, double amplitu
 
 TEST(Spectrum, FullScaleSineReadsOne)
 {
-    SpectrumAnalyzer analyzer;
+    auto made = SpectrumAnalyzer::create();
+    ASSERT_TRUE(made);
+    auto& analyzer = *made;
     std::array<float, spectrum_bins> bins {};
     analyzer.magnitudes(sine(46, 1.0), bins);
     auto peak = std::max_element(bins.begin(), bins.end());

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace velmora::engine {
 namespace {
@@ -16,10 +18,11 @@ struct Outcome {
     std::string output;
 };
 
-Outcome run_tool(std::string const& arguments)
+// Runs velmora-tool with "NAME=value" variables (or none) before it.
+Outcome run_tool_with_environment(std::string const& environment, std::string const& arguments)
 {
     Outcome outcome;
-    auto command = std::string(VELMORA_DIST_DIR) + "/velmora-tool " + arguments + " 2>&1";
+    auto command = environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool " + arguments + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
     std::size_t read = 0;
@@ -28,6 +31,11 @@ Outcome run_tool(std::string const& arguments)
     int status = pclose(pipe);
     outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+Outcome run_tool(std::string const& arguments)
+{
+    return run_tool_with_environment("", arguments);
 }
 
 TEST(Tool, DecodeWritesTheFirstThirtySeconds)
@@ -70,6 +78,42 @@ TEST(Tool, PlayPrintsStreamTextsAndTheEnd)
     while (output.starts_with(buffering))
         output.erase(0, buffering.size());
     EXPECT_EQ(output, "(Test FM)\nend of play\n");
+}
+
+// The engine links only libmpg123 and opens the other libraries for the sources and features
+// that need them; the tool loads only the module of its command. The dynamic loader's own
+// account (LD_DEBUG=files) says which libraries a run brought in.
+TEST(Tool, RunsLoadOnlyWhatTheirSourceNeeds)
+{
+    auto directory = test::scratch_directory();
+    struct Case {
+        std::string arguments;
+        std::vector<char const*> loaded;
+        std::vector<char const*> not_loaded;
+    };
+    std::vector<char const*> others { "libsndfile", "libvorbisfile", "libfftw3f", "libasound", "libcdio", "libavformat",
+        "libQt6", "libtag", "libzip" };
+    Case const cases[] = {
+        { "decode " + test::material("long.mp3").string() + " " + (directory / "mp3.wav").string(), { "libmpg123" },
+            others },
+        { "decode " + test::material("long.ogg").string() + " " + (directory / "ogg.wav").string(), { "libvorbisfile" },
+            { "libsndfile", "libfftw3f", "libasound", "libQt6" } },
+        { "decode " + test::material("long-8bit.wav").string() + " " + (directory / "wav.wav").string(),
+            { "libsndfile" }, { "libvorbisfile", "libfftw3f", "libasound", "libQt6" } },
+        // The null sink needs no ALSA; the spectrum needs FFTW.
+        { "play --spectrum " + test::material("short.mp3").string(), { "libfftw3f" },
+            { "libsndfile", "libvorbisfile", "libasound", "libQt6" } },
+    };
+    for (auto const& run : cases) {
+        auto outcome = run_tool_with_environment("LD_DEBUG=files VELMORA_AUDIO=null", run.arguments);
+        EXPECT_EQ(outcome.exit_code, 0) << run.arguments << "\n" << outcome.output;
+        for (auto const* library : run.loaded)
+            EXPECT_NE(outcome.output.find(std::string("file=") + library), std::string::npos)
+                << run.arguments << " loads " << library;
+        for (auto const* library : run.not_loaded)
+            EXPECT_EQ(outcome.output.find(std::string("file=") + library), std::string::npos)
+                << run.arguments << " does not load " << library;
+    }
 }
 
 } // namespace

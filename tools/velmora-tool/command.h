@@ -6,6 +6,12 @@
 //
 // arguments are those after the subcommand name. A command returns the process exit code
 // (0 success, 1 failure, 2 wrong usage) and prints its results on standard output.
+//
+// The build turns each file that registers commands into a command module of its own
+// (velmora-tool-commands/probe.so for probe_command.cpp), linked with only the libraries that
+// file uses, and indexes the commands of every module; velmora-tool loads just the module of
+// the command it runs (tools/velmora-tool/loader/). Other files of this folder are helpers that
+// modules share.
 
 #include <span>
 #include <string_view>
@@ -21,6 +27,7 @@ struct Command {
     CommandFunction run;
 };
 
+// Adds a command to the list its module exports (while the module is being loaded).
 struct CommandRegistrar {
     explicit CommandRegistrar(Command);
 };
