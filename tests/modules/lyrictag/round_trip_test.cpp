@@ -117,9 +117,9 @@ TEST_P(RoundTrip, DeletingTakesOneFormAtATime)
 
 TEST_P(RoundTrip, BinaryTrailerSurvivesAndMovesWithTheAudio)
 {
-    auto spec = lyrics::testing::sample_trailer();
-    spec.audio = bytes();
-    test::write_bytes(m_file, lyrics::testing::build_trailer_file(spec));
+    auto layout = lyrics::testing::sample_trailer();
+    layout.audio = bytes();
+    test::write_bytes(m_file, lyrics::testing::build_trailer_file(layout));
     std::string audio_with_trailer = testing::decoded_audio_md5(m_file);
     EXPECT_EQ(m_modules.mode(m_file), TQSLyricsBinary);
     EXPECT_EQ(m_modules.text(m_file), lyrics::testing::sample_trailer_text);

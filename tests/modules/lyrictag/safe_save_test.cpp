@@ -35,9 +35,9 @@ TEST(TailStart, TrailerOrBytesAfterTheContainer)
     test::write_bytes(file, std::string("FORM\0\0\0\x04" "AIFFxyz", 15));
     EXPECT_EQ(tail_of(file, AudioKind::Aiff), 12u);
 
-    auto spec = lyrics::testing::sample_trailer();
-    spec.audio = std::string(100, 'a');
-    test::write_bytes(file, lyrics::testing::build_trailer_file(spec));
+    auto layout = lyrics::testing::sample_trailer();
+    layout.audio = std::string(100, 'a');
+    test::write_bytes(file, lyrics::testing::build_trailer_file(layout));
     EXPECT_EQ(tail_of(file, AudioKind::Mpeg), 100u);
 }
 
@@ -109,16 +109,16 @@ TEST_F(SafeEdit, LinksAreFollowedAndOddFilesRefused)
 
 TEST_F(SafeEdit, TrailerOffsetsFollowTheAudio)
 {
-    auto spec = lyrics::testing::sample_trailer();
-    spec.audio = std::string(100, 'a');
-    test::write_bytes(file(), lyrics::testing::build_trailer_file(spec));
+    auto layout = lyrics::testing::sample_trailer();
+    layout.audio = std::string(100, 'a');
+    test::write_bytes(file(), lyrics::testing::build_trailer_file(layout));
     auto grow = [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
         test::write_bytes(copy, std::string(1000, 'b') + test::read_bytes(copy));
         return {};
     };
     ASSERT_TRUE(edit_file_safely(file(), AudioKind::Mpeg, grow));
-    spec.audio = std::string(1000, 'b') + std::string(100, 'a');
-    EXPECT_TRUE(test::read_bytes(file()) == lyrics::testing::build_trailer_file(spec));
+    layout.audio = std::string(1000, 'b') + std::string(100, 'a');
+    EXPECT_TRUE(test::read_bytes(file()) == lyrics::testing::build_trailer_file(layout));
 }
 
 } // namespace

@@ -36,29 +36,29 @@ struct BmpSpec {
     std::optional<std::uint32_t> pixel_offset;
 };
 
-Bytes build(BmpSpec const& spec)
+Bytes build(BmpSpec const& layout)
 {
     Bytes out { 'B', 'M' };
-    std::uint32_t headers = 14 + 40 + static_cast<std::uint32_t>(spec.masks.size() * 4 + spec.palette.size() * 4);
-    put32(out, headers + static_cast<std::uint32_t>(spec.pixels.size()));
+    std::uint32_t headers = 14 + 40 + static_cast<std::uint32_t>(layout.masks.size() * 4 + layout.palette.size() * 4);
+    put32(out, headers + static_cast<std::uint32_t>(layout.pixels.size()));
     put32(out, 0);
-    put32(out, spec.pixel_offset.value_or(headers));
+    put32(out, layout.pixel_offset.value_or(headers));
     put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(spec.width));
-    put32(out, static_cast<std::uint32_t>(spec.height));
+    put32(out, static_cast<std::uint32_t>(layout.width));
+    put32(out, static_cast<std::uint32_t>(layout.height));
     put16(out, 1);
-    put16(out, spec.bits);
-    put32(out, spec.compression);
-    put32(out, static_cast<std::uint32_t>(spec.pixels.size()));
+    put16(out, layout.bits);
+    put32(out, layout.compression);
+    put32(out, static_cast<std::uint32_t>(layout.pixels.size()));
     put32(out, 2835);
     put32(out, 2835);
-    put32(out, spec.colours_used);
+    put32(out, layout.colours_used);
     put32(out, 0);
-    for (auto mask : spec.masks)
+    for (auto mask : layout.masks)
         put32(out, mask);
-    for (auto colour : spec.palette)
+    for (auto colour : layout.palette)
         put32(out, colour);
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     return out;
 }
 
@@ -66,7 +66,7 @@ TEST(Dib, ReadsEveryDepthKeepingItAndTheRowOrder)
 {
     struct Case {
         char const* what;
-        BmpSpec spec;
+        BmpSpec layout;
         ColorRef top_left, top_right, bottom_left;
     };
     Case const cases[] = {
@@ -98,9 +98,9 @@ TEST(Dib, ReadsEveryDepthKeepingItAndTheRowOrder)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        auto dib = Dib::parse(build(c.spec));
+        auto dib = Dib::parse(build(c.layout));
         ASSERT_TRUE(dib) << dib.error();
-        EXPECT_EQ(dib->bits_per_pixel(), c.spec.bits);
+        EXPECT_EQ(dib->bits_per_pixel(), c.layout.bits);
         EXPECT_EQ(dib->width(), 2);
         EXPECT_EQ(dib->height(), 2);
         EXPECT_EQ(dib->pixel(0, 0), c.top_left);

@@ -44,9 +44,9 @@ TEST(BinaryLyrics, BuildsWordTimedTextFromTextAndDivisionRecords)
 
 TEST(BinaryLyrics, SegmentOutsideItsLineIsEmpty)
 {
-    auto spec = sample_trailer();
-    spec.timings = { { .begin = 1000, .end = 1400, .position = 20, .length = 9, .text_line = 1 } };
-    auto lyrics = read(build_trailer_file(spec));
+    auto layout = sample_trailer();
+    layout.timings = { { .begin = 1000, .end = 1400, .position = 20, .length = 9, .text_line = 1 } };
+    auto lyrics = read(build_trailer_file(layout));
     ASSERT_TRUE(lyrics);
     EXPECT_EQ(build_word_timed_text(*lyrics), "TQS_SYNC 1.0.0.0\r\nTitle=Song Part\r\nSinger=Singer\r\n\r\n[00:01:000][00:01:400]\r\n");
 }
@@ -54,12 +54,12 @@ TEST(BinaryLyrics, SegmentOutsideItsLineIsEmpty)
 TEST(BinaryLyrics, NoSegmentGivesTheEmptyText)
 {
     testing::TraceCapture trace;
-    auto spec = sample_trailer();
-    spec.timings = {
+    auto layout = sample_trailer();
+    layout.timings = {
         { .begin = 1000, .end = 1400, .length = 3, .attribute = 1 },
         { .begin = 1000, .end = 1400, .length = 3, .text_line = 3 },
     };
-    auto lyrics = read(build_trailer_file(spec));
+    auto lyrics = read(build_trailer_file(layout));
     ASSERT_TRUE(lyrics);
     EXPECT_EQ(build_word_timed_text(*lyrics), "");
     EXPECT_NE(trace.text().find("Check : Get Lyrics\r\n"), std::string::npos);
@@ -67,11 +67,11 @@ TEST(BinaryLyrics, NoSegmentGivesTheEmptyText)
 
 TEST(BinaryLyrics, FullSlotsAndMissingSongInformation)
 {
-    auto spec = sample_trailer();
-    spec.lines = { std::string(30, 'z') };
-    spec.timings = { { .begin = 1, .end = 2, .position = 20, .length = 4 } };
-    spec.song_information = false;
-    auto lyrics = read(build_trailer_file(spec));
+    auto layout = sample_trailer();
+    layout.lines = { std::string(30, 'z') };
+    layout.timings = { { .begin = 1, .end = 2, .position = 20, .length = 4 } };
+    layout.song_information = false;
+    auto lyrics = read(build_trailer_file(layout));
     ASSERT_TRUE(lyrics);
     EXPECT_EQ(lyrics->lines[0], std::string(24, 'z'));
     EXPECT_EQ(build_word_timed_text(*lyrics), "TQS_SYNC 1.0.0.0\r\nTitle= \r\nSinger=\r\n[00:00:001][00:00:002]zzzz\r\n");
@@ -87,9 +87,9 @@ class DamagedTrailer : public ::testing::TestWithParam<DamageCase> { };
 
 TEST_P(DamagedTrailer, GivesTheNeutralResult)
 {
-    auto spec = sample_trailer();
-    GetParam().damage(spec);
-    auto file = build_trailer_file(spec);
+    auto layout = sample_trailer();
+    GetParam().damage(layout);
+    auto file = build_trailer_file(layout);
     auto lyrics = read(file);
     if (GetParam().failure) {
         ASSERT_FALSE(lyrics);
@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedTrailer,
 
 TEST(BinaryLyrics, PartialRecordAtTheEndIsLeftUnread)
 {
-    auto spec = sample_trailer();
-    spec.timing_tail = "0123456789";
-    auto lyrics = read(build_trailer_file(spec));
+    auto layout = sample_trailer();
+    layout.timing_tail = "0123456789";
+    auto lyrics = read(build_trailer_file(layout));
     ASSERT_TRUE(lyrics);
     EXPECT_EQ(lyrics->timings.size(), 5u);
 }
@@ -154,15 +154,15 @@ TEST_F(TrailerFile, TracesWhyItGaveNothing)
     EXPECT_EQ(read_binary_lyrics_text(m_path), "");
     EXPECT_NE(trace.text().find("No file!!!\r\nError : Get Info\r\n"), std::string::npos);
 
-    auto spec = sample_trailer();
-    spec.line_count = -1;
-    write(build_trailer_file(spec));
+    auto layout = sample_trailer();
+    layout.line_count = -1;
+    write(build_trailer_file(layout));
     EXPECT_EQ(read_binary_lyrics_text(m_path), "");
     EXPECT_NE(trace.text().find("Fail : Get Lyrics\r\nError : Get Info\r\n"), std::string::npos);
 
-    spec = sample_trailer();
-    spec.timing_end = 5;
-    write(build_trailer_file(spec));
+    layout = sample_trailer();
+    layout.timing_end = 5;
+    write(build_trailer_file(layout));
     EXPECT_EQ(read_binary_lyrics_text(m_path), "");
     EXPECT_NE(trace.text().find("Fail : Get Sync\r\nError : Get Info\r\n"), std::string::npos);
 }

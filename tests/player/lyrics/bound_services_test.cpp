@@ -30,9 +30,9 @@ TEST(BoundLyricTagLibrary, LoadsOnFirstUseAndMarksTheFile)
     EXPECT_EQ(marking.mark_from_binary_lyrics(file), binary_marking_failed);
     EXPECT_FALSE(library.is_created()); // nothing to write, nothing loaded
 
-    auto spec = testing::sample_trailer();
-    spec.audio = test::read_bytes(file);
-    test::write_bytes(file, testing::build_trailer_file(spec));
+    auto layout = testing::sample_trailer();
+    layout.audio = test::read_bytes(file);
+    test::write_bytes(file, testing::build_trailer_file(layout));
     EXPECT_EQ(marking.mark_from_binary_lyrics(file), binary_marking_done);
     EXPECT_TRUE(library.is_created());
 

@@ -8,9 +8,9 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
-    auto spec = velmora::lyrics::testing::sample_trailer();
-    spec.audio = std::string(64, 'A');
-    spec.timing_tail = "partial";
-    std::ofstream(argv[1], std::ios::binary) << velmora::lyrics::testing::build_trailer_file(spec);
+    auto layout = velmora::lyrics::testing::sample_trailer();
+    layout.audio = std::string(64, 'A');
+    layout.timing_tail = "partial";
+    std::ofstream(argv[1], std::ios::binary) << velmora::lyrics::testing::build_trailer_file(layout);
     return 0;
 }

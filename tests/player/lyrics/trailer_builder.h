@@ -42,16 +42,16 @@ inline std::string field(std::string const& text, std::size_t width)
 }
 
 // [audio][line chunk][timing chunk][song information at end - 512][control at end - 256]
-inline std::string build_trailer_file(TrailerSpec const& spec)
+inline std::string build_trailer_file(TrailerSpec const& layout)
 {
-    std::string file = spec.audio;
+    std::string file = layout.audio;
     auto line_chunk = static_cast<std::uint32_t>(file.size());
     file += "LTAG";
-    for (auto const& line : spec.lines)
+    for (auto const& line : layout.lines)
         file += field(line, 24);
     auto timing_chunk = static_cast<std::uint32_t>(file.size());
     file += "STAG";
-    for (auto const& record : spec.timings) {
+    for (auto const& record : layout.timings) {
         std::string bytes(23, '\0');
         put_int32(bytes, 0, static_cast<std::uint32_t>(record.begin));
         put_int32(bytes, 4, static_cast<std::uint32_t>(record.end));
@@ -63,25 +63,25 @@ inline std::string build_trailer_file(TrailerSpec const& spec)
         put_int32(bytes, 19, static_cast<std::uint32_t>(record.skip));
         file += bytes;
     }
-    file += spec.timing_tail;
+    file += layout.timing_tail;
     auto timing_end = static_cast<std::uint32_t>(file.size());
 
     std::string song(256, '\0');
-    if (spec.song_information) {
+    if (layout.song_information) {
         std::memcpy(song.data(), "LTAG\x01\x02", 6);
-        std::memcpy(song.data() + 6, field(spec.title_first, 40).data(), 40);
-        std::memcpy(song.data() + 46, field(spec.title_second, 40).data(), 40);
-        std::memcpy(song.data() + 126, field(spec.singer, 20).data(), 20);
+        std::memcpy(song.data() + 6, field(layout.title_first, 40).data(), 40);
+        std::memcpy(song.data() + 46, field(layout.title_second, 40).data(), 40);
+        std::memcpy(song.data() + 126, field(layout.singer, 20).data(), 20);
     }
     file += song;
 
     std::string control(256, '\0');
     std::memcpy(control.data(), "CTAG", 4);
-    control[4] = static_cast<char>(spec.layout_type);
-    put_int32(control, 5, static_cast<std::uint32_t>(spec.line_count.value_or(static_cast<std::int32_t>(spec.lines.size()))));
-    put_int32(control, 13, spec.line_chunk.value_or(line_chunk));
-    put_int32(control, 17, spec.timing_chunk.value_or(timing_chunk));
-    put_int32(control, 21, spec.timing_end.value_or(timing_end));
+    control[4] = static_cast<char>(layout.layout_type);
+    put_int32(control, 5, static_cast<std::uint32_t>(layout.line_count.value_or(static_cast<std::int32_t>(layout.lines.size()))));
+    put_int32(control, 13, layout.line_chunk.value_or(line_chunk));
+    put_int32(control, 17, layout.timing_chunk.value_or(timing_chunk));
+    put_int32(control, 21, layout.timing_end.value_or(timing_end));
     file += control;
     return file;
 }
@@ -90,16 +90,16 @@ inline std::string build_trailer_file(TrailerSpec const& spec)
 // whose text line does not exist.
 inline TrailerSpec sample_trailer()
 {
-    TrailerSpec spec;
-    spec.lines = { "Hello world", "Bye" };
-    spec.timings = {
+    TrailerSpec layout;
+    layout.lines = { "Hello world", "Bye" };
+    layout.timings = {
         { .begin = 1000, .end = 1400, .position = 0, .length = 5, .line = 0, .text_line = 0, .attribute = 0 },
         { .begin = 1500, .end = 2000, .position = 6, .length = 5, .line = 0, .text_line = 0, .attribute = 0 },
         { .begin = 2500, .end = 3000, .position = 0, .length = 3, .line = 1, .text_line = 1, .attribute = 7 },
         { .begin = 4000, .end = 4500, .position = 0, .length = 3, .line = 1, .text_line = 1, .attribute = 5 },
         { .begin = 5000, .end = 5500, .position = 0, .length = 2, .line = 2, .text_line = 9, .attribute = 0 },
     };
-    return spec;
+    return layout;
 }
 
 inline std::string const sample_trailer_text = "TQS_SYNC 1.0.0.0\r\nTitle=Song Part\r\nSinger=Singer\r\n"
