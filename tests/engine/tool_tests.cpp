@@ -80,6 +80,28 @@ TEST(Tool, PlayPrintsStreamTextsAndTheEnd)
     EXPECT_EQ(output, "(Test FM)\nend of play\n");
 }
 
+// Without --lyrics, play follows the lyrics the song file carries, as the player does.
+TEST(Tool, PlayFollowsTheSongsOwnLyrics)
+{
+    auto directory = test::scratch_directory();
+    auto song = directory / "sung.mp3";
+    std::filesystem::copy_file(test::material("short.mp3"), song);
+    auto lyric_file = directory / "sung-words.lrc";
+    std::FILE* file = std::fopen(lyric_file.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[00:00.10]First light\n[00:00.60]Second light\n", file);
+    std::fclose(file);
+    auto written = run_tool("lyrics write " + song.string() + " " + lyric_file.string());
+    ASSERT_EQ(written.exit_code, 0) << written.output;
+
+    auto played = run_tool("play " + song.string());
+    EXPECT_EQ(played.exit_code, 0) << played.output;
+    EXPECT_EQ(played.output, "[00:00] First light\n[00:00] Second light\nend of play\n");
+
+    auto missing = run_tool("play --lyrics " + (directory / "none.lrc").string() + " " + song.string());
+    EXPECT_EQ(missing.exit_code, 1);
+}
+
 // The engine links only libmpg123 and opens the other libraries for the sources and features
 // that need them; the tool loads only the module of its command. The dynamic loader's own
 // account (LD_DEBUG=files) says which libraries a run brought in.

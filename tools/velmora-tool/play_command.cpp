@@ -1,6 +1,8 @@
 // velmora-tool play FILE|URL: headless playback through TQSPlayer.so on a window of the system
 // layer, as the player does it: stream texts and the end of the song arrive as messages.
-//   --lyrics FILE      prints each line of a line-timed lyric file as it becomes current
+//   --lyrics FILE      prints each line of a lyric file (line-timed or word-timed) as it becomes
+//                      current; without it, the lyrics the song file itself carries (read
+//                      through QXD.so, as the player reads them), if any
 //   --equalizer LIST   ten band sliders and the pre-amplifier, 0..24 with 12 flat ("12,...,12,12")
 //   --spectrum         reads the spectrum ten times a second, as the player's display does, and
 //                      draws it on the terminal
@@ -12,10 +14,10 @@
 #include "platform/core/message_loop.h"
 #include "platform/core/window.h"
 
-#if __has_include("player/lyrics/lyric_document.h")
+#include "player/binding/lyric_tag_bindings.h"
+#include "player/binding/module_binding.h"
 #include "player/lyrics/lyric_document.h"
-#define VELMORA_TOOL_LYRICS 1
-#endif
+#include "player/lyrics/lyric_tag_records.h"
 
 #include <array>
 #include <cmath>
@@ -82,6 +84,26 @@ std::optional<PlayOptions> parse(std::span<char const* const> arguments)
     return options;
 }
 
+// The lyric text to follow: the given file's, else the song file's own; nothing for a stream
+// or a song without lyrics.
+std::optional<std::string> lyric_text(PlayOptions const& options)
+{
+    if (options.lyrics) {
+        std::ifstream file(*options.lyrics, std::ios::binary);
+        std::string text { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+        if (!file)
+            return std::nullopt;
+        return text;
+    }
+    binding::LyricReaderBinding reader;
+    if (!reader.load(binding::ModuleBinding::module_path(binding::LyricReaderBinding::system_name)))
+        return std::nullopt;
+    auto const* record = static_cast<TQSDataCls const*>(reader.get_tqs_data_cls(options.source.c_str()));
+    if (record == nullptr || record->text == nullptr || *record->text == '\0')
+        return std::nullopt;
+    return std::string(record->text);
+}
+
 // One terminal line of 32 bars, logarithmically spaced as the player's display spaces them.
 void draw_spectrum(std::array<float, 1024> const& bins)
 {
@@ -122,31 +144,24 @@ int run_play(std::span<char const* const> arguments)
             } else if (message == messages::EngineEndOfPlay && wparam == 1) {
                 std::printf("%send of play\n", terminal && options->spectrum ? "\n" : "");
                 platform::post_quit_message(0);
-#ifdef VELMORA_TOOL_LYRICS
             } else if (message == messages::LyricLineChanged && lparam != 0) {
                 auto const* line = reinterpret_cast<lyrics::LyricLine const*>(lparam);
                 if (line->text)
                     std::printf("[%02d:%02d] %s\n", line->time / 6000, line->time / 100 % 60, line->text->c_str());
-#endif
             }
             std::fflush(stdout);
             return 0;
         } });
 
-#ifdef VELMORA_TOOL_LYRICS
     lyrics::LyricDocument document;
-    if (options->lyrics) {
-        std::ifstream file(*options->lyrics, std::ios::binary);
-        std::string text { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
-        if (!file || !document.load(window, text, options->source)) {
-            std::fprintf(stderr, "velmora-tool: %s holds no time-tagged lyrics\n", options->lyrics->c_str());
-            return 1;
-        }
+    auto text = lyric_text(*options);
+    bool const follow_lyrics = text && document.load(window, *text, options->source);
+    if (options->lyrics && !follow_lyrics) {
+        std::fprintf(stderr, "velmora-tool: %s holds no time-tagged lyrics\n", options->lyrics->c_str());
+        engine->function<engine::exports::ReleaseFunction>("Release")();
+        platform::destroy_window(window);
+        return 1;
     }
-#else
-    if (options->lyrics)
-        std::fprintf(stderr, "velmora-tool: this build has no lyric document; playing without lyrics\n");
-#endif
     if (options->equalizer) {
         engine->function<engine::exports::SetEQualizerValueFunction>("SetEQualizerValue")(options->equalizer->data(), options->equalizer->back());
         engine->call("EnableEQualizer", 1);
@@ -162,17 +177,15 @@ int run_play(std::span<char const* const> arguments)
     if (options->equalizer)
         engine->call("EnableEQualizer", 1);
 
-    bool timed = options->lyrics.has_value() || options->spectrum;
+    bool timed = follow_lyrics || options->spectrum;
     if (timed)
         platform::set_timer(window, display_timer, 100);
     std::array<float, 1024> bins {};
     int exit_code = platform::run_message_loop([&](platform::Message const& message) {
         if (message.window != window || message.message != messages::Timer || message.wparam != display_timer)
             return false;
-#ifdef VELMORA_TOOL_LYRICS
-        if (options->lyrics && engine->call("GetCurrentPlayState") == 2)
+        if (follow_lyrics && engine->call("GetCurrentPlayState") == 2)
             document.advance(static_cast<std::uint32_t>(std::max(engine->call("GetCurrentPlayTime"), 0)));
-#endif
         if (options->spectrum && engine->function<engine::exports::GetSpectrumData1024Function>("GetSpectrumData1024")(bins.data()) == -919
             && terminal)
             draw_spectrum(bins);
