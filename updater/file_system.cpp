@@ -1,10 +1,28 @@
 #include "updater/file_system.h"
 
-#include <cstdio>
+#include "common/file_io.h"
+#include "updater/update_paths.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmora::updater {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A backup must be on disk before the file it keeps is deleted.
+bool flush_to_disk(fs::path const& path)
+{
+    int const descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool const flushed = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && flushed;
+}
+
+} // namespace
 
 bool DiskFileSystem::exists(fs::path const& path)
 {
@@ -22,13 +40,25 @@ bool DiskFileSystem::remove(fs::path const& path)
 bool DiskFileSystem::copy_new(fs::path const& from, fs::path const& to)
 {
     std::error_code error;
-    return fs::copy_file(from, to, fs::copy_options::none, error) && !error;
+    if (!fs::copy_file(from, to, fs::copy_options::none, error) || error)
+        return false;
+    if (flush_to_disk(to))
+        return true;
+    remove(to);
+    return false;
 }
 
 bool DiskFileSystem::copy_over(fs::path const& from, fs::path const& to)
 {
+    fs::path const copy = to.string() + std::string(restore_copy_suffix);
     std::error_code error;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error;
+    if (fs::copy_file(from, copy, fs::copy_options::overwrite_existing, error) && !error && flush_to_disk(copy)) {
+        fs::rename(copy, to, error);
+        if (!error)
+            return true;
+    }
+    remove(copy);
+    return false;
 }
 
 bool DiskFileSystem::move(fs::path const& from, fs::path const& to)
@@ -54,6 +84,11 @@ bool DiskFileSystem::create_directories(fs::path const& path)
     std::error_code error;
     fs::create_directories(path, error);
     return !error && fs::is_directory(path, error);
+}
+
+bool DiskFileSystem::write_file(fs::path const& path, std::string_view contents)
+{
+    return common::write_file_atomically(path, contents);
 }
 
 } // namespace velmora::updater

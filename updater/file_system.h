@@ -3,6 +3,7 @@
 // step can be made to fail in tests. Each operation says whether it succeeded.
 
 #include <filesystem>
+#include <string_view>
 
 namespace velmora::updater {
 
@@ -13,13 +14,18 @@ public:
     virtual bool exists(std::filesystem::path const&) = 0;
     // True when the file is gone afterwards (also when it never existed).
     virtual bool remove(std::filesystem::path const&) = 0;
-    // Copies contents and permissions; fails when `to` exists.
+    // Copies contents and permissions; fails when `to` exists. The copy is on disk when this
+    // returns.
     virtual bool copy_new(std::filesystem::path const& from, std::filesystem::path const& to) = 0;
-    // Copies contents and permissions over an existing or missing `to`.
+    // Replaces `to` (existing or missing) by a copy of `from` with its permissions, in one step:
+    // the copy is made beside `to` ("<to>.lfnew") and renamed over it, so a process that runs
+    // or maps the old file keeps it intact.
     virtual bool copy_over(std::filesystem::path const& from, std::filesystem::path const& to) = 0;
     // Renames, or copies and removes across file systems. Fails when `to` exists.
     virtual bool move(std::filesystem::path const& from, std::filesystem::path const& to) = 0;
     virtual bool create_directories(std::filesystem::path const&) = 0;
+    // Writes a small file in one step (a temporary renamed over it) and flushes it to disk.
+    virtual bool write_file(std::filesystem::path const&, std::string_view contents) = 0;
 };
 
 // The real disk.
@@ -31,6 +37,7 @@ public:
     bool copy_over(std::filesystem::path const& from, std::filesystem::path const& to) override;
     bool move(std::filesystem::path const& from, std::filesystem::path const& to) override;
     bool create_directories(std::filesystem::path const&) override;
+    bool write_file(std::filesystem::path const&, std::string_view contents) override;
 };
 
 } // namespace velmora::updater

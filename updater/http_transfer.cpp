@@ -1,6 +1,7 @@
 #include "updater/http_transfer.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -133,7 +134,9 @@ std::expected<void, std::string> download_file(std::string const& url, std::file
     curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, report_progress);
     curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &sink);
     auto const code = curl_easy_perform(handle.get());
-    bool const closed = std::fclose(output) == 0;
+    // On disk before it replaces an installed file whose backup is then removed.
+    bool const synced = std::fflush(output) == 0 && ::fsync(fileno(output)) == 0;
+    bool const closed = std::fclose(output) == 0 && synced;
 
     std::string error;
     if (sink.expired)

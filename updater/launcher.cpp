@@ -35,6 +35,10 @@ bool spawn_detached(std::string const& program, std::vector<std::string> const& 
     // The child changes into the working directory before exec.
     if (!working_directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
+    // It inherits nothing but the standard streams, and drops the rest before we go on: a
+    // descriptor closed only on exec would keep the installation's lock (update_journal.h)
+    // for a moment after we released it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
     pid_t child = 0;
     int const result = search_path ? posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ)

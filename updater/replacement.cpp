@@ -54,11 +54,15 @@ int Replacement::run()
     common::trace("###모든 파일을 다운로드 하였습니다.");
     try {
         check_downloads();
+        write_journal(UpdateJournal::Phase::BackingUp, BackupNotCreated);
         remove_stale_backups();
         create_backups();
+        write_journal(UpdateJournal::Phase::Replacing, BackupNotCreated);
         delete_targets();
         move_downloads();
+        write_journal(UpdateJournal::Phase::Committed, TemporaryNotMoved);
         remove_backups();
+        m_files.remove(journal_path(m_list.base_directory));
         return 0;
     } catch (CUpdateException const& error) {
         switch (error.code()) {
@@ -77,6 +81,9 @@ int Replacement::run()
         restore();
         remove_backups();
         remove_downloads();
+        // A kept backup leaves the journal too: the next start tries to put it back again.
+        if (m_kept_backups.empty())
+            m_files.remove(journal_path(m_list.base_directory));
         return error.code();
     }
 }
@@ -90,6 +97,23 @@ void Replacement::check_downloads()
         if (!target)
             throw CUpdateException(DownloadCountMismatch);
         m_targets.push_back(std::move(*target));
+    }
+}
+
+// The journal names every target once, with whether it is installed now (and so gets a
+// backup), and every download.
+void Replacement::write_journal(UpdateJournal::Phase phase, int failure_code)
+{
+    if (phase == UpdateJournal::Phase::BackingUp) {
+        for (auto const& target : m_targets)
+            if (std::ranges::find(m_journal.targets, target, &UpdateJournal::Target::path) == m_journal.targets.end())
+                m_journal.targets.push_back({ target, m_files.exists(target) });
+        m_journal.downloads = m_downloaded;
+    }
+    m_journal.phase = phase;
+    if (!m_files.write_file(journal_path(m_list.base_directory), m_journal.text())) {
+        common::trace("%s cannot be written", journal_path(m_list.base_directory).c_str());
+        throw CUpdateException(failure_code);
     }
 }
 

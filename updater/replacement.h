@@ -12,8 +12,14 @@
 // On any failure the deleted targets are copied back from their backups, files placed where
 // none was installed are removed, the backups and the remaining downloads are removed. A
 // backup that cannot be copied back is kept, so no installed file is ever lost.
+//
+// From step 2 to the end a journal in the installation (update_journal.h) says how far the
+// run got, so that a process that dies on the way leaves an installation the next start puts
+// back together. A journal that cannot be written counts as the step it guards: 25204 before
+// the backups are complete, 25203 once the targets are being replaced.
 
 #include "updater/file_system.h"
+#include "updater/update_journal.h"
 #include "updater/update_list.h"
 
 #include <chrono>
@@ -40,6 +46,7 @@ private:
     void remove_backups();
     void restore();
     void remove_downloads();
+    void write_journal(UpdateJournal::Phase, int failure_code);
 
     FileSystem& m_files;
     UpdateList const& m_list;
@@ -50,6 +57,7 @@ private:
     std::vector<std::filesystem::path> m_deleted;  // installed targets deleted in this run
     std::vector<std::filesystem::path> m_placed;   // targets that did not exist before this run
     std::vector<std::filesystem::path> m_kept_backups; // backups that could not be restored
+    UpdateJournal m_journal;
 };
 
 } // namespace velmora::updater

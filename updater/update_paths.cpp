@@ -18,15 +18,31 @@ std::optional<std::filesystem::path> refuse(std::string_view target, char const*
     return std::nullopt;
 }
 
-bool lies_below(std::filesystem::path const& path, std::filesystem::path const& directory)
+bool is_working_file(std::filesystem::path const& path)
 {
-    auto const relative = path.lexically_relative(directory);
+    auto const name = path.filename().string();
+    return name.ends_with(temporary_suffix) || name.ends_with(backup_suffix) || name.ends_with(restore_copy_suffix)
+        || name == journal_file_name;
+}
+
+// "/opt/velmora/" -> "/opt/velmora", so that paths below it compare element by element.
+std::filesystem::path without_trailing_separator(std::filesystem::path const& directory)
+{
+    auto normal = directory.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path())
+        normal = normal.parent_path();
+    return normal;
+}
+
+} // namespace
+
+bool lies_inside(std::filesystem::path const& path, std::filesystem::path const& directory)
+{
+    auto const relative = path.lexically_normal().lexically_relative(without_trailing_separator(directory));
     if (relative.empty() || relative == ".")
         return false;
     return *relative.begin() != "..";
 }
-
-} // namespace
 
 std::optional<std::filesystem::path> resolve_target(std::filesystem::path const& base_directory, std::string_view target)
 {
@@ -39,14 +55,14 @@ std::optional<std::filesystem::path> resolve_target(std::filesystem::path const&
     }
     // Backslashes separate folders in targets written for every platform.
     std::string const relative = common::replace_character(target, '\\', '/');
-    auto base = base_directory.lexically_normal();
-    if (!base.has_filename() && base.has_parent_path())
-        base = base.parent_path(); // "/opt/velmora/" -> "/opt/velmora"
+    auto const base = without_trailing_separator(base_directory);
     auto const path = std::filesystem::path(base.string() + "/" + relative).lexically_normal();
     if (!path.has_filename())
         return refuse(target, "no file name");
-    if (!lies_below(path, base))
+    if (!lies_inside(path, base))
         return refuse(target, "outside the installation");
+    if (is_working_file(path))
+        return refuse(target, "a working file of the updater");
     return path;
 }
 

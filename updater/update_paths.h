@@ -13,13 +13,20 @@ namespace velmora::updater {
 
 inline constexpr std::string_view temporary_suffix = ".upf";
 inline constexpr std::string_view backup_suffix = ".lfbak";
+inline constexpr std::string_view restore_copy_suffix = ".lfnew"; // a backup on its way back
+inline constexpr std::string_view journal_file_name = "Uplift.lfjournal"; // see update_journal.h
+
+// True when path lies below directory (both lexically normal, or made so).
+bool lies_inside(std::filesystem::path const& path, std::filesystem::path const& directory);
 
 // The target text is a path relative to the installation, "/" or "\" separated
 // ("Skins/a.tavio"). An update never writes outside its installation: a target that names a
 // system directory ("SYSDIR/x.dll"), a drive ("C:/x/y.dll"), or that leaves the base
 // directory after "." and ".." are resolved is refused (nullopt) with a trace, as is one that
-// names no file.
-std::optional<std::filesystem::path> resolve_target(std::filesystem::path const& base_directory, std::string_view target);
+// names no file or names one of the updater's own working files (".upf", ".lfbak", ".lfnew",
+// the journal), which the replacement would otherwise take for its own.
+std::optional<std::filesystem::path> resolve_target(
+    std::filesystem::path const& base_directory, std::string_view target);
 
 // base directory + the URL's last component ("a.dll" of "http://h/x/a.dll") + ".upf".
 std::filesystem::path temporary_path(std::filesystem::path const& base_directory, std::string_view url);

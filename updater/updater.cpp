@@ -7,6 +7,7 @@
 #include "updater/main_program.h"
 #include "updater/update_decision.h"
 #include "updater/update_exception.h"
+#include "updater/update_journal.h"
 
 #include <exception>
 
@@ -61,6 +62,14 @@ int run_updater(std::string_view command, UpdaterSetup const& setup, UpdateRunRe
 {
     common::trace("RunUpdater==>");
     common::trace("%.*s", static_cast<int>(command.size()), command.data());
+    // One updater at a time per installation; the one at work starts the main program. An
+    // update a dead process left half done is put right before anything else is decided.
+    auto const lock = InstallationLock::try_acquire(setup.program_directory);
+    if (!lock) {
+        common::trace("RunUpdater: another updater is at work in %s", setup.program_directory.c_str());
+        return NotForUsOrFailed;
+    }
+    recover_interrupted_update(*setup.files, setup.program_directory, *lock);
     UpdateDecision decision(setup.program_directory, setup.fetch_limits);
     auto& record = decision.record();
     auto& notice = setup.presenter->notice();
@@ -116,6 +125,8 @@ int run_execute(int key, std::string_view text, UpdaterSetup const& setup)
         common::trace("### Default Version File Name(TQSVersion.dll) ###");
         version_file_name = common::default_version_file_name;
     }
+    if (auto const lock = InstallationLock::try_acquire(setup.program_directory))
+        recover_interrupted_update(*setup.files, setup.program_directory, *lock);
     common::LocalVersionRecord record;
     common::load_local_version(record, setup.program_directory, version_file_name);
     reread_execute_file(record);

@@ -2,6 +2,7 @@
 
 #include "common/trace.h"
 #include "platform/core/module.h"
+#include "updater/update_journal.h"
 
 #include <cstdlib>
 
@@ -85,6 +86,10 @@ int run_updater_launcher(std::string_view command_line, HandOffSetup const& setu
 
 HandOff run_update_hand_off(std::string_view command_line, HandOffSetup const& setup)
 {
+    // An update a dead updater left half done is put right before the player uses its files;
+    // the updater program itself may be among them.
+    if (updater::recover_installation(setup.player_directory) == updater::Recovery::Recovered)
+        common::trace("---- Update: an interrupted update was put right ---- \r\n");
     if (command_line.empty()) {
         auto const check = check_string(setup);
         if (check.empty())

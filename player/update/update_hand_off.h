@@ -6,7 +6,8 @@
 // "Update Complete".
 //
 // Start-up calls run_update_hand_off after it owns the single-instance mutex and before any
-// window exists; the GUI supplies the host (message box, mutex).
+// window exists; the GUI supplies the host (message box, mutex). It first puts right an update
+// whose process died half-way (updater/update_journal.h), whatever the command line.
 
 #include "updater/launcher.h"
 

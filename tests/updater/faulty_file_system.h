@@ -15,6 +15,7 @@ enum class Operation {
     CopyOver,
     Move,
     CreateDirectories,
+    WriteFile,
 };
 
 class FaultyFileSystem final : public FileSystem {
@@ -48,6 +49,10 @@ public:
     bool create_directories(std::filesystem::path const& path) override
     {
         return !fails(Operation::CreateDirectories, path) && m_disk.create_directories(path);
+    }
+    bool write_file(std::filesystem::path const& path, std::string_view contents) override
+    {
+        return !fails(Operation::WriteFile, path) && m_disk.write_file(path, contents);
     }
 
 private:

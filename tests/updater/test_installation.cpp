@@ -84,7 +84,7 @@ std::vector<std::string> TestInstallation::leftovers() const
     std::vector<std::string> found;
     for (auto const& entry : fs::recursive_directory_iterator(m_directory)) {
         auto const name = entry.path().filename().string();
-        if (name.ends_with(".upf") || name.ends_with(".lfbak"))
+        if (name.ends_with(".upf") || name.ends_with(".lfbak") || name.ends_with(".lfnew") || name == "Uplift.lfjournal")
             found.push_back(fs::relative(entry.path(), m_directory).string());
     }
     return found;

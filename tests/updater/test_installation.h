@@ -34,7 +34,7 @@ public:
     // Every file below the directory (relative path -> content), but the main program's
     // records of its starts.
     std::map<std::string, std::string> snapshot() const;
-    // Files whose names end in ".upf" or ".lfbak".
+    // The updater's working files: names ending in ".upf", ".lfbak" or ".lfnew", and its journal.
     std::vector<std::string> leftovers() const;
 
     // The arguments the main program was last started with, waiting for it up to the timeout;

@@ -4,6 +4,9 @@
 #include "common/profile.h"
 #include "tests/updater/update_fixture.h"
 #include "updater/update_exception.h"
+#include "updater/update_journal.h"
+
+#include <algorithm>
 
 namespace velmora::updater::testing {
 namespace {
@@ -223,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, UpdateFault,
         Fault { "TargetCannotBeDeleted", Operation::Remove, "/b.so", false, TargetNotDeleted },
         Fault { "LastMoveFails", Operation::Move, "c.tavio.upf", false, TemporaryNotMoved },
         Fault { "FirstMoveFails", Operation::Move, "a.so.upf", false, TemporaryNotMoved },
-        Fault { "FolderCannotBeCreated", Operation::CreateDirectories, "Skins/New", false, TemporaryNotMoved }),
+        Fault { "FolderCannotBeCreated", Operation::CreateDirectories, "Skins/New", false, TemporaryNotMoved },
+        Fault { "JournalCannotBeWritten", Operation::WriteFile, "Uplift.lfjournal", false, BackupNotCreated }),
     [](::testing::TestParamInfo<Fault> const& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFlow, ABackupThatCannotBeRestoredIsKept)
@@ -243,15 +247,27 @@ TEST_F(UpdateFlow, ABackupThatCannotBeRestoredIsKept)
         }
         bool move(std::filesystem::path const& from, std::filesystem::path const& to) override { return inner.move(from, to); }
         bool create_directories(std::filesystem::path const& path) override { return inner.create_directories(path); }
+        bool write_file(std::filesystem::path const& path, std::string_view contents) override
+        {
+            return inner.write_file(path, contents);
+        }
     } two_faults(files);
     auto update_setup = setup();
     update_setup.files = &two_faults;
+    auto const before = installed();
     UpdateRunResult result;
     EXPECT_EQ(run_updater(command(), update_setup, &result), 1);
     EXPECT_EQ(result.failure_code, TemporaryNotMoved);
     EXPECT_EQ(installation.read("a.so"), "installed a");
     EXPECT_EQ(installation.read("b.so.lfbak"), "installed b");
-    EXPECT_EQ(installation.leftovers(), std::vector<std::string> { "b.so.lfbak" });
+    auto leftovers = installation.leftovers();
+    std::ranges::sort(leftovers);
+    EXPECT_EQ(leftovers, (std::vector<std::string> { "Uplift.lfjournal", "b.so.lfbak" }));
+
+    // The journal stays with the backup, so the next start puts the file back.
+    EXPECT_EQ(recover_installation(installation.directory()), Recovery::Recovered);
+    EXPECT_EQ(installed(), before);
+    EXPECT_EQ(installation.leftovers(), std::vector<std::string> {});
 }
 
 TEST_F(UpdateFlow, ADownloadThatCannotBeRemovedEndsLikeAnUpdateError)

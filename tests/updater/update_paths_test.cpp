@@ -32,6 +32,11 @@ TEST(ResolveTarget, InsideTheInstallation)
         { "Skins/", "" },
         { "", "" },
         { ".", "" },
+        // Refused: the updater's own working files, which the replacement creates and removes.
+        { "velmora.upf", "" },
+        { "Skins/a.tavio.lfbak", "" },
+        { "a.so.lfnew", "" },
+        { "Uplift.lfjournal", "" },
     };
     for (auto const& row : cases) {
         SCOPED_TRACE(row.target);

@@ -1,0 +1,80 @@
+#pragma once
+// While an update replaces files it keeps a journal in the installation, so that a run the
+// process could not finish (killed, crashed, the machine went down) is undone by the next
+// program of the installation that starts: the updater (RunUpdater, RunExecute) or the player.
+// What the disk holds in each phase of the journal:
+//
+//   BackingUp  the targets are untouched; "<target>.lfbak" copies are being made
+//   Replacing  every installed target has its backup; targets are being deleted and the
+//              downloads moved onto them
+//   Committed  every download is in place; the backups are being removed
+//
+// Recovering BackingUp or Replacing puts every installed target back from its backup and
+// removes the targets that were new; recovering Committed only removes what is left over. The
+// installation ends as it was before the run or fully updated, never mixed.
+//
+// The installation's lock (a lock on its folder, dropped when the process ends, however it
+// ends) keeps a second updater, and a recovery, away from a run that is under way.
+
+#include "updater/file_system.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::updater {
+
+std::filesystem::path journal_path(std::filesystem::path const& directory);
+
+struct UpdateJournal {
+    enum class Phase {
+        BackingUp,
+        Replacing,
+        Committed,
+    };
+    struct Target {
+        std::filesystem::path path;
+        bool installed { false }; // it existed before the run, so it has a backup
+    };
+
+    Phase phase { Phase::BackingUp };
+    std::vector<Target> targets;
+    std::vector<std::filesystem::path> downloads;
+
+    // One line per item, paths with "%", control bytes and DEL escaped as %XX.
+    std::string text() const;
+    static std::optional<UpdateJournal> parse(std::string_view);
+};
+
+class InstallationLock {
+public:
+    // nullopt when another process holds the installation (or its folder cannot be opened).
+    static std::optional<InstallationLock> try_acquire(std::filesystem::path const& directory);
+    InstallationLock(InstallationLock&&) noexcept;
+    InstallationLock& operator=(InstallationLock&&) = delete;
+    InstallationLock(InstallationLock const&) = delete;
+    ~InstallationLock();
+
+private:
+    explicit InstallationLock(int descriptor)
+        : m_descriptor(descriptor)
+    { }
+    int m_descriptor { -1 };
+};
+
+enum class Recovery {
+    NothingToDo, // no journal
+    Recovered, // the installation is whole again and the journal is gone
+    Failed, // a backup could not be put back, or the journal is unreadable: all is kept
+    Busy, // another process holds the installation: its run is not interrupted
+};
+
+// Finishes or undoes an interrupted run; the caller holds the installation's lock.
+Recovery recover_interrupted_update(FileSystem&, std::filesystem::path const& directory, InstallationLock const&);
+
+// The same for a program that does not hold the lock: takes it when there is a journal.
+Recovery recover_installation(std::filesystem::path const& directory);
+
+} // namespace velmora::updater
