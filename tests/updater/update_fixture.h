@@ -130,11 +130,15 @@ protected:
     }
 
     // The main program runs on its own; let it finish with the installation before the
-    // installation goes.
+    // installation goes (when it is this installation's and could start at all).
     void TearDown() override
     {
-        if (!launcher.started.empty())
-            (void)installation.main_program_arguments();
+        for (auto const& started : launcher.started) {
+            if (started.program.parent_path() == installation.directory() && std::filesystem::exists(started.program)) {
+                (void)installation.main_program_arguments();
+                break;
+            }
+        }
     }
 
     // Every installed file but the local version file, which the updater rewrites.
