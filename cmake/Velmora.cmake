@@ -22,6 +22,8 @@ endfunction()
 
 # A module the player loads by file name: "TQSPlayer.so", "PlugIns/PlayList.ui", ...
 #   velmora_module(target FILE_NAME TQSPlayer.so [SUBDIR PlugIns] SOURCES ... LIBRARIES ...)
+# Like every program and library of the program directory it carries its version note, which
+# the updater's "Version" policy reads (cmake/VelmoraVersionNote.cmake).
 function(velmora_module target)
   cmake_parse_arguments(ARG "" "FILE_NAME;SUBDIR" "SOURCES;LIBRARIES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
@@ -39,6 +41,7 @@ function(velmora_module target)
     LIBRARY_OUTPUT_DIRECTORY "${output_dir}"
     INSTALL_RPATH "${rpath}"
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+  velmora_version_note(${target})
 endfunction()
 
 # A GoogleTest executable, one per library, registered with CTest.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace velmora::updater {
 namespace {
 
@@ -108,14 +110,27 @@ TEST(FileVersion, ReadsTheVersionNote)
     EXPECT_EQ(local_version_text(installation.path("truncated.so")), "ERROR(" + std::to_string(ENODATA) + ")");
 }
 
+// Every program and library of the program directory, so that the "Version" policy can judge
+// whichever of them an update replaces.
 TEST(FileVersion, OurBinariesCarryTheProjectVersion)
 {
     std::filesystem::path const dist = VELMORA_DIST_DIR;
-    for (char const* binary : { "Uplift.so", "verprobe.so", "Refitter" }) {
-        auto const version = read_file_version(dist / binary);
-        ASSERT_TRUE(version) << binary << ": error " << version.error();
-        EXPECT_EQ(version->text(), VELMORA_PROJECT_VERSION ".0") << binary;
+    int binaries = 0;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(dist)) {
+        if (!entry.is_regular_file())
+            continue;
+        char magic[4] = {};
+        std::ifstream(entry.path(), std::ios::binary).read(magic, sizeof magic);
+        if (std::string_view(magic, 4) != "\x7F" "ELF")
+            continue;
+        ++binaries;
+        auto const version = read_file_version(entry.path());
+        ASSERT_TRUE(version) << entry.path() << ": error " << version.error();
+        EXPECT_EQ(version->text(), VELMORA_PROJECT_VERSION ".0") << entry.path();
     }
+    for (char const* binary : { "Uplift.so", "verprobe.so", "Refitter", "libvelmora_platform.so" })
+        EXPECT_TRUE(std::filesystem::exists(dist / binary)) << binary;
+    EXPECT_GE(binaries, 4);
     // A binary built without velmora_version_note has none.
     auto const own = read_file_version("/proc/self/exe");
     ASSERT_FALSE(own);
