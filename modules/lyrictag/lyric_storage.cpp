@@ -227,17 +227,22 @@ std::expected<bool, std::string> delete_lyrics(std::filesystem::path const& path
     if (!tag)
         return std::unexpected(tag.error());
 
-    if (fields_of_form((*tag)->fields(), form).empty())
+    bool const in_tag = !fields_of_form((*tag)->fields(), form).empty();
+    // The binary trailer holds word-timed lyrics too; left behind, it would be read again.
+    bool const trailer = form == TimedForm::WordTimed && has_lyric_trailer(path);
+    if (!in_tag && !trailer)
         return false;
     tag->reset(); // the file is edited through a copy
     auto edited = edit_file_safely(path, kind, [&](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+        if (!in_tag)
+            return {};
         auto copy_tag = LyricTag::open(copy, kind, true);
         if (!copy_tag)
             return std::unexpected(copy_tag.error());
         for (auto const& field : fields_of_form((*copy_tag)->fields(), form))
             (*copy_tag)->remove(field);
         return (*copy_tag)->save();
-    });
+    }, trailer ? TrailerHandling::Remove : TrailerHandling::Keep);
     if (!edited)
         return std::unexpected(edited.error());
     return true;

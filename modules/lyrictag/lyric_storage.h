@@ -49,7 +49,8 @@ std::expected<PreparedLyrics, std::string> prepare_lyrics(std::string_view text,
 std::expected<void, std::string> write_lyrics(std::filesystem::path const&, std::string_view text, TimedForm);
 
 // Deletes the timed lyrics of one form; true when there were any. Deleting line-timed lyrics
-// leaves the line-level LRC that belongs to word-timed lyrics of ours.
+// leaves the line-level LRC that belongs to word-timed lyrics of ours; deleting word-timed
+// lyrics also takes away a binary lyric trailer at the file's end.
 std::expected<bool, std::string> delete_lyrics(std::filesystem::path const&, TimedForm);
 
 } // namespace velmora::lyrictag

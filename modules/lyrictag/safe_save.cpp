@@ -15,6 +15,10 @@ namespace {
 
 // More bytes after the audio than this are not real tails; such files are not changed.
 constexpr std::uint64_t max_tail = 64u << 20;
+// A trailer closes with 512 bytes: the song information and the control record.
+constexpr std::uint64_t trailer_closing_size = 512;
+// Trailers appended one after another are taken apart up to this many deep.
+constexpr int max_stacked_trailers = 16;
 
 class Descriptor {
 public:
@@ -171,14 +175,45 @@ std::optional<lyrics::BinaryLyrics> read_trailer(int descriptor, std::uint64_t s
     return trailer ? std::optional(std::move(*trailer)) : std::nullopt;
 }
 
+// Where the audio ends once the trailers at the file's end are taken away. A trailer is taken
+// away only when it is laid out as one: its chunks between the audio and its closing 512
+// bytes, and none of its bytes claimed by the WAV or AIFF container.
+std::expected<std::uint64_t, std::string> end_without_trailers(int descriptor, std::uint64_t size, AudioKind kind)
+{
+    auto container = container_end(descriptor, kind);
+    std::uint64_t end = size;
+    for (int stacked = 0; stacked < max_stacked_trailers; ++stacked) {
+        auto trailer = read_trailer(descriptor, end);
+        if (!trailer)
+            break;
+        // A trailer that reads has its line chunk before its timing chunk and that before its end.
+        if (trailer->timing_end > end - trailer_closing_size)
+            return std::unexpected("the lyric trailer's chunks run into its closing bytes");
+        if (container && *container > trailer->line_chunk)
+            return std::unexpected("the lyric trailer lies inside the audio container");
+        end = trailer->line_chunk;
+    }
+    return end;
+}
+
 } // namespace
+
+bool has_lyric_trailer(std::filesystem::path const& path)
+{
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return read_trailer(file.get(), static_cast<std::uint64_t>(status.st_size)).has_value();
+}
 
 std::uint64_t tail_start(int descriptor, std::uint64_t size, AudioKind kind)
 {
     return audio_end(descriptor, size, kind, read_trailer(descriptor, size));
 }
 
-std::expected<void, std::string> edit_file_safely(std::filesystem::path const& path, AudioKind kind, FileEdit const& edit)
+std::expected<void, std::string> edit_file_safely(std::filesystem::path const& path, AudioKind kind, FileEdit const& edit,
+    TrailerHandling handling)
 {
     std::error_code error;
     auto target = std::filesystem::canonical(path, error);
@@ -195,10 +230,21 @@ std::expected<void, std::string> edit_file_safely(std::filesystem::path const& p
 
     auto size = static_cast<std::uint64_t>(status.st_size);
     auto trailer = read_trailer(original.get(), size);
-    std::uint64_t end = audio_end(original.get(), size, kind, trailer);
-    if (size - end > max_tail)
-        return std::unexpected(target.string() + ": " + std::to_string(size - end) + " bytes follow the audio, more than a tail can be");
-    std::string tail(size - end, '\0');
+    bool const removing = trailer && handling == TrailerHandling::Remove;
+    std::uint64_t end = size;
+    if (removing) {
+        auto without = end_without_trailers(original.get(), size, kind);
+        if (!without)
+            return std::unexpected(target.string() + ": " + without.error());
+        end = *without;
+        trailer.reset(); // nothing is put back
+    } else {
+        end = audio_end(original.get(), size, kind, trailer);
+    }
+    std::uint64_t const tail_size = removing ? 0 : size - end;
+    if (tail_size > max_tail)
+        return std::unexpected(target.string() + ": " + std::to_string(tail_size) + " bytes follow the audio, more than a tail can be");
+    std::string tail(tail_size, '\0');
     if (!read_at(original.get(), end, tail))
         return std::unexpected(system_error(target.string() + " cannot be read"));
 
@@ -232,6 +278,8 @@ std::expected<void, std::string> edit_file_safely(std::filesystem::path const& p
         if (!kept || !same_lyrics(*kept, *trailer))
             return std::unexpected(target.string() + ": the lyric trailer did not survive the change");
     }
+    if (removing && read_trailer(copy_descriptor.get(), edited_end))
+        return std::unexpected(target.string() + ": more lyric trailers than can be taken away");
     if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close_checked())
         return std::unexpected(system_error("flushing " + copy.path().string()));
 

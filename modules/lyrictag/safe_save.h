@@ -4,7 +4,7 @@
 // leaves the original untouched. Bytes after the audio survive: a binary lyric trailer (or,
 // in WAV and AIFF files, whatever follows the container) is set aside before the tag is
 // edited and put back at the end afterwards, its file offsets moved by however much the
-// audio before it grew or shrank.
+// audio before it grew or shrank. Deleting word-timed lyrics takes the trailer away instead.
 
 #include "modules/lyrictag/audio_kind.h"
 
@@ -17,9 +17,21 @@ namespace velmora::lyrictag {
 
 using FileEdit = std::function<std::expected<void, std::string>(std::filesystem::path const& copy)>;
 
+// What becomes of binary lyric trailers at the end of the file.
+enum class TrailerHandling {
+    Keep,   // set aside and put back after the edit
+    Remove, // left out, every one of them: the file ends where the audio before them ends
+};
+
 // Refuses read-only, missing and non-regular files. A symbolic link is followed: the file it
 // names is replaced. (A file with several hard links is replaced for this name only.)
-std::expected<void, std::string> edit_file_safely(std::filesystem::path const&, AudioKind, FileEdit const&);
+// Removing a trailer is refused when its chunks do not lie between the audio and its closing
+// 512 bytes, or when a WAV or AIFF container claims its bytes.
+std::expected<void, std::string> edit_file_safely(std::filesystem::path const&, AudioKind, FileEdit const&,
+    TrailerHandling = TrailerHandling::Keep);
+
+// True when the file ends in a binary lyric trailer that reads.
+bool has_lyric_trailer(std::filesystem::path const&);
 
 // Where the bytes after the audio begin: the binary lyric trailer's start, or for WAV and
 // AIFF the end the container declares when bytes follow it; the file's size when neither.

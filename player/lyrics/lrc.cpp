@@ -254,6 +254,11 @@ LrcDocument parse_lrc(std::string_view text)
         for (std::uint32_t time : times) {
             LrcLine line { .time = time, .text = std::string(raw.substr(at)) };
             parse_words(line);
+            // Word tags are written for the line's first time; a repeat of the line (a chorus)
+            // sings its words as far after its own time.
+            std::int64_t const repeat_shift = std::int64_t { time } - times.front();
+            for (auto& word : line.words)
+                word.time = static_cast<std::uint32_t>(std::clamp<std::int64_t>(word.time + repeat_shift, 0, UINT32_MAX));
             document.lines.push_back(std::move(line));
         }
     }

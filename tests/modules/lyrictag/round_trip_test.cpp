@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::lyrictag {
 namespace {
@@ -128,9 +129,40 @@ TEST_P(RoundTrip, BinaryTrailerSurvivesAndMovesWithTheAudio)
     EXPECT_EQ(m_modules.text(m_file), word_timed); // the tag is newer than the trailer
     EXPECT_EQ(lyrics::read_binary_lyrics_text(m_file), lyrics::testing::sample_trailer_text);
     EXPECT_EQ(testing::decoded_audio_md5(m_file), audio_with_trailer);
-    ASSERT_EQ(m_modules.erase("DeleteLyricsTQS20", m_file), 1);
-    EXPECT_EQ(m_modules.mode(m_file), TQSLyricsBinary);
+    ASSERT_EQ(m_modules.erase("TQSDeleteLyricsAnsi", m_file), 1);
     EXPECT_EQ(lyrics::read_binary_lyrics_text(m_file), lyrics::testing::sample_trailer_text);
+
+    // Word-timed lyrics go from the tag and the trailer alike; the audio stays.
+    ASSERT_EQ(m_modules.erase("DeleteLyricsTQS20", m_file), 1);
+    EXPECT_EQ(m_modules.mode(m_file), TQSLyricsNone);
+    EXPECT_EQ(lyrics::read_binary_lyrics_text(m_file), "");
+    EXPECT_EQ(testing::decoded_audio_md5(m_file), m_audio);
+}
+
+TEST_P(RoundTrip, DeletingTrailerLyricsLeavesTheFileAsItWasBeforeThem)
+{
+    std::string const audio = bytes();
+    auto layout = lyrics::testing::sample_trailer();
+    layout.audio = audio;
+    std::string const with_trailer = lyrics::testing::build_trailer_file(layout);
+    test::write_bytes(m_file, with_trailer);
+
+    EXPECT_EQ(m_modules.erase("TQSDeleteLyricsAnsi", m_file), 1); // no line-timed lyrics: untouched
+    EXPECT_TRUE(bytes() == with_trailer);
+    EXPECT_EQ(m_modules.mode(m_file), TQSLyricsBinary);
+    ASSERT_EQ(m_modules.erase("DeleteLyricsTQS20", m_file), 1);
+    EXPECT_EQ(m_modules.mode(m_file), TQSLyricsNone);
+    EXPECT_TRUE(bytes() == audio);
+    EXPECT_EQ(m_modules.erase("DeleteLyricsTQS20", m_file), 1); // nothing left to delete
+    EXPECT_TRUE(bytes() == audio);
+
+    if (::geteuid() != 0) { // the superuser writes anyway
+        test::write_bytes(m_file, with_trailer);
+        std::filesystem::permissions(m_file, std::filesystem::perms::owner_read);
+        EXPECT_EQ(m_modules.erase("DeleteLyricsTQS20", m_file), 0);
+        std::filesystem::permissions(m_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_TRUE(bytes() == with_trailer);
+    }
 }
 
 TEST_P(RoundTrip, FailedWritesLeaveTheFileAlone)

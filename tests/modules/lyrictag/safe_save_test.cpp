@@ -121,5 +121,44 @@ TEST_F(SafeEdit, TrailerOffsetsFollowTheAudio)
     EXPECT_TRUE(test::read_bytes(file()) == lyrics::testing::build_trailer_file(layout));
 }
 
+TEST_F(SafeEdit, RemovingTrailersLeavesTheAudioAsItWas)
+{
+    std::string const audio = riff_with_tail("");
+    auto layout = lyrics::testing::sample_trailer();
+    layout.audio = audio;
+    layout.audio = lyrics::testing::build_trailer_file(layout); // a second trailer after the first
+    test::write_bytes(file(), lyrics::testing::build_trailer_file(layout));
+    EXPECT_TRUE(has_lyric_trailer(file()));
+    auto untouched = [](std::filesystem::path const&) -> std::expected<void, std::string> { return {}; };
+    auto removed = edit_file_safely(file(), AudioKind::Wav, untouched, TrailerHandling::Remove);
+    ASSERT_TRUE(removed) << removed.error();
+    EXPECT_EQ(test::read_bytes(file()), audio);
+    EXPECT_FALSE(has_lyric_trailer(file()));
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeEdit, TrailersNotLaidOutAsOneStay)
+{
+    auto layout = lyrics::testing::sample_trailer();
+    layout.audio = std::string(100, 'a');
+    auto const proper_size = lyrics::testing::build_trailer_file(layout).size();
+    layout.timing_end = static_cast<std::uint32_t>(proper_size - 512 + 100); // into its closing bytes
+    std::string const overlapping = lyrics::testing::build_trailer_file(layout);
+
+    layout = lyrics::testing::sample_trailer();
+    layout.audio = riff_with_tail("");
+    std::string claimed = lyrics::testing::build_trailer_file(layout);
+    lyrics::testing::put_int32(claimed, 4, static_cast<std::uint32_t>(claimed.size() - 8)); // the RIFF claims it
+
+    auto untouched = [](std::filesystem::path const&) -> std::expected<void, std::string> { return {}; };
+    for (auto const& [bytes, kind] : { std::pair { overlapping, AudioKind::Mpeg }, { claimed, AudioKind::Wav } }) {
+        test::write_bytes(file(), bytes);
+        ASSERT_TRUE(has_lyric_trailer(file()));
+        EXPECT_FALSE(edit_file_safely(file(), kind, untouched, TrailerHandling::Remove));
+        EXPECT_TRUE(test::read_bytes(file()) == bytes);
+    }
+    EXPECT_EQ(entries(), 1u);
+}
+
 } // namespace
 } // namespace velmora::lyrictag

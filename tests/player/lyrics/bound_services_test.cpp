@@ -45,7 +45,7 @@ TEST(BoundLyricTagLibrary, LoadsOnFirstUseAndMarksTheFile)
 
     marking.delete_lyrics(file, DeleteKind::WordTimed);
     EXPECT_EQ(boxes.shown, std::vector<std::string> { "|lyric delete success|64" });
-    EXPECT_EQ(reader.get_tqs_lyrics_mode(file.c_str()), TQSLyricsBinary); // the trailer stays
+    EXPECT_EQ(reader.get_tqs_lyrics_mode(file.c_str()), TQSLyricsNone); // the trailer goes with them
 }
 
 } // namespace

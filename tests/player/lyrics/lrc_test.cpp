@@ -43,7 +43,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, LrcToOurs,
             "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
             "[00:01:000][00:01:200]Oh[00:00:000][00:00:000] [00:01:200][00:01:400]yes[00:00:000][00:00:000] "
             "[00:02:000][00:04:000]no\r\n"
-            "[00:04:000][00:04:000]x\r\n" }),
+            "[00:04:000][00:04:000]x\r\n" },
+        ConversionCase { "EnhancedRepeatedLineSingsItsWordsAgain", "[00:01.00][00:05.00]<00:01.00>la <00:01.50>la<00:02.00>\n[00:03.00]x",
+            "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
+            "[00:01:000][00:01:500]la[00:00:000][00:00:000] [00:01:500][00:02:000]la\r\n"
+            "[00:03:000][00:05:000]x\r\n"
+            "[00:05:000][00:05:500]la[00:00:000][00:00:000] [00:05:500][00:06:000]la\r\n" }),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(OursToLrc, LineTimedBecomesPlainLrc)
