@@ -8,13 +8,19 @@ namespace velmora::engine {
 namespace {
 
 constexpr std::size_t largest_decode_chunk = 4096;
+// Rates a channel plays. A header may claim any 32-bit rate: below the lowest, the sink's
+// blocks (a 25th of a second) hold no frame and playback never advances; above the highest,
+// the ring alone would take gigabytes.
+constexpr int lowest_sample_rate = 1000;
+constexpr int highest_sample_rate = 768'000;
 
 } // namespace
 
 std::expected<std::unique_ptr<Channel>, EngineError> Channel::create(std::unique_ptr<Decoder> decoder, ChannelSettings const& settings)
 {
     auto format = decoder->format();
-    if (format.sample_rate <= 0 || format.channels < 1 || format.channels > 2)
+    if (format.sample_rate < lowest_sample_rate || format.sample_rate > highest_sample_rate || format.channels < 1
+        || format.channels > 2)
         return std::unexpected(EngineError::UnsupportedFormat);
     auto sink = open_sink(settings.sink, format);
     auto buffered = static_cast<std::size_t>(std::max(settings.buffer_ms, 1)) * static_cast<std::size_t>(format.sample_rate) / 1000;

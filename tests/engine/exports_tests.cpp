@@ -253,6 +253,14 @@ TEST(Exports, HostileFilesGiveTheirCodes)
     std::string garbage;
     for (int i = 0; i < 70000; ++i)
         garbage.push_back(static_cast<char>((i * 7919 + 13) % 251));
+    // A header may claim any rate; the engine plays only rates a device could.
+    auto with_rate = [&](std::uint32_t rate) {
+        auto file = wav;
+        auto format = file.find("fmt ");
+        for (int i = 0; i < 4; ++i)
+            file[format + 12 + i] = static_cast<char>(rate >> (8 * i));
+        return file;
+    };
     std::string shortcut("RIFF\x24\x00\x00\x00" "CDDAfmt \x18\x00\x00\x00\x01\x00\x02\x00", 24);
     test::write_file(directory / "empty.mp3", "");
     test::write_file(directory / "garbage.mp3", garbage);
@@ -261,6 +269,8 @@ TEST(Exports, HostileFilesGiveTheirCodes)
     test::write_file(directory / "cut.wav", wav.substr(0, 30));
     test::write_file(directory / "cut.mp3", test::read_file(test::material("sweep.mp3")).substr(0, 3000));
     test::write_file(directory / "huge.wav", huge);
+    test::write_file(directory / "eight-hertz.wav", with_rate(8));
+    test::write_file(directory / "two-gigahertz.wav", with_rate(2'000'000'000));
     test::write_file(directory / "Track02.cda", shortcut + std::string(20, '\0'));
     test::write_file(directory / "text.cda", "no shortcut");
     std::filesystem::create_directories(directory / "folder.mp3");
@@ -277,6 +287,8 @@ TEST(Exports, HostileFilesGiveTheirCodes)
         { "cut.wav", result_code(EngineError::DamagedData) },
         { "cut.mp3", success },
         { "huge.wav", success },
+        { "eight-hertz.wav", result_code(EngineError::UnsupportedFormat) },
+        { "two-gigahertz.wav", result_code(EngineError::UnsupportedFormat) },
         { "missing.mp3", result_code(EngineError::FileOpen) },
         { "folder.mp3", result_code(EngineError::FileOpen) },
         { "text.cda", result_code(EngineError::NotCdTrackFile) },
