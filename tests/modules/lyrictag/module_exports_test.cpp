@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmora::lyrictag {
 namespace {
 
@@ -96,6 +99,23 @@ TEST_F(TQSGenDllExports, PathsInTheLegacyCodePage)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(in_legacy_code_page(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_scratch.path()), std::filesystem::directory_iterator()), 1); // nothing made under another name
+}
+
+// A FIFO named like a song: opening it for reading would wait for a writer that never comes.
+// The calls run in a child that an alarm ends should they hang.
+TEST_F(TQSGenDllExports, SpecialFilesAreNoSongs)
+{
+    auto const fifo = (m_scratch / "pipe.mp3").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto const refused = [&] {
+        ::alarm(20);
+        bool const ok = m_modules.mode(fifo) == TQSLyricsNone && !m_modules.text(fifo)
+            && m_modules.writer<std::int32_t(char const*)>("TQSIsLyrics")(fifo.c_str()) == 0
+            && m_modules.mark_line_timed(fifo, "[00:00:50]one\r\n[00:00:90]two") == 0
+            && m_modules.erase("DeleteLyricsTQS20", fifo) == 0 && m_modules.erase("TQSDeleteLyricsAnsi", fifo) == 0;
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
