@@ -99,9 +99,10 @@ std::string decode_sidecar(std::string bytes)
 // A FIFO, a device or a socket: opening or reading it could wait for ever.
 bool is_special_file(std::filesystem::path const& path)
 {
+    using std::filesystem::file_type;
     std::error_code error;
     auto const type = std::filesystem::status(path, error).type();
-    return !error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory;
+    return type == file_type::fifo || type == file_type::character || type == file_type::block || type == file_type::socket;
 }
 
 std::optional<std::string> read_small_file(std::filesystem::path const& path)
