@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,7 +19,16 @@ constexpr std::size_t read_block_size = 256 * 1024;
 
 class FileReader {
 public:
-    explicit FileReader(char const* path) : m_descriptor(::open(path, O_RDONLY | O_CLOEXEC)) { }
+    // Only regular files are read: a FIFO or a device could keep the caller waiting for ever.
+    explicit FileReader(char const* path)
+        : m_descriptor(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        struct stat status {};
+        if (m_descriptor >= 0 && (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
+        }
+    }
     ~FileReader()
     {
         if (m_descriptor >= 0)

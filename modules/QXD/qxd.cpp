@@ -7,6 +7,7 @@
 // Threads: each thread has its own answers; a record stays valid until the same thread's next
 // GetTQSDataCls call. Files are only read, never changed.
 
+#include "common/codepage.h"
 #include "modules/lyrictag/lyric_storage.h"
 #include "modules/lyrictag/module_export.h"
 
@@ -33,12 +34,16 @@ std::optional<FoundLyrics> const& look_up(char const* path)
     thread_local LastLookup last;
     static std::optional<FoundLyrics> const nothing;
     struct stat status {};
-    if (!path || !*path || ::stat(path, &status) != 0)
+    if (!path || !*path)
+        return nothing;
+    // Paths come as texts of the player's code page; names on disk are UTF-8.
+    auto const file = common::to_fs_path(path);
+    if (::stat(file.c_str(), &status) != 0)
         return nothing;
     if (last.path != path || !same_file(last.status, status)) {
         last.path = path;
         last.status = status;
-        last.found = read_lyrics(path);
+        last.found = read_lyrics(file);
     }
     return last.found;
 }

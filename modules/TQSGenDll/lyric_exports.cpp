@@ -2,6 +2,7 @@
 // answers nonzero on success and 0 on failure; failures are traced with their reason.
 // Called from the player's user-interface thread.
 
+#include "common/codepage.h"
 #include "common/trace.h"
 #include "modules/lyrictag/lyric_storage.h"
 #include "modules/lyrictag/module_export.h"
@@ -13,7 +14,7 @@ std::int32_t mark(char const* path, char const* text, std::int32_t length, Timed
 {
     if (!path || !text || length <= 0)
         return 0;
-    auto written = write_lyrics(path, std::string_view(text, static_cast<std::size_t>(length)), form);
+    auto written = write_lyrics(common::to_fs_path(path), std::string_view(text, static_cast<std::size_t>(length)), form);
     if (!written) {
         common::trace("TQSGenDll: marking failed: %s\r\n", written.error().c_str());
         return 0;
@@ -25,7 +26,7 @@ std::int32_t erase(char const* path, TimedForm form)
 {
     if (!path)
         return 0;
-    auto deleted = delete_lyrics(path, form);
+    auto deleted = delete_lyrics(common::to_fs_path(path), form);
     if (!deleted) {
         common::trace("TQSGenDll: deleting failed: %s\r\n", deleted.error().c_str());
         return 0;

@@ -40,7 +40,7 @@ std::optional<FoundLyrics> lyrics_of(TQSLyricsRequest* request)
             set_result(*request, "no song file");
         return std::nullopt;
     }
-    auto found = read_lyrics(request->path);
+    auto found = read_lyrics(common::to_fs_path(request->path));
     set_result(*request, found ? form_name(found->kind) : "no lyrics");
     return found;
 }
@@ -48,7 +48,7 @@ std::optional<FoundLyrics> lyrics_of(TQSLyricsRequest* request)
 std::int32_t mark_text(char const* path, std::string_view text, TQSLyricsRequest* request)
 {
     auto form = lyrics::is_word_timed_text(text) ? TimedForm::WordTimed : TimedForm::LineTimed;
-    auto written = write_lyrics(path, text, form);
+    auto written = write_lyrics(common::to_fs_path(path), text, form);
     if (request)
         set_result(*request, written ? "marked" : written.error());
     if (!written)
@@ -73,7 +73,7 @@ using namespace velmora::lyrictag;
 
 VELMORA_MODULE_EXPORT std::int32_t TQSIsLyrics(char const* path)
 {
-    return path && read_lyrics(path) ? 1 : 0;
+    return path && read_lyrics(velmora::common::to_fs_path(path)) ? 1 : 0;
 }
 
 VELMORA_MODULE_EXPORT std::int32_t TQSSearchLyricsAnsi(TQSLyricsRequest* request)
@@ -135,12 +135,13 @@ VELMORA_MODULE_EXPORT std::int32_t TQSAutoGetLyricsAnsi(TQSLyricsRequest* reques
             set_result(*request, "no song file");
         return 0;
     }
-    auto found = read_sidecar_lyrics(request->path);
+    auto const song = velmora::common::to_fs_path(request->path);
+    auto found = read_sidecar_lyrics(song);
     if (!found) {
         set_result(*request, "no lyrics beside the song");
         return 0;
     }
-    auto written = write_lyrics(request->path, found->text, form_of(found->kind));
+    auto written = write_lyrics(song, found->text, form_of(found->kind));
     set_result(*request, written ? form_name(found->kind) : written.error());
     return written ? 1 : 0;
 }

@@ -96,6 +96,15 @@ std::string decode_sidecar(std::string bytes)
     return common::from_utf8(bytes);
 }
 
+// A FIFO, a device or a socket: opening or reading it could wait for ever.
+bool is_special_file(std::filesystem::path const& path)
+{
+    using std::filesystem::file_type;
+    std::error_code error;
+    auto const type = std::filesystem::status(path, error).type();
+    return type == file_type::fifo || type == file_type::character || type == file_type::block || type == file_type::socket;
+}
+
 std::optional<std::string> read_small_file(std::filesystem::path const& path)
 {
     std::error_code error;
@@ -165,6 +174,8 @@ std::optional<FoundLyrics> read_sidecar_lyrics(std::filesystem::path const& audi
 
 std::optional<FoundLyrics> read_lyrics(std::filesystem::path const& path)
 {
+    if (is_special_file(path))
+        return std::nullopt;
     auto kind = audio_kind(path);
     if (kind != AudioKind::Unknown) {
         if (auto tag = LyricTag::open(path, kind, false)) {
@@ -223,6 +234,8 @@ std::expected<bool, std::string> delete_lyrics(std::filesystem::path const& path
     auto kind = audio_kind(path);
     if (kind == AudioKind::Unknown)
         return std::unexpected(path.string() + ": not a kind of audio file whose tags can hold lyrics");
+    if (is_special_file(path))
+        return std::unexpected(path.string() + ": not a regular file");
     auto tag = LyricTag::open(path, kind, false);
     if (!tag)
         return std::unexpected(tag.error());

@@ -200,7 +200,7 @@ std::expected<std::uint64_t, std::string> end_without_trailers(int descriptor, s
 
 bool has_lyric_trailer(std::filesystem::path const& path)
 {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
@@ -219,7 +219,8 @@ std::expected<void, std::string> edit_file_safely(std::filesystem::path const& p
     auto target = std::filesystem::canonical(path, error);
     if (error)
         return std::unexpected(path.string() + ": " + error.message());
-    Descriptor original(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
+    Descriptor original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (original.get() < 0 || ::fstat(original.get(), &status) != 0)
         return std::unexpected(system_error(target.string()));

@@ -98,7 +98,8 @@ std::string build_word_timed_text(BinaryLyrics const& lyrics)
 
 std::string read_binary_lyrics_text(std::filesystem::path const& audio_file)
 {
-    FileDescriptor file(::open(audio_file.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO is refused below instead of waiting for a writer.
+    FileDescriptor file(::open(audio_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         common::trace("No file!!!\r\n");

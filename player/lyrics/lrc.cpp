@@ -221,6 +221,7 @@ LrcDocument parse_lrc(std::string_view text)
         text.remove_prefix(utf8_byte_order_mark.size());
     LrcDocument document;
     std::int32_t offset = 0;
+    std::size_t line_text_bytes = 0;
     for (std::string_view raw : split_lines(text)) {
         std::size_t at = raw.find_first_not_of(" \t");
         if (at == std::string_view::npos)
@@ -251,8 +252,14 @@ LrcDocument parse_lrc(std::string_view text)
                 offset = parse_offset(value).value_or(offset);
             continue;
         }
+        std::string_view const line_text = raw.substr(at);
+        std::size_t const room = std::min(max_lrc_lines - document.lines.size(),
+            (max_lrc_line_text - line_text_bytes) / std::max<std::size_t>(line_text.size(), 1));
+        if (times.size() > room)
+            times.resize(room);
+        line_text_bytes += times.size() * line_text.size();
         for (std::uint32_t time : times) {
-            LrcLine line { .time = time, .text = std::string(raw.substr(at)) };
+            LrcLine line { .time = time, .text = std::string(line_text) };
             parse_words(line);
             // Word tags are written for the line's first time; a repeat of the line (a chorus)
             // sings its words as far after its own time.

@@ -41,6 +41,11 @@ struct LrcDocument {
     bool has_word_tags() const;
 };
 
+// A line with several time tags is copied once per tag, so a small text could make a huge
+// document; lines past these bounds are left out. No song comes near them.
+inline constexpr std::size_t max_lrc_lines = 65'535;
+inline constexpr std::size_t max_lrc_line_text = 1u << 20; // bytes of line text in all
+
 LrcDocument parse_lrc(std::string_view text);
 
 // True when the text has at least one LRC time tag at the start of a line and is not one of

@@ -1,5 +1,6 @@
 #include "player/lyrics/lyric_marking.h"
 
+#include "common/codepage.h"
 #include "common/trace.h"
 #include "player/lyrics/binary_lyrics.h"
 
@@ -49,7 +50,7 @@ int LyricMarking::mark(LyricKind kind, std::string_view text, std::string const&
 
 int LyricMarking::mark_from_binary_lyrics(std::string const& path)
 {
-    std::string text = read_binary_lyrics_text(path);
+    std::string text = read_binary_lyrics_text(common::to_fs_path(path));
     // Nothing readable is nothing to write; the library is not asked to store an empty text.
     if (text.empty())
         return binary_marking_failed;

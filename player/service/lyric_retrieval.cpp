@@ -150,7 +150,13 @@ RetrievalOutcome LyricRetrieval::word_timed_search() const
         m_song.tag_title };
     if (m_song.signature)
         common::trace(" [Hash-01] %s\t(%s)\r\n", m_song.signature->c_str(), m_song.path.c_str());
-    return request(RequestKind::WordTimedSearch, word_timed_search_url(m_hosts, search), m_song.artist, m_song.title);
+    auto const url = word_timed_search_url(m_hosts, search);
+    // Tag texts too long for the query leave the line-timed search, which sends fewer of them.
+    if (!url) {
+        common::trace("[Search] %s not sent: %s\r\n", request_name(RequestKind::WordTimedSearch), url.error().c_str());
+        return fall_back();
+    }
+    return request(RequestKind::WordTimedSearch, url, m_song.artist, m_song.title);
 }
 
 RetrievalOutcome LyricRetrieval::fall_back() const

@@ -22,7 +22,8 @@ bool is_mp3(std::filesystem::path const& path)
 
 std::uint64_t signature_block_start(std::filesystem::path const& path)
 {
-    if (!is_mp3(path))
+    std::error_code error;
+    if (!is_mp3(path) || !std::filesystem::is_regular_file(path, error))
         return 0;
     std::ifstream file(path, std::ios::binary);
     std::array<unsigned char, id3_header_size> header {};
@@ -32,7 +33,6 @@ std::uint64_t signature_block_start(std::filesystem::path const& path)
         return 0;
     std::uint64_t const tag_size = std::uint64_t(header[6] & 0x7F) << 21 | std::uint64_t(header[7] & 0x7F) << 14
         | std::uint64_t(header[8] & 0x7F) << 7 | std::uint64_t(header[9] & 0x7F);
-    std::error_code error;
     std::uint64_t const file_size = std::filesystem::file_size(path, error);
     if (error || file_size < tag_size)
         return id3_header_size;
@@ -41,6 +41,10 @@ std::uint64_t signature_block_start(std::filesystem::path const& path)
 
 std::expected<std::vector<std::uint8_t>, std::string> read_signature_block(std::filesystem::path const& path)
 {
+    std::error_code error;
+    // A FIFO or a device could keep the reader waiting for ever.
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::unexpected(path.string() + " is no regular file");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::unexpected("cannot open " + path.string());

@@ -98,6 +98,12 @@ TEST(Tool, PlayFollowsTheSongsOwnLyrics)
     EXPECT_EQ(played.exit_code, 0) << played.output;
     EXPECT_EQ(played.output, "[00:00] First light\n[00:00] Second light\nend of play\n");
 
+    // Under CP949 a Korean file name reaches the lyric reader as a text of that code page.
+    auto korean = directory / "\xEB\x85\xB8\xEB\x9E\x98.mp3";
+    std::filesystem::copy_file(song, korean);
+    auto played_cp949 = run_tool_with_environment("VELMORA_CODEPAGE=CP949", "play '" + korean.string() + "'");
+    EXPECT_EQ(played_cp949.output, "[00:00] First light\n[00:00] Second light\nend of play\n");
+
     auto missing = run_tool("play --lyrics " + (directory / "none.lrc").string() + " " + song.string());
     EXPECT_EQ(missing.exit_code, 1);
 }

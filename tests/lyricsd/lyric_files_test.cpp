@@ -49,6 +49,13 @@ TEST(LyricFiles, LrcIsConverted)
     EXPECT_EQ(enhanced->form, Form::WordTimed);
     EXPECT_TRUE(enhanced->text.starts_with("TQS_SYNC 1.0.0.0\r\n"));
     EXPECT_GE(enhanced->length_seconds, 2);
+
+    // A "[length:]" no song has is left aside; the lyric's own times give the length.
+    for (char const* length : { "[length: 50000000:00]", "[length: 99999999999999999999:00]", "[length: 00:9999999999]" }) {
+        auto const odd = parse_lyric_text(std::string(length) + "\n[00:01.00]x\n");
+        ASSERT_TRUE(odd) << length;
+        EXPECT_EQ(odd->length_seconds, 1) << length;
+    }
 }
 
 TEST(LyricFiles, Cp949TextBecomesUtf8)

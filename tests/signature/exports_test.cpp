@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora::signature {
@@ -99,6 +100,22 @@ TEST_F(TonesigExports, RefusalsLeaveTheBufferUntouched)
     Output exact;
     EXPECT_EQ(s_sig2(abc.c_str(), AlgorithmMd5, exact.bytes, 32), 1);
     EXPECT_EQ(s_sig(abc.c_str(), exact.bytes, 40), 1);
+}
+
+// A FIFO without a writer and a device without an end would keep the reader waiting for
+// ever: only regular files are signed. A child ended by an alarm should it hang.
+TEST_F(TonesigExports, OnlyRegularFilesAreSigned)
+{
+    std::string const fifo = path("pipe.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto const refused = [&] {
+        ::alarm(20);
+        Output output;
+        bool const ok = s_sig2(fifo.c_str(), AlgorithmMd5, output.bytes, 64) == 0 && s_sig(fifo.c_str(), output.bytes, 64) == 0
+            && s_sig2("/dev/zero", AlgorithmSha1, output.bytes, 64) == 0;
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TonesigExports, EmptyFileHasSha1ButNoMd5)

@@ -7,6 +7,7 @@
 #include "player/lyrics/time_tag.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -97,9 +98,10 @@ std::expected<LyricFile, std::string> line_timed(std::string_view text)
     return file;
 }
 
-// "[length: mm:ss]", which the LRC reader leaves aside.
+// "[length: mm:ss]", which the LRC reader leaves aside; 0 when absent or not a song's length.
 int lrc_length(std::string_view text)
 {
+    constexpr int longest_song_seconds = 24 * 60 * 60;
     std::size_t const at = text.find("[length:");
     if (at == std::string_view::npos)
         return 0;
@@ -108,9 +110,19 @@ int lrc_length(std::string_view text)
     std::size_t const colon = value.find(':');
     if (colon == std::string_view::npos)
         return 0;
-    int const minutes = std::atoi(std::string(value.substr(0, colon)).c_str());
-    int const seconds = std::atoi(std::string(value.substr(colon + 1)).c_str());
-    return minutes >= 0 && seconds >= 0 ? minutes * 60 + seconds : 0;
+    // The leading digits of each part, as atoi reads them, without its overflow.
+    auto number = [](std::string_view digits) {
+        digits = common::trim(digits);
+        long long parsed = 0;
+        auto const [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+        return error == std::errc() && parsed >= 0 ? parsed : -1;
+    };
+    long long const minutes = number(value.substr(0, colon));
+    long long const seconds = number(value.substr(colon + 1));
+    if (minutes < 0 || seconds < 0 || minutes > longest_song_seconds / 60)
+        return 0;
+    long long const length = minutes * 60 + seconds;
+    return length <= longest_song_seconds ? static_cast<int>(length) : 0;
 }
 
 std::expected<LyricFile, std::string> from_lrc(std::string_view text)

@@ -11,6 +11,7 @@
 //   lyrics to-lrc FILE               our text as LRC (enhanced LRC for word-timed text)
 //   lyrics from-lrc FILE             LRC as our text (word-timed when it has word tags)
 
+#include "common/codepage.h"
 #include "common/messages.h"
 #include "common/program_directory.h"
 #include "platform/core/module.h"
@@ -35,6 +36,9 @@ namespace {
 using namespace velmora::lyrics;
 
 constexpr std::string_view usage = "lyrics show|text|trailer|follow|read|write|delete|to-lrc|from-lrc ...";
+
+// The modules take paths as texts of the active code page, as the player hands them over.
+std::string module_path(char const* file_name) { return common::from_fs_path(file_name); }
 
 std::optional<std::string> read_text(char const* path)
 {
@@ -145,8 +149,9 @@ int read(char const* audio)
     auto data = reader->function<TQSDataCls*(char const*, std::int32_t)>("GetTQSDataCls");
     if (!mode || !data)
         return 1;
-    std::printf("mode\t%d\n", mode(audio));
-    auto* record = data(audio, 0);
+    std::string const path = module_path(audio);
+    std::printf("mode\t%d\n", mode(path.c_str()));
+    auto* record = data(path.c_str(), 0);
     if (!record)
         return 1;
     print(record->text);
@@ -164,7 +169,7 @@ int write(char const* audio, char const* lyric_file)
         return 1;
     auto mark = writer->function<std::int32_t(char const*, char const*, std::int32_t)>(
         is_word_timed_text(text) ? "TQSMarkingFromBuffer2" : "TQSMarkingFromBuffer");
-    if (!mark || mark(audio, text.c_str(), static_cast<std::int32_t>(text.size())) == 0) {
+    if (!mark || mark(module_path(audio).c_str(), text.c_str(), static_cast<std::int32_t>(text.size())) == 0) {
         std::fprintf(stderr, "velmora-tool: the lyrics were not written into %s (VELMORA_TRACE=stderr says why)\n", audio);
         return 1;
     }
@@ -176,12 +181,13 @@ int erase(char const* audio, std::string_view form)
     auto writer = load_module("TQSGenDll.dll");
     if (!writer)
         return 1;
+    std::string const path = module_path(audio);
     bool ok = true;
     for (auto [name, export_name] : { std::pair { "line", "TQSDeleteLyricsAnsi" }, { "word", "DeleteLyricsTQS20" } }) {
         if (!form.empty() && form != name)
             continue;
         auto remove = writer->function<std::int32_t(char const*)>(export_name);
-        ok = ok && remove && remove(audio) != 0;
+        ok = ok && remove && remove(path.c_str()) != 0;
     }
     return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "tools/velmora-tool/command.h"
 #include "tools/velmora-tool/engine_library.h"
 
+#include "common/codepage.h"
 #include "common/messages.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/window.h"
@@ -98,7 +99,9 @@ std::optional<std::string> lyric_text(PlayOptions const& options)
     binding::LyricReaderBinding reader;
     if (!reader.load(binding::ModuleBinding::module_path(binding::LyricReaderBinding::system_name)))
         return std::nullopt;
-    auto const* record = static_cast<TQSDataCls const*>(reader.get_tqs_data_cls(options.source.c_str()));
+    // The reader takes a text of the active code page, as the player hands it over.
+    std::string const path = common::from_fs_path(options.source);
+    auto const* record = static_cast<TQSDataCls const*>(reader.get_tqs_data_cls(path.c_str()));
     if (record == nullptr || record->text == nullptr || *record->text == '\0')
         return std::nullopt;
     return std::string(record->text);

@@ -5,7 +5,12 @@
 #include "tests/modules/lyrictag/audio_fixtures.h"
 #include "tests/modules/lyrictag/lyric_modules.h"
 
+#include "common/codepage.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::lyrictag {
 namespace {
@@ -71,6 +76,46 @@ TEST_F(TQSGenDllExports, RequestsAboutAFile)
     EXPECT_EQ(full(nullptr), 0);
     request.path = nullptr;
     EXPECT_EQ(automatic(&request), 0);
+}
+
+// The player hands paths over as texts of its code page; the names on disk are UTF-8. Each
+// module keeps the code page it found at its first use, so this runs in a process of its own.
+TEST_F(TQSGenDllExports, PathsInTheLegacyCodePage)
+{
+    auto file = m_scratch / "\xEB\x85\xB8\xEB\x9E\x98.mp3"; // a Korean name
+    testing::make_audio(testing::kind_samples[0], file);
+    auto const in_legacy_code_page = [&] {
+        ::setenv("VELMORA_CODEPAGE", "CP949", 1);
+        common::set_active_code_page(common::CodePage::Cp949);
+        testing::LyricModules modules;
+        std::string const path = common::from_fs_path(file);
+        std::string const text = "[00:00:50]one\r\n[00:00:90]two";
+        bool const ok = path.ends_with("/\xB3\xEB\xB7\xA1.mp3") && modules.mark_line_timed(path, text) == 1
+            && modules.mode(path) == TQSLyricsLineTimed && modules.text(path) == text
+            && modules.writer<std::int32_t(char const*)>("TQSIsLyrics")(path.c_str()) == 1
+            && modules.erase("TQSDeleteLyricsAnsi", path) == 1 && modules.mode(path) == TQSLyricsNone;
+        std::_Exit(ok ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(in_legacy_code_page(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_scratch.path()), std::filesystem::directory_iterator()), 1); // nothing made under another name
+}
+
+// A FIFO named like a song: opening it for reading would wait for a writer that never comes.
+// The calls run in a child that an alarm ends should they hang.
+TEST_F(TQSGenDllExports, SpecialFilesAreNoSongs)
+{
+    auto const fifo = (m_scratch / "pipe.mp3").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto const refused = [&] {
+        ::alarm(20);
+        bool const ok = m_modules.mode(fifo) == TQSLyricsNone && !m_modules.text(fifo)
+            && m_modules.writer<std::int32_t(char const*)>("TQSIsLyrics")(fifo.c_str()) == 0
+            && m_modules.mark_line_timed(fifo, "[00:00:50]one\r\n[00:00:90]two") == 0
+            && m_modules.erase("DeleteLyricsTQS20", fifo) == 0 && m_modules.erase("TQSDeleteLyricsAnsi", fifo) == 0;
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmora::lyrics {
 namespace {
 
@@ -170,6 +173,17 @@ TEST_F(TrailerFile, TracesWhyItGaveNothing)
 TEST_F(TrailerFile, FolderIsNoFile)
 {
     EXPECT_EQ(read_binary_lyrics_text(m_scratch.path()), "");
+}
+
+// Opening a FIFO for reading would wait for a writer; a child ended by an alarm should it hang.
+TEST_F(TrailerFile, FifoIsNoFile)
+{
+    ASSERT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+    auto const read = [&] {
+        ::alarm(20);
+        std::_Exit(read_binary_lyrics_text(m_path).empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(read(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "tests/player/lyrics/lyric_fakes.h"
 #include "tests/player/lyrics/owner_window.h"
 #include "tests/player/lyrics/trace_capture.h"
+#include "tests/player/lyrics/trailer_builder.h"
+#include "tests/common/scratch_directory.h"
+
+#include "common/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,20 @@ TEST_F(Marking, BinaryLyricsThatAreNotThereAreNotWritten)
 {
     EXPECT_EQ(m_marking.mark_from_binary_lyrics("/nonexistent/song.mp3"), binary_marking_failed);
     EXPECT_TRUE(m_library.calls.empty());
+}
+
+TEST_F(Marking, BinaryLyricsOfASongWithAKoreanNameUnderCp949)
+{
+    test::ScratchDirectory scratch;
+    auto const file = scratch / "\xEB\x85\xB8\xEB\x9E\x98.mp3";
+    test::write_bytes(file, testing::build_trailer_file(testing::sample_trailer()));
+    common::set_active_code_page(common::CodePage::Cp949);
+    std::string const path = common::from_fs_path(file); // as the play list hands it over
+    int const result = m_marking.mark_from_binary_lyrics(path);
+    common::set_active_code_page(common::CodePage::Utf8);
+    EXPECT_EQ(result, binary_marking_done);
+    ASSERT_EQ(m_library.calls.size(), 1u);
+    EXPECT_EQ(m_library.calls[0].text, testing::sample_trailer_text);
 }
 
 TEST(SyncOffsetTest, StepsOfTwoHundredAndReset)

@@ -1,6 +1,7 @@
 // velmora-tool lyrics, run as a user runs it.
 
 #include "tests/common/scratch_directory.h"
+#include "tests/modules/lyrictag/audio_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ struct Run {
     std::string output;
 };
 
-Run tool(std::string const& arguments)
+Run tool(std::string const& arguments, std::string const& environment = {})
 {
-    std::string command = std::string(VELMORA_DIST_DIR) + "/velmora-tool lyrics " + arguments + " 2>/dev/null";
+    std::string command = environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool lyrics " + arguments + " 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[256];
@@ -44,6 +45,22 @@ TEST(LyricsTool, ShowFollowAndConvert)
     EXPECT_NE(tool("trailer " + file).status, 0);
     EXPECT_NE(tool("show").status, 0);
     EXPECT_NE(tool("follow " + file + " soon").status, 0);
+}
+
+TEST(LyricsTool, SongsWithKoreanNamesUnderCp949)
+{
+    test::ScratchDirectory scratch;
+    auto const song = scratch / "\xEB\x85\xB8\xEB\x9E\x98.mp3";
+    lyrictag::testing::make_audio(lyrictag::testing::kind_samples[0], song);
+    auto const lyric = (scratch / "song.txt").string();
+    test::write_bytes(lyric, "[00:00:50]one\r\n[00:00:90]two");
+    std::string const cp949 = "VELMORA_CODEPAGE=CP949";
+    std::string const quoted = "'" + song.string() + "'";
+
+    EXPECT_EQ(tool("write " + quoted + " " + lyric, cp949).status, 0);
+    EXPECT_EQ(tool("read " + quoted, cp949).output, "mode\t1\n[00:00:50]one\r\n[00:00:90]two");
+    EXPECT_EQ(tool("delete " + quoted, cp949).status, 0);
+    EXPECT_EQ(tool("read " + quoted, cp949).output, "mode\t0\n");
 }
 
 } // namespace

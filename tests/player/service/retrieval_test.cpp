@@ -140,6 +140,26 @@ TEST_F(Retrieval, LineTimedSearchReplies)
     EXPECT_TRUE(std::holds_alternative<NoLyrics>(reply(lookup, RequestKind::LineTimedById, "short").step));
 }
 
+TEST_F(Retrieval, WordTimedSearchTooLongForItsQueryFallsBack)
+{
+    // Tag texts sent twice (searched and as read) that fill the query only once.
+    SongQuery song;
+    song.path = song_path;
+    song.artist = "Artist";
+    song.title = std::string(400, 'T');
+    song.tag_title = song.title;
+    song.line_title = song.title;
+    song.length_seconds = 239;
+    LyricRetrieval const lookup(ServiceHosts::all_at("http://svc"), song);
+    auto const next = reply(lookup, RequestKind::SignatureLookup, "@#HF");
+    EXPECT_EQ(request(next).kind, RequestKind::LineTimedSearch);
+    EXPECT_NE(request(next).url.find("title=%54%54"), std::string::npos);
+
+    song.file_has_line_timed_lyrics = true;
+    LyricRetrieval const with_file_lyrics(ServiceHosts::all_at("http://svc"), song);
+    EXPECT_TRUE(std::holds_alternative<UseFileLyrics>(reply(with_file_lyrics, RequestKind::SignatureLookup, "@#HF").step));
+}
+
 TEST_F(Retrieval, RepliesForAnotherSongAreIgnored)
 {
     auto const lookup = retrieval();

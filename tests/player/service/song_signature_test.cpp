@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora::service {
@@ -77,6 +78,18 @@ TEST_F(SongSignature, AbsentWhenNothingCanBeSigned)
     EXPECT_FALSE(song_signature(write("only-tag.mp3", id3_header(20), 30), &signature::get_tonesig3));
     EXPECT_FALSE(song_signature(write("no-library.wav", "RIFF", 100), nullptr));
     EXPECT_FALSE(read_signature_block(m_folder / "missing.wav"));
+}
+
+// A FIFO would keep the reader waiting for a writer: a child ended by an alarm should it hang.
+TEST_F(SongSignature, FifoIsNotSigned)
+{
+    auto const fifo = m_folder / "pipe.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto const sign = [&] {
+        ::alarm(20);
+        std::_Exit(signature_block_start(fifo) == 0 && !song_signature(fifo, &signature::get_tonesig3) ? 0 : 1);
+    };
+    EXPECT_EXIT(sign(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
