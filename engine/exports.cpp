@@ -2,6 +2,7 @@
 
 #include "engine/exports.h"
 
+#include "common/codepage.h"
 #include "engine/playback_engine.h"
 #include "engine/wav_extraction.h"
 
@@ -28,9 +29,13 @@ VELMORA_EXPORT void Release()
     engine().release();
 }
 
+// The player names files in its code page; names on disk are UTF-8.
 VELMORA_EXPORT int Play(char const* path, int volume, int pan, unsigned)
 {
-    return engine().play(path, volume, pan);
+    if (path == nullptr)
+        return engine().play(nullptr, volume, pan);
+    auto const file_name = velmora::common::to_fs_path(path).string();
+    return engine().play(file_name.c_str(), volume, pan);
 }
 
 VELMORA_EXPORT int PlayUrl(char* url, int volume, int pan, unsigned)
@@ -144,5 +149,5 @@ VELMORA_EXPORT int GetRaw(char const* source, char const* wav_path)
 {
     if (source == nullptr || wav_path == nullptr)
         return 0;
-    return velmora::engine::extract_wav(source, wav_path) ? 1 : 0;
+    return velmora::engine::extract_wav(velmora::common::to_fs_path(source), velmora::common::to_fs_path(wav_path)) ? 1 : 0;
 }

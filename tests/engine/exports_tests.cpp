@@ -243,6 +243,25 @@ TEST(Exports, RawExtraction)
     EXPECT_EQ(reinterpret_cast<int (*)(char const*, char const*)>(engine.symbol("GetRaw"))(nullptr, nullptr), 0);
 }
 
+// The player hands over paths as texts of its code page; names on disk are UTF-8. The engine
+// keeps the code page it finds at its first use, so this runs in a process of its own.
+TEST(Exports, PathsInTheLegacyCodePage)
+{
+    auto directory = test::scratch_directory();
+    std::filesystem::copy_file(test::material("long.mp3"), directory / "\xEB\x85\xB8\xEB\x9E\x98.mp3"); // a Korean name
+    auto const in_legacy_code_page = [&] {
+        ::setenv("VELMORA_CODEPAGE", "CP949", 1);
+        EngineUnderTest engine;
+        auto const song = (directory / "\xB3\xEB\xB7\xA1.mp3").string(); // the same name in CP949
+        bool const ok = engine.play(song) == success && engine.call("Stop") == success
+            && engine.raw(song, (directory / "\xB3\xEB\xB7\xA1.wav").string()) == 1;
+        std::_Exit(ok ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(in_legacy_code_page(), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::exists(directory / "\xEB\x85\xB8\xEB\x9E\x98.wav"));
+}
+
 TEST(Exports, HostileFilesGiveTheirCodes)
 {
     auto directory = test::scratch_directory();
