@@ -12,15 +12,14 @@ using velmora::http::Request;
 
 namespace {
 
-// 1 when the request was handed to a worker; 0 without a URL or an HTTP engine.
+// 1 when the request was handed to a worker; 0 without a URL, an HTTP engine or a thread.
 template<typename... Arguments>
 int start(Library::Delivery delivery, char const* url, Arguments const&... arguments)
 {
     Library* library = Library::instance();
     if (library == nullptr || url == nullptr)
         return 0;
-    library->start(std::make_unique<Request>(url, arguments...), delivery);
-    return 1;
+    return library->start(std::make_unique<Request>(url, arguments...), delivery) ? 1 : 0;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace velmora::http {
 namespace {
@@ -46,20 +47,30 @@ Library::~Library()
         worker.thread.join();
 }
 
-void Library::start(std::unique_ptr<Request> request, Delivery delivery)
+bool Library::start(std::unique_ptr<Request> request, Delivery delivery)
 {
     std::lock_guard lock(m_mutex);
     reap_finished_workers();
     Request& started = *request;
+    void* const handle = request.get();
     if (delivery == Delivery::Deliver) {
-        m_registry.emplace(request.get(), std::move(request));
+        m_registry.emplace(handle, std::move(request));
     }
     Worker& worker = m_workers.emplace_back();
-    // A request that delivers nothing is owned by its worker.
-    worker.thread = std::thread([this, &started, &worker, delivery, owned = std::move(request)] {
-        run(started, delivery);
-        worker.finished = true;
-    });
+    try {
+        // A request that delivers nothing is owned by its worker.
+        worker.thread = std::thread([this, &started, &worker, delivery, owned = std::move(request)] {
+            run(started, delivery);
+            worker.finished = true;
+        });
+    } catch (std::system_error const&) {
+        // The system has no thread to spare: the request is dropped and the caller told so,
+        // rather than an exception leaving a C export.
+        m_workers.pop_back();
+        m_registry.erase(handle);
+        return false;
+    }
+    return true;
 }
 
 void Library::run(Request& request, Delivery delivery)

@@ -26,8 +26,8 @@ public:
         Deliver, // read the reply and send the notify message
         None,    // send the request only
     };
-    // Runs the request on a worker thread of its own.
-    void start(std::unique_ptr<Request>, Delivery);
+    // Runs the request on a worker thread of its own; false when no thread can be started.
+    bool start(std::unique_ptr<Request>, Delivery);
     // Destroys a delivered request; unknown handles are ignored.
     void release(void* handle);
 
