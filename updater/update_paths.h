@@ -22,7 +22,8 @@ bool lies_inside(std::filesystem::path const& path, std::filesystem::path const&
 // The target text is a path relative to the installation, "/" or "\" separated
 // ("Skins/a.tavio"). An update never writes outside its installation: a target that names a
 // system directory ("SYSDIR/x.dll"), a drive ("C:/x/y.dll"), or that leaves the base
-// directory after "." and ".." are resolved is refused (nullopt) with a trace, as is one that
+// directory after "." and ".." are resolved, or through a folder that is a symbolic link to
+// another place, is refused (nullopt) with a trace, as is one that
 // names no file or names one of the updater's own working files (".upf", ".lfbak", ".lfnew",
 // the journal), which the replacement would otherwise take for its own.
 std::optional<std::filesystem::path> resolve_target(

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace velmora::updater {
 namespace {
 
@@ -48,6 +50,31 @@ TEST(ResolveTarget, InsideTheInstallation)
             EXPECT_EQ(resolved->string(), row.resolved);
         }
     }
+}
+
+// A folder of the installation that is a symbolic link leads elsewhere on the disk: a target
+// through it is refused when it lands outside the installation, kept when it stays inside.
+TEST(ResolveTarget, SymbolicLinksDoNotLeadOutOfTheInstallation)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "velmora-links-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    fs::path const root = pattern;
+    fs::path const base = root / "installation";
+    fs::create_directories(base / "Skins");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", base / "Outside");
+    fs::create_directory_symlink(base / "Skins", base / "SkinLink");
+    fs::create_directory_symlink(base, root / "installation-link");
+
+    EXPECT_FALSE(resolve_target(base, "Outside/x.so").has_value());
+    EXPECT_FALSE(resolve_target(base, "Outside/New/x.so").has_value()) << "a folder still to be made below the link";
+    EXPECT_EQ(resolve_target(base, "SkinLink/a.tavio"), base / "SkinLink/a.tavio");
+    EXPECT_EQ(resolve_target(base, "Skins/New/a.tavio"), base / "Skins/New/a.tavio");
+    // An installation reached through a link of its own is still itself.
+    EXPECT_EQ(resolve_target(root / "installation-link", "Skins/a.tavio"), root / "installation-link/Skins/a.tavio");
+    EXPECT_FALSE(resolve_target(root / "installation-link", "Outside/x.so").has_value());
+    fs::remove_all(root);
 }
 
 TEST(TemporaryPath, LastUrlComponentWithSuffix)
