@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> resolve_target(std::filesystem::path const&
             return refuse(target, "absolute path");
     }
     // Backslashes separate folders in targets written for every platform.
-    std::string const relative = common::replace_character(target, '\\', '/');
+    std::string const relative = common::to_fs_path(common::replace_character(target, '\\', '/')).string();
     auto const base = without_trailing_separator(base_directory);
     auto const path = std::filesystem::path(base.string() + "/" + relative).lexically_normal();
     if (!path.has_filename())
@@ -89,7 +89,7 @@ std::filesystem::path temporary_path(std::filesystem::path const& base_directory
     if (start == std::string_view::npos)
         start = common::find_last_character(url, '\\');
     std::string_view const name = start == std::string_view::npos ? url : url.substr(start + 1);
-    return base_directory / (std::string(name) + std::string(temporary_suffix));
+    return base_directory / common::to_fs_path(std::string(name) + std::string(temporary_suffix));
 }
 
 std::vector<std::filesystem::path> temporary_paths(UpdateList const& list)

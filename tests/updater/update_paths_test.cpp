@@ -3,6 +3,8 @@
 
 #include "updater/update_paths.h"
 
+#include "common/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,6 +77,21 @@ TEST(ResolveTarget, SymbolicLinksDoNotLeadOutOfTheInstallation)
     EXPECT_EQ(resolve_target(root / "installation-link", "Skins/a.tavio"), root / "installation-link/Skins/a.tavio");
     EXPECT_FALSE(resolve_target(root / "installation-link", "Outside/x.so").has_value());
     fs::remove_all(root);
+}
+
+// Manifest texts are in the active code page; the files they name lie on the disk under UTF-8
+// names, as every other file of the program does.
+TEST(UpdatePaths, CodePageNamesBecomeFileSystemNames)
+{
+    common::set_active_code_page(common::CodePage::Cp949);
+    std::filesystem::path const base = "/opt/velmora";
+    auto const target = resolve_target(base, "Skins/\xC7\xD1.velmora"); // "한" in CP949
+    auto const temporary = temporary_path(base, "http://h/files/\x81news.dnf"); // "걆" then "ews.dnf"
+    common::set_active_code_page(common::CodePage::Utf8);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->string(), "/opt/velmora/Skins/\xED\x95\x9C.velmora");
+    EXPECT_EQ(temporary.string(), "/opt/velmora/\xEA\xB1\x86" "ews.dnf.upf")
+        << "the trail byte n is no letter of \"news.dnf\" for the news action";
 }
 
 TEST(TemporaryPath, LastUrlComponentWithSuffix)
