@@ -14,23 +14,14 @@ namespace {
 // -1 until the first use decides.
 std::atomic<int> g_active_code_page { -1 };
 
-// Plain ASCII comparison: it runs while the active code page is still being decided.
-bool names_cp949(std::string_view name)
-{
-    for (std::string_view candidate : { "CP949", "UHC", "EUC-KR", "EUCKR", "949", "MSCP949" })
-        if (name.size() == candidate.size() && strncasecmp(name.data(), candidate.data(), name.size()) == 0)
-            return true;
-    return false;
-}
-
 CodePage code_page_from_environment()
 {
     if (char const* chosen = std::getenv("VELMORA_CODEPAGE"); chosen && *chosen)
-        return names_cp949(chosen) ? CodePage::Cp949 : CodePage::Utf8;
+        return names_korean_code_page(chosen) ? CodePage::Cp949 : CodePage::Utf8;
     // The user's locale, asked without touching the process's global locale.
     CodePage result = CodePage::Utf8;
     if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
-        if (char const* codeset = nl_langinfo_l(CODESET, locale); codeset && names_cp949(codeset))
+        if (char const* codeset = nl_langinfo_l(CODESET, locale); codeset && names_korean_code_page(codeset))
             result = CodePage::Cp949;
         freelocale(locale);
     }
@@ -110,6 +101,16 @@ std::string change_case(std::string_view text, CodePage code_page, Change change
 }
 
 } // namespace
+
+// Plain ASCII comparison: it runs while the active code page is still being decided.
+bool names_korean_code_page(std::string_view name)
+{
+    for (std::string_view candidate :
+        { "CP949", "UHC", "EUC-KR", "EUCKR", "949", "MSCP949", "MS949", "WINDOWS-949", "KS_C_5601-1987" })
+        if (name.size() == candidate.size() && strncasecmp(name.data(), candidate.data(), name.size()) == 0)
+            return true;
+    return false;
+}
 
 CodePage active_code_page()
 {

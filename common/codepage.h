@@ -19,6 +19,9 @@ enum class CodePage {
 // charset, else UTF-8. Tests may override it for the calling process.
 CodePage active_code_page();
 void set_active_code_page(CodePage);
+// True when an encoding label (any case) names the Korean code page: CP949, UHC, EUC-KR,
+// KS_C_5601-1987, windows-949 and their kin.
+bool names_korean_code_page(std::string_view name);
 
 // Conversions through iconv. Invalid input bytes become '?' (one per undecodable unit) rather
 // than failing; the result is always valid in the target encoding.

@@ -50,7 +50,9 @@ bool write_all(int descriptor, std::string_view data)
 
 std::expected<std::string, ReadFailure> read_whole_file(std::filesystem::path const& path, std::size_t max_size)
 {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a named pipe in the file's place must not wait for a writer. A regular
+    // file reads as ever; anything else is refused below.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.is_open())
         return std::unexpected(errno == ENOENT || errno == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unusable);
     struct stat status { };

@@ -15,20 +15,51 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// A raw line without its line break ("\n" or "\r\n").
-std::string_view content_of(std::string_view line)
+// Lines end with "\n" or "\r\n". A file without any "\n" but with a "\r" is old Mac text,
+// whose lines end with a lone "\r"; elsewhere a lone "\r" ends no line.
+enum class LineBreaks {
+    LineFeed,
+    CarriageReturn,
+};
+
+LineBreaks line_breaks_of(std::string_view text)
 {
+    return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+        ? LineBreaks::CarriageReturn
+        : LineBreaks::LineFeed;
+}
+
+// The length of the line that starts text, its break included.
+std::size_t line_length(std::string_view text, LineBreaks breaks)
+{
+    std::size_t const end = text.find(breaks == LineBreaks::CarriageReturn ? '\r' : '\n');
+    return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+LineBreaks breaks_of_file(std::string_view line_break)
+{
+    return line_break == "\r" ? LineBreaks::CarriageReturn : LineBreaks::LineFeed;
+}
+
+// A raw line without its line break; the last line of a file may have none.
+std::string_view content_of(std::string_view line, LineBreaks breaks)
+{
+    if (breaks == LineBreaks::CarriageReturn) {
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        return line;
+    }
     if (!line.ends_with('\n'))
-        return line; // the last line of a file may have no break; a lone "\r" is not one
+        return line;
     line.remove_suffix(1);
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     return line;
 }
 
-std::string_view line_break_of(std::string_view line)
+std::string_view line_break_of(std::string_view line, LineBreaks breaks)
 {
-    return line.substr(content_of(line).size());
+    return line.substr(content_of(line, breaks).size());
 }
 
 std::string fold(std::string_view name)
@@ -105,6 +136,16 @@ bool is_blank(std::string_view line)
 
 } // namespace
 
+std::string_view ProfileFile::content(std::string_view line) const
+{
+    return content_of(line, breaks_of_file(m_line_break));
+}
+
+std::string_view ProfileFile::line_break(std::string_view line) const
+{
+    return line_break_of(line, breaks_of_file(m_line_break));
+}
+
 ProfileFile ProfileFile::load(std::filesystem::path path)
 {
     ProfileFile file;
@@ -144,15 +185,15 @@ void ProfileFile::parse(std::string_view text)
         m_byte_order_mark = byte_order_mark;
         text.remove_prefix(byte_order_mark.size());
     }
-    if (std::size_t const first_break = text.find('\n'); first_break != std::string_view::npos)
+    if (line_breaks_of(text) == LineBreaks::CarriageReturn)
+        m_line_break = "\r";
+    else if (std::size_t const first_break = text.find('\n'); first_break != std::string_view::npos)
         m_line_break = first_break > 0 && text[first_break - 1] == '\r' ? "\r\n" : "\n";
 
     while (!text.empty()) {
-        std::size_t const line_break = text.find('\n');
-        std::size_t const end = line_break == std::string_view::npos ? text.size() : line_break + 1;
-        std::string_view const line = text.substr(0, end);
-        text.remove_prefix(end);
-        if (auto name = section_name_of(content_of(line))) {
+        std::string_view const line = text.substr(0, line_length(text, breaks_of_file(m_line_break)));
+        text.remove_prefix(line.size());
+        if (auto name = section_name_of(content(line))) {
             Section section;
             section.header = line;
             section.name = *name;
@@ -170,7 +211,7 @@ void ProfileFile::index_keys(Section& section) const
 {
     section.keys.clear();
     for (std::size_t index = 0; index < section.lines.size(); ++index)
-        if (auto key_line = key_line_of(content_of(section.lines[index])))
+        if (auto key_line = key_line_of(content(section.lines[index])))
             section.keys.try_emplace(fold(key_line->key), index);
 }
 
@@ -194,8 +235,8 @@ std::optional<std::string> ProfileFile::find(std::string_view section, std::stri
     std::string const* line = find_line(section, key);
     if (line == nullptr)
         return std::nullopt;
-    std::string_view const content = content_of(*line);
-    return std::string(value_of(content, key_line_of(content)->equals));
+    std::string_view const text = content(*line);
+    return std::string(value_of(text, key_line_of(text)->equals));
 }
 
 std::string ProfileFile::read_string(
@@ -244,7 +285,7 @@ std::vector<std::string> ProfileFile::keys(std::string_view section_name) const
     if (section == nullptr)
         return names;
     for (std::size_t index = 0; index < section->lines.size(); ++index)
-        if (auto key_line = key_line_of(content_of(section->lines[index]))) {
+        if (auto key_line = key_line_of(content(section->lines[index]))) {
             auto first = section->keys.find(fold(key_line->key));
             if (first != section->keys.end() && first->second == index)
                 names.emplace_back(key_line->key);
@@ -255,7 +296,7 @@ std::vector<std::string> ProfileFile::keys(std::string_view section_name) const
 void ProfileFile::terminate_last_line_of(Section& section)
 {
     std::string& last = section.lines.empty() ? section.header : section.lines.back();
-    if (!last.empty() && line_break_of(last).empty())
+    if (!last.empty() && line_break(last).empty())
         last += m_line_break;
 }
 
@@ -290,11 +331,11 @@ void ProfileFile::write_string(std::string_view section_name, std::string_view k
     if (auto found = section.keys.find(fold(key)); found != section.keys.end()) {
         // In place: the key as written in the file, its spacing, then the new value.
         std::string& line = section.lines[found->second];
-        std::string_view const content = content_of(line);
-        std::size_t value_start = key_line_of(content)->equals + 1;
-        while (value_start < content.size() && (content[value_start] == ' ' || content[value_start] == '\t'))
+        std::string_view const old = content(line);
+        std::size_t value_start = key_line_of(old)->equals + 1;
+        while (value_start < old.size() && (old[value_start] == ' ' || old[value_start] == '\t'))
             ++value_start;
-        line = std::string(content.substr(0, value_start)) + text + std::string(line_break_of(line));
+        line = std::string(old.substr(0, value_start)) + text + std::string(line_break(line));
         return;
     }
     // A new key goes after the section's last non-blank line, ahead of the blank lines that

@@ -63,6 +63,8 @@ private:
     };
 
     void parse(std::string_view text);
+    std::string_view content(std::string_view line) const; // the line without its break
+    std::string_view line_break(std::string_view line) const;
     void index_keys(Section&) const;
     Section const* find_section(std::string_view name) const;
     Section& ensure_section(std::string_view name);
@@ -73,7 +75,7 @@ private:
     std::string m_byte_order_mark;
     std::vector<Section> m_sections; // [0] holds the lines before the first section header
     std::unordered_map<std::string, std::size_t> m_section_index; // folded name -> first section
-    std::string m_line_break { "\n" };
+    std::string m_line_break { "\n" }; // of the file's first line: "\n", "\r\n" or a lone "\r"
     bool m_keep_original = false; // present but binary, unreadable or too large: never overwritten
 };
 

@@ -4,10 +4,44 @@
 
 namespace velmora::updater {
 
+namespace {
+
+// The encoding the document's XML declaration names ("euc-kr" of <?xml version="1.0"
+// encoding="euc-kr"?>), or nothing.
+std::string_view declared_encoding(std::string_view xml)
+{
+    if (!xml.starts_with("<?xml"))
+        return {};
+    std::string_view declaration = xml.substr(0, xml.find("?>"));
+    auto const at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return {};
+    declaration.remove_prefix(at + std::string_view("encoding").size());
+    declaration = common::trim(declaration, common::CodePage::Utf8);
+    if (!declaration.starts_with('='))
+        return {};
+    declaration = common::trim(declaration.substr(1), common::CodePage::Utf8);
+    if (declaration.empty() || (declaration.front() != '"' && declaration.front() != '\''))
+        return {};
+    auto const end = declaration.find(declaration.front(), 1);
+    return end == std::string_view::npos ? std::string_view() : declaration.substr(1, end - 1);
+}
+
+} // namespace
+
 std::expected<ManifestDocument, std::string> ManifestDocument::parse(std::string_view xml)
 {
     ManifestDocument document;
-    auto const result = document.m_document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+    // The XML reader knows the Unicode encodings and Latin-1 only; a manifest in the Korean code
+    // page, as Korean servers write them, is read through UTF-8.
+    std::string converted;
+    auto encoding = pugi::encoding_auto;
+    if (common::names_korean_code_page(declared_encoding(xml))) {
+        converted = common::to_utf8(xml, common::CodePage::Cp949);
+        xml = converted;
+        encoding = pugi::encoding_utf8;
+    }
+    auto const result = document.m_document.load_buffer(xml.data(), xml.size(), pugi::parse_default, encoding);
     if (!result)
         return std::unexpected("the manifest is not well-formed XML at byte " + std::to_string(result.offset) + ": "
             + result.description());

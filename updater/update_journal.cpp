@@ -221,7 +221,7 @@ Recovery recover_interrupted_update(FileSystem& files, fs::path const& directory
     // While backing up, the targets are untouched and a backup may be cut short: never copy one back.
     if (journal->phase == UpdateJournal::Phase::Replacing && !put_back(files, *journal)) {
         common::trace("Recovery: incomplete; the backups and %s are kept for the next start", path.c_str());
-        return Recovery::Failed;
+        return Recovery::Incomplete;
     }
     for (auto const& target : journal->targets) {
         files.remove(fs::path(target.path.string() + std::string(restore_copy_suffix)));

@@ -67,7 +67,8 @@ private:
 enum class Recovery {
     NothingToDo, // no journal
     Recovered, // the installation is whole again and the journal is gone
-    Failed, // a backup could not be put back, or the journal is unreadable: all is kept
+    Incomplete, // a backup could not be put back: it and the journal are kept
+    Failed, // the journal is unreadable: the installation is left as it is
     Busy, // another process holds the installation: its run is not interrupted
 };
 

@@ -34,6 +34,17 @@ std::filesystem::path without_trailing_separator(std::filesystem::path const& di
     return normal;
 }
 
+// Where a path really leads once every symbolic link of its folders is followed. The last
+// component is left as it is: a target that is itself a link is replaced, never written through.
+std::optional<std::filesystem::path> real_location(std::filesystem::path const& path)
+{
+    std::error_code error;
+    auto folder = std::filesystem::weakly_canonical(path.parent_path(), error);
+    if (error)
+        return std::nullopt;
+    return folder / path.filename();
+}
+
 } // namespace
 
 bool lies_inside(std::filesystem::path const& path, std::filesystem::path const& directory)
@@ -54,13 +65,19 @@ std::optional<std::filesystem::path> resolve_target(std::filesystem::path const&
             return refuse(target, "absolute path");
     }
     // Backslashes separate folders in targets written for every platform.
-    std::string const relative = common::replace_character(target, '\\', '/');
+    std::string const relative = common::to_fs_path(common::replace_character(target, '\\', '/')).string();
     auto const base = without_trailing_separator(base_directory);
     auto const path = std::filesystem::path(base.string() + "/" + relative).lexically_normal();
     if (!path.has_filename())
         return refuse(target, "no file name");
     if (!lies_inside(path, base))
         return refuse(target, "outside the installation");
+    // A folder of the installation may be a symbolic link to another place on the disk.
+    std::error_code error;
+    auto const real_base = std::filesystem::weakly_canonical(base, error);
+    auto const real_path = real_location(path);
+    if (error || !real_path || !lies_inside(*real_path, real_base))
+        return refuse(target, "through a symbolic link out of the installation");
     if (is_working_file(path))
         return refuse(target, "a working file of the updater");
     return path;
@@ -72,7 +89,7 @@ std::filesystem::path temporary_path(std::filesystem::path const& base_directory
     if (start == std::string_view::npos)
         start = common::find_last_character(url, '\\');
     std::string_view const name = start == std::string_view::npos ? url : url.substr(start + 1);
-    return base_directory / (std::string(name) + std::string(temporary_suffix));
+    return base_directory / common::to_fs_path(std::string(name) + std::string(temporary_suffix));
 }
 
 std::vector<std::filesystem::path> temporary_paths(UpdateList const& list)

@@ -43,6 +43,11 @@ RunEnding show_progress(UpdateDecision& decision, UpdaterSetup const& setup, Upd
     return ending;
 }
 
+void trace_not_whole()
+{
+    common::trace("RunUpdater: an interrupted update could not be undone; no update is made until it is");
+}
+
 void trace_error(int code)
 {
     auto const line = update_error_line(code);
@@ -69,7 +74,10 @@ int run_updater(std::string_view command, UpdaterSetup const& setup, UpdateRunRe
         common::trace("RunUpdater: another updater is at work in %s", setup.program_directory.c_str());
         return NotForUsOrFailed;
     }
-    recover_interrupted_update(*setup.files, setup.program_directory, *lock);
+    // Files an interrupted update took away that could not be put back live on only in their
+    // backups, which the journal names: no new update may replace that journal.
+    bool const installation_whole
+        = recover_interrupted_update(*setup.files, setup.program_directory, *lock) != Recovery::Incomplete;
     UpdateDecision decision(setup.program_directory, setup.fetch_limits);
     auto& record = decision.record();
     auto& notice = setup.presenter->notice();
@@ -84,6 +92,12 @@ int run_updater(std::string_view command, UpdaterSetup const& setup, UpdateRunRe
             return UpToDate;
         case Decision::UpdateNeeded:
             break;
+        }
+        if (!installation_whole) {
+            trace_not_whole();
+            decision.manifest().release();
+            start_main_program(record, *setup.launcher, notice);
+            return NotForUsOrFailed;
         }
         // A list the policies emptied is an update that found nothing to replace.
         auto ending = RunEnding::Finished;
@@ -106,9 +120,12 @@ int run_updater(std::string_view command, UpdaterSetup const& setup, UpdateRunRe
     }
     trace_error(code);
     if (code == SelfUpdateNeeded) {
-        show_progress(decision, setup, result);
-        decision.manifest().release();
-        return UpdaterUpdated;
+        if (installation_whole) {
+            show_progress(decision, setup, result);
+            decision.manifest().release();
+            return UpdaterUpdated;
+        }
+        trace_not_whole();
     }
     decision.manifest().release();
     start_main_program(record, *setup.launcher, notice);

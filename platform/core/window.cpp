@@ -172,6 +172,18 @@ bool is_window(WindowHandle window)
     return find_record(window) != nullptr;
 }
 
+std::vector<WindowHandle> windows_of_this_thread()
+{
+    auto const thread = ThreadQueue::current();
+    std::vector<WindowHandle> handles;
+    auto& windows = registry();
+    std::lock_guard lock(windows.mutex);
+    for (auto const& [handle, record] : windows.windows)
+        if (record->thread == thread)
+            handles.push_back(handle);
+    return handles;
+}
+
 WindowHandle find_window(char const* class_name, char const* caption)
 {
     auto& windows = registry();

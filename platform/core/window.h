@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::platform {
 
@@ -40,6 +41,8 @@ WindowHandle create_window(WindowSpec);
 // without Destroy: handles die, nothing more is called.
 bool destroy_window(WindowHandle);
 bool is_window(WindowHandle);
+// The live windows of the calling thread, in creation order.
+std::vector<WindowHandle> windows_of_this_thread();
 
 // The first live window (in creation order) whose class and caption match; a null or empty
 // argument matches any. Comparison is exact, as class names and captions are protocol texts.

@@ -3,6 +3,8 @@
 #include "common/trace.h"
 #include "player/binding/module_binding.h"
 
+#include <algorithm>
+
 namespace velmora::binding {
 
 PanelList::~PanelList()
@@ -24,10 +26,16 @@ platform::WindowHandle PanelList::load(
         common::trace("%s has no export Initialize: panel skipped\r\n", path.filename().c_str());
         return 0;
     }
+    auto const windows_before = platform::windows_of_this_thread();
     auto const window = initialize(host, left, language_holder, top);
     if (!platform::is_window(window)) {
-        // Nothing may keep running in a module about to be unloaded.
+        // Nothing may keep running in a module about to be unloaded: windows it made all the
+        // same go first (with their timers), the most recent first.
         common::trace("%s made no panel window: panel skipped\r\n", path.filename().c_str());
+        auto const windows_after = platform::windows_of_this_thread();
+        for (auto made = windows_after.rbegin(); made != windows_after.rend(); ++made)
+            if (std::ranges::find(windows_before, *made) == windows_before.end())
+                platform::destroy_window(*made);
         return 0;
     }
     m_panels.push_back({ std::move(*module), window });

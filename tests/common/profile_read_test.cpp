@@ -6,7 +6,11 @@
 #include "tests/common/scratch_directory.h"
 
 #include <array>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::common {
 namespace {
@@ -154,6 +158,22 @@ TEST(ProfileBadInput, UnusableFilesReadAsDefaults)
     EXPECT_TRUE(missing.sections().empty());
     auto const folder = ProfileFile::load(directory.path());
     EXPECT_EQ(folder.read_int("MAIN", "volume", 3), 3);
+
+    // A named pipe in the file's place has no writer: reading it must not wait for one.
+    auto const pipe = directory / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] {
+        auto file = ProfileFile::load(pipe);
+        file.write_string("MAIN", "volume", "5");
+        return std::pair { file.read_int("MAIN", "volume", 4), file.save() };
+    });
+    bool const answered = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) // let the reader go
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    EXPECT_TRUE(answered);
+    auto const [volume, saved] = loading.get();
+    EXPECT_EQ(volume, 5);
+    EXPECT_FALSE(saved) << "a pipe is no profile to overwrite";
 }
 
 TEST(ProfileBadInput, InvalidMultibyteBytesAreKeptAsTheyStand)

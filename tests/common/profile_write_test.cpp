@@ -41,6 +41,11 @@ TEST(ProfileWrite, EditsKeepEveryOtherLineByteForByte)
         Case { "lines without = and comments stay", "[A]\njunk\n;c=1\nk=1\n", "A", "k", "2", "[A]\njunk\n;c=1\nk=2\n" },
         Case { "key named like a comment's is new", "[A]\n;k=1\n", "A", "k", "2", "[A]\n;k=1\nk=2\n" },
         Case { "byte order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n" },
+        // Old Mac text breaks its lines with a lone CR; a lone CR in a file of LF lines breaks none.
+        Case { "CR lines: replace in place", "[A]\ra=1\r\r[B]\rb=2\r", "b", "B", "5", "[A]\ra=1\r\r[B]\rb=5\r" },
+        Case { "CR lines: new key and section", "[A]\ra=1", "A", "c", "3", "[A]\ra=1\rc=3\r" },
+        Case { "CR lines: new section", "[A]\ra=1\r", "B", "k", "v", "[A]\ra=1\r[B]\rk=v\r" },
+        Case { "a lone CR among LF lines", "[A]\na=1\rb=2\n", "A", "b", "3", "[A]\na=1\rb=2\nb=3\n" },
     };
     ScratchDirectory directory;
     for (auto const& c : cases) {

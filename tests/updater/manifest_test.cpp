@@ -150,6 +150,16 @@ TEST(UpdateManifest, TextsAreConvertedFromTheDocumentEncoding)
     auto manifest = loaded(std::string(reinterpret_cast<char const*>(text.data()), text.size() * 2));
     manifest.read_last_version();
     EXPECT_EQ(manifest.information(), "업데이트");
+
+    // The Korean code page, under each name a declaration gives it.
+    std::string const korean = "\xBE\xF7\xB5\xA5\xC0\xCC\xC6\xAE"; // "업데이트" in CP949
+    for (char const* name : { "euc-kr", "EUC-KR", "ks_c_5601-1987", "CP949", "windows-949" }) {
+        SCOPED_TRACE(name);
+        auto declared = loaded(std::string("<?xml version=\"1.0\" encoding='") + name + "' ?>\r\n<r><LastVersion><INFORMATION>"
+            + korean + "</INFORMATION></LastVersion></r>");
+        declared.read_last_version();
+        EXPECT_EQ(declared.information(), "업데이트");
+    }
 }
 
 } // namespace

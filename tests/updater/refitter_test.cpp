@@ -114,6 +114,19 @@ TEST_F(Refitter, ReplacesItsLibraryThenCarriesOn)
     EXPECT_TRUE(installation.leftovers().empty());
 }
 
+// The manifest names a newer updater library that cannot be had: each round replaces nothing.
+// When the rounds are spent, the player the update ended is started again all the same.
+TEST_F(Refitter, AnUpdaterLibraryThatNeverArrivesStillEndsWithThePlayerStarted)
+{
+    installation.write("a.so", "installed a");
+    publish({ { .name = "a.so", .target = "a.so", .content = "updated a" } }, "9,9,9,9");
+    server.refuse("/files/Uplift.so");
+    EXPECT_EQ(run_refitter(installation.directory(), command()), 3);
+    EXPECT_EQ(installation.read("a.so"), "installed a");
+    EXPECT_TRUE(installation.leftovers().empty());
+    EXPECT_EQ(installation.main_program_arguments(), std::vector<std::string> { "Update Complete" });
+}
+
 TEST_F(Refitter, AnUnknownCommandLineChangesNothing)
 {
     EXPECT_EQ(run_refitter(installation.directory(), "/music/song.mp3"), 0);

@@ -264,6 +264,16 @@ TEST_F(UpdateFlow, ABackupThatCannotBeRestoredIsKept)
     std::ranges::sort(leftovers);
     EXPECT_EQ(leftovers, (std::vector<std::string> { "Uplift.lfjournal", "b.so.lfbak" }));
 
+    // While the backup still cannot be put back, a new update would take the journal that
+    // names it: none is started, and the main program is.
+    files.fail(Operation::Move, "");
+    publish({ { .name = "a.so", .target = "a.so", .content = "other a" } });
+    launcher.started.clear();
+    EXPECT_EQ(run_updater(command(), update_setup), 0);
+    EXPECT_EQ(installation.read("a.so"), "installed a");
+    EXPECT_EQ(installation.leftovers(), leftovers);
+    EXPECT_EQ(launcher.started.size(), 1u);
+
     // The journal stays with the backup, so the next start puts the file back.
     EXPECT_EQ(recover_installation(installation.directory()), Recovery::Recovered);
     EXPECT_EQ(installed(), before);

@@ -3,7 +3,11 @@
 
 #include "updater/update_paths.h"
 
+#include "common/codepage.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace velmora::updater {
 namespace {
@@ -48,6 +52,46 @@ TEST(ResolveTarget, InsideTheInstallation)
             EXPECT_EQ(resolved->string(), row.resolved);
         }
     }
+}
+
+// A folder of the installation that is a symbolic link leads elsewhere on the disk: a target
+// through it is refused when it lands outside the installation, kept when it stays inside.
+TEST(ResolveTarget, SymbolicLinksDoNotLeadOutOfTheInstallation)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "velmora-links-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    fs::path const root = pattern;
+    fs::path const base = root / "installation";
+    fs::create_directories(base / "Skins");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", base / "Outside");
+    fs::create_directory_symlink(base / "Skins", base / "SkinLink");
+    fs::create_directory_symlink(base, root / "installation-link");
+
+    EXPECT_FALSE(resolve_target(base, "Outside/x.so").has_value());
+    EXPECT_FALSE(resolve_target(base, "Outside/New/x.so").has_value()) << "a folder still to be made below the link";
+    EXPECT_EQ(resolve_target(base, "SkinLink/a.tavio"), base / "SkinLink/a.tavio");
+    EXPECT_EQ(resolve_target(base, "Skins/New/a.tavio"), base / "Skins/New/a.tavio");
+    // An installation reached through a link of its own is still itself.
+    EXPECT_EQ(resolve_target(root / "installation-link", "Skins/a.tavio"), root / "installation-link/Skins/a.tavio");
+    EXPECT_FALSE(resolve_target(root / "installation-link", "Outside/x.so").has_value());
+    fs::remove_all(root);
+}
+
+// Manifest texts are in the active code page; the files they name lie on the disk under UTF-8
+// names, as every other file of the program does.
+TEST(UpdatePaths, CodePageNamesBecomeFileSystemNames)
+{
+    common::set_active_code_page(common::CodePage::Cp949);
+    std::filesystem::path const base = "/opt/velmora";
+    auto const target = resolve_target(base, "Skins/\xC7\xD1.velmora"); // "한" in CP949
+    auto const temporary = temporary_path(base, "http://h/files/\x81news.dnf"); // "걆" then "ews.dnf"
+    common::set_active_code_page(common::CodePage::Utf8);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->string(), "/opt/velmora/Skins/\xED\x95\x9C.velmora");
+    EXPECT_EQ(temporary.string(), "/opt/velmora/\xEA\xB1\x86" "ews.dnf.upf")
+        << "the trail byte n is no letter of \"news.dnf\" for the news action";
 }
 
 TEST(TemporaryPath, LastUrlComponentWithSuffix)

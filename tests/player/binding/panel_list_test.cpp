@@ -1,5 +1,6 @@
 #include "binding_fixture.h"
 #include "common/messages.h"
+#include "platform/core/message_loop.h"
 #include "player/binding/panel_list.h"
 
 namespace velmora::binding::test {
@@ -54,6 +55,7 @@ TEST_F(PanelListTest, ModulesWithoutInitializeOrWithoutAWindowAreSkipped)
         { equalizer_panel, "dEqualizer.ui has no export Initialize" },
         { "PlugIns\\NoWindow.ui", "NoWindow.ui made no panel window" },
         { "PlugIns\\Stray.ui", "Stray.ui made no panel window" },
+        { "PlugIns\\LeftBehind.ui", "LeftBehind.ui made no panel window" },
         { "PlugIns\\Absent.ui", "Fail to Loading - Absent.ui" },
     };
     for (auto const& [name, trace] : cases) {
@@ -61,6 +63,10 @@ TEST_F(PanelListTest, ModulesWithoutInitializeOrWithoutAWindowAreSkipped)
         EXPECT_NE(m_directory.trace().find(trace), std::string::npos) << m_directory.trace();
     }
     EXPECT_TRUE(m_panels.empty());
+    // A window the skipped module made anyway went with it: nothing can reach its code now.
+    EXPECT_EQ(platform::find_window("PanelWindow", "LeftBehind"), 0u);
+    platform::Message message;
+    EXPECT_FALSE(platform::peek_message(message)) << "its timer fired";
     // The loading goes on with the next panel.
     EXPECT_NE(load(media_library_panel), 0u);
     EXPECT_EQ(m_panels.windows().size(), 1u);

@@ -1,6 +1,7 @@
 // A plug-in panel for the binding tests. Its window answers PanelTestQuery with what
 // Initialize received (wParam 0 left, 1 top, 2 host block, 3 language holder) and any other
-// message with message + wParam. Variants leave Initialize out or make it answer no window.
+// message with message + wParam. Variants leave Initialize out or make it answer no window,
+// one after making its window (with a timer running) all the same.
 
 #include "platform/core/window.h"
 
@@ -28,7 +29,7 @@ EXPORT velmora::platform::WindowHandle Initialize(void* host, int left, void con
     return INITIALIZE_ANSWERS;
 #else
     using namespace velmora::platform;
-    return create_window(WindowSpec {
+    auto const window = create_window(WindowSpec {
         "PanelWindow", PANEL_CAPTION, 0, [](WindowHandle, unsigned message, WParam wparam, LParam) -> LResult {
             if (message != PanelTestQuery)
                 return static_cast<LResult>(message + wparam);
@@ -43,6 +44,12 @@ EXPORT velmora::platform::WindowHandle Initialize(void* host, int left, void con
                 return reinterpret_cast<LResult>(g_received.language_holder);
             }
         } });
+#ifdef INITIALIZE_FAILS_AFTER_MAKING_ITS_WINDOW
+    set_timer(window, 1, 0);
+    return 0;
+#else
+    return window;
+#endif
 #endif
 }
 #endif
