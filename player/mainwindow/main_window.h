@@ -150,6 +150,7 @@ private:
 
     // Displays (main_window_view.cpp).
     void draw_time();
+    void choose_shown_time();
     void draw_displays();
     void redraw_indicator(char const* name, int value);
     void set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
@@ -173,7 +174,13 @@ private:
     skin::DigitDisplay m_time;
     skin::DigitDisplay m_bitrate;
     skin::DigitDisplay m_sample_rate;
-    std::optional<int> m_shown_seconds_value;
+    // The last position the time display was given (whole seconds; length 0 for a stream);
+    // none after a stop.
+    struct ShownTime {
+        int elapsed { 0 };
+        int length { 0 };
+    };
+    std::optional<ShownTime> m_shown_time;
     int m_shown_seconds { 0 };
     bool m_shows_remaining { false };
     std::optional<int> m_shown_bitrate;

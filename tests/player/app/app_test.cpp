@@ -120,6 +120,46 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     EXPECT_EQ(platform::window_caption(m_frame->owner_window()), "Velmora");
 }
 
+// The four digits show what they can: a stream has no length to count down from, a position
+// past the reported length is no negative time, and a long song stops at 99:59.
+TEST_F(AppTest, TheTimeDisplayNeverShowsANegativeOrTooLongTime)
+{
+    start();
+    add_song(song("long.wav").string());
+    add_song("http://radio.example/live");
+    command(CommandPlay);
+    advance(1);
+    ASSERT_FALSE(m_frame->settings().time_display) << "remaining time by default";
+
+    struct Case {
+        int position_ms;
+        int total_ms;
+        int shown;
+        bool remaining;
+    };
+    for (auto [position, total, shown, remaining] : { Case { 61'500, 200'000, 139, true },
+             Case { 9'000, 8'000, 0, true }, Case { 30'000, 9'000'000, 5'999, true } }) {
+        set_engine(2, position, total);
+        advance(100);
+        EXPECT_EQ(m_frame->window().shown_seconds(), shown) << position << "/" << total;
+        EXPECT_EQ(m_frame->window().shows_remaining(), remaining) << position << "/" << total;
+    }
+    click("TIME_BIG");
+    EXPECT_EQ(m_frame->window().shown_seconds(), 30) << "elapsed";
+    click("TIME_BIG");
+
+    command(CommandNext);
+    advance(1);
+    ASSERT_EQ(engine_count("PlayUrl http://radio.example/live"), 1);
+    set_engine(2, 125'000, 0);
+    advance(100);
+    EXPECT_EQ(m_frame->window().shown_seconds(), 125) << "a stream counts up";
+    EXPECT_FALSE(m_frame->window().shows_remaining());
+    click("TIME_BIG");
+    click("TIME_BIG");
+    EXPECT_EQ(m_frame->window().shown_seconds(), 125) << "both settings show a stream's elapsed time";
+}
+
 TEST_F(AppTest, ASongsOwnLyricsFollowPlaybackAndAChangedSyncIsWrittenBack)
 {
     start();
