@@ -122,6 +122,8 @@ public:
     bool in_message_box() const { return m_message_boxes > 0; }
     int shown_seconds() const { return m_shown_seconds; }
     bool shows_remaining() const { return m_shows_remaining; }
+    int shown_bitrate() const { return m_shown_bitrate.value_or(-1); }
+    int shown_sample_rate() const { return m_shown_sample_rate.value_or(-1); }
 
 private:
     platform::LResult handle_message(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);

@@ -97,8 +97,9 @@ void MainWindow::show_position(Position const& at)
     }
     m_shown_time = ShownTime { .elapsed = seconds, .length = at.stream ? 0 : length };
     choose_shown_time();
-    m_shown_bitrate = at.bitrate;
-    m_shown_sample_rate = at.sample_rate_khz;
+    // Three digits of kbps and two of kHz: a WAV file's 1,411 kbps shows 999, an engine error 0.
+    m_shown_bitrate = std::clamp(at.bitrate, 0, 999);
+    m_shown_sample_rate = std::clamp(at.sample_rate_khz, 0, 99);
     draw_displays();
 }
 

@@ -164,6 +164,10 @@ protected:
     {
         m_engine.function<void(int, int, int, int)>("StubEngineSet")(state, position, total, 2);
     }
+    void set_rates(int bitrate, int sample_rate)
+    {
+        m_engine.function<void(int, int)>("StubEngineSetRates")(bitrate, sample_rate);
+    }
     int engine_count(std::string const& prefix) const
     {
         auto const& calls = engine_calls();

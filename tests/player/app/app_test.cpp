@@ -2,6 +2,7 @@
 #include "platform/gui/window_ops.h"
 #include "player/app/second_instance.h"
 
+#include <array>
 #include <future>
 
 namespace velmora::app::test {
@@ -120,9 +121,10 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     EXPECT_EQ(platform::window_caption(m_frame->owner_window()), "Velmora");
 }
 
-// The four digits show what they can: a stream has no length to count down from, a position
-// past the reported length is no negative time, and a long song stops at 99:59.
-TEST_F(AppTest, TheTimeDisplayNeverShowsANegativeOrTooLongTime)
+// The digit displays show what their digits can hold: a stream has no length to count down
+// from, a position past the reported length is no negative time, a long song stops at 99:59,
+// a WAV file's 1,411 kbps at 999 and 192 kHz at 99; an engine error shows 0.
+TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
 {
     start();
     add_song(song("long.wav").string());
@@ -147,6 +149,15 @@ TEST_F(AppTest, TheTimeDisplayNeverShowsANegativeOrTooLongTime)
     click("TIME_BIG");
     EXPECT_EQ(m_frame->window().shown_seconds(), 30) << "elapsed";
     click("TIME_BIG");
+
+    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] : { std::array { 1411, 44'100, 999, 44 },
+             std::array { 4608, 192'000, 999, 99 }, std::array { -925, -911, 0, 0 } }) {
+        set_rates(bitrate, sample_rate);
+        advance(100);
+        EXPECT_EQ(m_frame->window().shown_bitrate(), shown_bitrate) << bitrate;
+        EXPECT_EQ(m_frame->window().shown_sample_rate(), shown_khz) << sample_rate;
+    }
+    set_rates(128, 44'100);
 
     command(CommandNext);
     advance(1);
