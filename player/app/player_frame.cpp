@@ -339,11 +339,15 @@ void PlayerFrame::tray_toggle()
         platform::set_foreground_window(m_main->handle());
 }
 
+// A second start shows the player normally: a minimised window comes back.
 void PlayerFrame::raise()
 {
     platform::set_window_visible(m_owner, true);
-    if (!m_settings.hidden)
+    if (!m_settings.hidden) {
         platform::set_window_visible(m_main->handle(), true);
+        if (auto* widget = platform::native_widget(m_main->handle()); widget && widget->isMinimized())
+            widget->showNormal();
+    }
     platform::set_foreground_window(m_main->handle());
 }
 

@@ -233,6 +233,18 @@ TEST_F(AppTest, ASecondStartHandsItsFileOverAndRestoresAHiddenPlayer)
     EXPECT_EQ(restore.get(), 0);
     EXPECT_TRUE(platform::is_window_visible(main()));
     EXPECT_FALSE(m_frame->settings().hidden);
+
+    // A minimised player comes back too.
+    ASSERT_FALSE(m_frame->settings().tray_on_minimize);
+    command(CommandMinimize);
+    auto* widget = platform::native_widget(main());
+    ASSERT_TRUE(widget->isMinimized());
+    auto raise = std::async(std::launch::async, [] { return run_second_instance({}); });
+    while (raise.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        advance(1);
+    EXPECT_EQ(raise.get(), 0);
+    EXPECT_FALSE(widget->isMinimized());
+    EXPECT_TRUE(platform::is_window_visible(main()));
 }
 
 TEST_F(AppTest, TheSessionsEndSavesEverythingAndEndsBeforeTheTenSeconds)
