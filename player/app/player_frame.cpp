@@ -387,6 +387,8 @@ void PlayerFrame::end_session()
 
 void PlayerFrame::main_window_destroyed()
 {
+    if (m_lyrics && m_controller)
+        m_lyrics->keep_changed_sync(m_controller->current_song());
     save_settings();
     m_main_destroyed = true;
     platform::post_quit_message(0);

@@ -214,6 +214,30 @@ TEST_F(AppTest, ASongsOwnLyricsFollowPlaybackAndAChangedSyncIsWrittenBack)
     EXPECT_NE(std::string(record->text).find("[00:00:80]First line"), std::string::npos) << record->text;
 }
 
+// A nudge of the last song played is not lost when the player ends instead of changing songs.
+TEST_F(AppTest, AChangedSyncIsWrittenBackWhenThePlayerEnds)
+{
+    start();
+    auto const path = song("last.wav", 20);
+    std::ofstream(std::filesystem::path(path).replace_extension(".lrc")) << "[00:01.00]Only line\n";
+    add_song(path.string());
+    command(CommandPlay);
+    advance(1);
+    command(CommandSyncMinus);
+    command(CommandSyncMinus);
+    command(CommandStop);
+    advance(10'000);
+    command(CommandExit);
+    advance(1);
+    ASSERT_FALSE(platform::is_window(main()));
+
+    auto reader = platform::Module::load(std::filesystem::path(APP_TEST_PROGRAM) / "QXD.so");
+    ASSERT_TRUE(reader);
+    auto* record = reader->function<TQSDataCls*(char const*, int)>("GetTQSDataCls")(path.c_str(), 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(std::string(record->text).find("[00:01:40]Only line"), std::string::npos) << record->text;
+}
+
 TEST_F(AppTest, ASecondStartHandsItsFileOverAndRestoresAHiddenPlayer)
 {
     start();
