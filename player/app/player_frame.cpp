@@ -371,11 +371,12 @@ platform::LResult PlayerFrame::query_end_session()
     return agreed ? 1 : 0;
 }
 
-// The session is over: the player ends whatever it was doing. A message box still open is
-// closed first, and the window goes once the box's own loop has returned.
+// The session is over: the player ends whatever it was doing. A message box or a panel's
+// dialog still open is closed first, and the window goes once the dialog's own loop has
+// returned (the player would otherwise wait in that loop for a user who has left).
 void PlayerFrame::end_session()
 {
-    if (m_main->in_message_box()) {
+    if (m_main->in_message_box() || QApplication::activeModalWidget()) {
         if (auto* modal = QApplication::activeModalWidget())
             modal->close();
         platform::set_timer(m_main->handle(), TimerSessionEnd, 50);

@@ -13,6 +13,7 @@
 #include "player/app/player_frame.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>

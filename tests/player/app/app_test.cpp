@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "platform/gui/modal_pump.h"
 #include "platform/gui/window_ops.h"
 #include "player/app/second_instance.h"
 
@@ -279,6 +280,30 @@ TEST_F(AppTest, TheSessionsEndSavesEverythingAndEndsBeforeTheTenSeconds)
     EXPECT_NE(play_list_log().find("end session"), std::string::npos);
     EXPECT_EQ(saved_info().read_int("MAIN", "volume", -1), 77);
     platform::send_message(main(), EndSession, 1);
+    EXPECT_FALSE(platform::is_window(main()));
+}
+
+// A panel's file dialog is open when the session ends: the player closes it and ends, instead of
+// leaving the dialog behind without a player.
+TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
+{
+    start();
+    QDialog dialog;
+    bool closed_by_test = false;
+    QTimer::singleShot(0, [&] {
+        platform::post_message(main(), QueryEndSession);
+        platform::post_message(main(), EndSession, 1);
+    });
+    QTimer::singleShot(3000, [&] {
+        closed_by_test = dialog.isVisible();
+        dialog.reject();
+    });
+    {
+        platform::ModalPump pump; // as the panels' dialogs run
+        dialog.exec();
+    }
+    EXPECT_FALSE(closed_by_test) << "the player left the dialog open";
+    advance(100);
     EXPECT_FALSE(platform::is_window(main()));
 }
 
