@@ -339,11 +339,15 @@ void PlayerFrame::tray_toggle()
         platform::set_foreground_window(m_main->handle());
 }
 
+// A second start shows the player normally: a minimised window comes back.
 void PlayerFrame::raise()
 {
     platform::set_window_visible(m_owner, true);
-    if (!m_settings.hidden)
+    if (!m_settings.hidden) {
         platform::set_window_visible(m_main->handle(), true);
+        if (auto* widget = platform::native_widget(m_main->handle()); widget && widget->isMinimized())
+            widget->showNormal();
+    }
     platform::set_foreground_window(m_main->handle());
 }
 
@@ -367,11 +371,12 @@ platform::LResult PlayerFrame::query_end_session()
     return agreed ? 1 : 0;
 }
 
-// The session is over: the player ends whatever it was doing. A message box still open is
-// closed first, and the window goes once the box's own loop has returned.
+// The session is over: the player ends whatever it was doing. A message box or a panel's
+// dialog still open is closed first, and the window goes once the dialog's own loop has
+// returned (the player would otherwise wait in that loop for a user who has left).
 void PlayerFrame::end_session()
 {
-    if (m_main->in_message_box()) {
+    if (m_main->in_message_box() || QApplication::activeModalWidget()) {
         if (auto* modal = QApplication::activeModalWidget())
             modal->close();
         platform::set_timer(m_main->handle(), TimerSessionEnd, 50);
@@ -383,6 +388,8 @@ void PlayerFrame::end_session()
 
 void PlayerFrame::main_window_destroyed()
 {
+    if (m_lyrics && m_controller)
+        m_lyrics->keep_changed_sync(m_controller->current_song());
     save_settings();
     m_main_destroyed = true;
     platform::post_quit_message(0);

@@ -51,6 +51,14 @@ void FileLyrics::leave_song(SongRecord const& leaving, std::string_view next_pat
         m_parts.lyric_panels->lyric_status_changed(song.playlist_index, song.path);
 }
 
+void FileLyrics::keep_changed_sync(SongRecord const& song)
+{
+    if (!is_song(song.path))
+        return;
+    lyrics::LeavingSong const leaving { song.path, song.play_list_index, m_from_file };
+    lyrics::save_changed_sync(m_document, leaving, m_offset.milliseconds(), m_marking);
+}
+
 void FileLyrics::reset_displays(std::string_view next_path)
 {
     if (is_song(next_path))

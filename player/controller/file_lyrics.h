@@ -52,6 +52,10 @@ public:
     void sync_minus() override { m_offset.minus(); }
     std::int32_t sync_offset() const override { return m_offset.milliseconds(); }
 
+    // The player ends: a changed sync of the song's own lyrics is written back, as a song
+    // change would have done.
+    void keep_changed_sync(SongRecord const& song);
+
     lyrics::LyricDocument const& document() const { return m_document; }
     lyrics::LyricPanels& lyric_panels() { return *m_parts.lyric_panels; }
     bool lyrics_from_file() const { return m_from_file; }

@@ -109,7 +109,7 @@ private:
     int play_file(SongRecord const&);
     int play_stream(SongRecord const&);
     void song_playing(SongRecord const&, std::string_view path);
-    void advance_after_failure(std::string_view path);
+    void advance_after_failure(SongRecord const&);
     void prepare_start(SongRecord const&, std::string_view path);
     int start_volume() const;
 
@@ -156,9 +156,15 @@ private:
     bool m_play_requested { false };
     bool m_equalizer_enabled { false };
     bool m_equalizer_on_engine { false };
-    // The first song of a run of songs that failed to start: when the run comes back to it,
-    // every song has been tried and the player stops instead of trying them all again.
-    std::optional<std::string> m_failure_run_start;
+    // The first entry of a run of songs that failed to start: when the run comes back to it,
+    // every song has been tried and the player stops instead of trying them all again. An
+    // entry is its place in the play list and its path (a list may hold a file twice).
+    struct FailedEntry {
+        std::string path;
+        int play_list_index { -1 };
+        bool operator==(FailedEntry const&) const = default;
+    };
+    std::optional<FailedEntry> m_failure_run_start;
 };
 
 } // namespace velmora::controller

@@ -53,7 +53,7 @@ int PlayerController::play_file(SongRecord const& song)
     prepare_start(song, path);
     if (!is_playable_file(path)) {
         common::trace("not playable: %s\r\n", path.c_str());
-        advance_after_failure(path);
+        advance_after_failure(song);
         return engine_no_source;
     }
     set_timer(TimerPosition, 100);
@@ -76,7 +76,7 @@ int PlayerController::play_file(SongRecord const& song)
             text(TextInitialisationFailed), text(TextMessageBoxCaption), platform::MbOk | platform::MbIconError);
         stop();
     } else {
-        advance_after_failure(path);
+        advance_after_failure(song);
     }
     return result;
 }
@@ -97,7 +97,7 @@ int PlayerController::play_stream(SongRecord const& song)
         auto const failure_marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
         std::string const failure(stream_failure_text);
         stream_text(failure_marker, failure.c_str());
-        advance_after_failure(path);
+        advance_after_failure(song);
         return result;
     }
     song_playing(m_current, path);
@@ -125,11 +125,12 @@ void PlayerController::song_playing(SongRecord const& song, std::string_view pat
 // A song that cannot be played gives way to the next one. When the run of failures comes back
 // to the song it began with (a repeating play list of nothing but bad files), every song has
 // been tried: the player stops instead of going round for ever.
-void PlayerController::advance_after_failure(std::string_view path)
+void PlayerController::advance_after_failure(SongRecord const& song)
 {
+    FailedEntry const entry { song.path, song.play_list_index };
     if (!m_failure_run_start) {
-        m_failure_run_start = std::string(path);
-    } else if (*m_failure_run_start == path) {
+        m_failure_run_start = entry;
+    } else if (*m_failure_run_start == entry) {
         m_failure_run_start.reset();
         stop();
         return;

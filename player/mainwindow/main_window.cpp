@@ -18,7 +18,8 @@ MainWindow::MainWindow(MainWindowParts parts)
             return handle_message(window, message, wparam, lparam);
         },
         true });
-    platform::set_tool_window(m_handle, true); // the owner window keeps the task-bar entry
+    // The owner window has no window of its own on this desktop: the main window keeps the
+    // task-bar entry, so a minimised player can be found again.
     platform::move_window(m_handle, m_parts.placement);
     m_skin = std::make_unique<skin::MainSkin>(skin::MainSkinContext { .window = m_handle,
                                                   .program_directory = m_parts.program_directory,

@@ -122,6 +122,8 @@ public:
     bool in_message_box() const { return m_message_boxes > 0; }
     int shown_seconds() const { return m_shown_seconds; }
     bool shows_remaining() const { return m_shows_remaining; }
+    int shown_bitrate() const { return m_shown_bitrate.value_or(-1); }
+    int shown_sample_rate() const { return m_shown_sample_rate.value_or(-1); }
 
 private:
     platform::LResult handle_message(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
@@ -150,6 +152,7 @@ private:
 
     // Displays (main_window_view.cpp).
     void draw_time();
+    void choose_shown_time();
     void draw_displays();
     void redraw_indicator(char const* name, int value);
     void set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
@@ -173,7 +176,13 @@ private:
     skin::DigitDisplay m_time;
     skin::DigitDisplay m_bitrate;
     skin::DigitDisplay m_sample_rate;
-    std::optional<int> m_shown_seconds_value;
+    // The last position the time display was given (whole seconds; length 0 for a stream);
+    // none after a stop.
+    struct ShownTime {
+        int elapsed { 0 };
+        int length { 0 };
+    };
+    std::optional<ShownTime> m_shown_time;
     int m_shown_seconds { 0 };
     bool m_shows_remaining { false };
     std::optional<int> m_shown_bitrate;

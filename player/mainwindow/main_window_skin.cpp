@@ -134,8 +134,8 @@ void MainWindow::paint(platform::DrawingSurface& surface)
 void MainWindow::paint_displays(platform::DrawingSurface& surface)
 {
     int const width = platform::client_size(m_handle).width;
-    if (m_shown_seconds_value && m_time.is_set())
-        m_time.draw_time(surface, *m_shown_seconds_value, m_shows_remaining, width);
+    if (m_shown_time && m_time.is_set())
+        m_time.draw_time(surface, m_shown_seconds, m_shows_remaining, width);
     if (m_shown_bitrate && m_bitrate.is_set())
         m_bitrate.draw_number(surface, *m_shown_bitrate);
     if (m_shown_sample_rate && m_sample_rate.is_set())

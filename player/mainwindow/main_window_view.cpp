@@ -4,6 +4,8 @@
 #include "platform/gui/window_ops.h"
 #include "player/mainwindow/main_window.h"
 
+#include <algorithm>
+
 namespace velmora::mainwindow {
 
 namespace {
@@ -50,7 +52,7 @@ void MainWindow::show_stopped()
     set_title({});
     hide_play_bar_thumb();
     m_skin->seek_slider().clear();
-    m_shown_seconds_value.reset();
+    m_shown_time.reset();
     m_shown_bitrate.reset();
     m_shown_sample_rate.reset();
     platform::invalidate_window(m_handle);
@@ -93,11 +95,11 @@ void MainWindow::show_position(Position const& at)
         if (seconds > 0 || at.stream)
             m_seek->paint(surface);
     }
-    m_shows_remaining = !m_parts.settings->time_display;
-    m_shown_seconds = m_shows_remaining ? length - seconds : seconds;
-    m_shown_seconds_value = m_shown_seconds;
-    m_shown_bitrate = at.bitrate;
-    m_shown_sample_rate = at.sample_rate_khz;
+    m_shown_time = ShownTime { .elapsed = seconds, .length = at.stream ? 0 : length };
+    choose_shown_time();
+    // Three digits of kbps and two of kHz: a WAV file's 1,411 kbps shows 999, an engine error 0.
+    m_shown_bitrate = std::clamp(at.bitrate, 0, 999);
+    m_shown_sample_rate = std::clamp(at.sample_rate_khz, 0, 99);
     draw_displays();
 }
 
@@ -107,17 +109,23 @@ void MainWindow::draw_displays()
     paint_displays(surface);
 }
 
+// The remaining time needs a length to count down from: a stream shows its elapsed time either
+// way. The four digits hold no negative time (a position reported past the length) and at
+// most 99:59.
+void MainWindow::choose_shown_time()
+{
+    constexpr int longest_shown_time = 99 * 60 + 59;
+    m_shows_remaining = !m_parts.settings->time_display && m_shown_time->length > 0;
+    int const seconds = m_shows_remaining ? m_shown_time->length - m_shown_time->elapsed : m_shown_time->elapsed;
+    m_shown_seconds = std::clamp(seconds, 0, longest_shown_time);
+}
+
 // The time display switched between elapsed and remaining: it shows the other at once.
 void MainWindow::draw_time()
 {
-    if (!m_shown_seconds_value || !m_time.is_set())
+    if (!m_shown_time || !m_time.is_set())
         return;
-    bool const remaining = !m_parts.settings->time_display;
-    if (remaining != m_shows_remaining) {
-        m_shown_seconds = m_skin->seek_slider().cell_count() - m_shown_seconds; // elapsed <-> remaining
-        m_shows_remaining = remaining;
-        m_shown_seconds_value = m_shown_seconds;
-    }
+    choose_shown_time();
     platform::WindowSurface surface(m_handle);
     m_time.draw_time(surface, m_shown_seconds, m_shows_remaining, platform::client_size(m_handle).width);
 }

@@ -100,4 +100,23 @@ std::string percent_decoded(std::string_view text)
     return decoded;
 }
 
+std::string file_url(std::string_view path)
+{
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (char byte : path) {
+        auto const value = static_cast<unsigned char>(byte);
+        bool const plain = (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z')
+            || (value >= '0' && value <= '9') || std::string_view("/-._~").find(byte) != std::string_view::npos;
+        if (plain) {
+            url.push_back(byte);
+        } else {
+            url.push_back('%');
+            url.push_back(digits[value >> 4]);
+            url.push_back(digits[value & 0xF]);
+        }
+    }
+    return url;
+}
+
 } // namespace velmora::playlist

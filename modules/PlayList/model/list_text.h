@@ -19,4 +19,8 @@ bool is_valid_utf8(std::string_view bytes);
 // Percent escapes ("%20") decoded; a broken escape stays as written.
 std::string percent_decoded(std::string_view text);
 
+// An absolute path as a "file://" address: every byte but letters, digits and "/-._~"
+// percent-escaped, so any bytes survive a text that must stay valid UTF-8.
+std::string file_url(std::string_view path);
+
 } // namespace velmora::playlist

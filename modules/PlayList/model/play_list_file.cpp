@@ -74,7 +74,6 @@ std::optional<std::string> resolve(std::string_view written, std::filesystem::pa
         return std::nullopt;
     if (is_address(text))
         return std::string(text);
-    std::string path;
     if (common::to_lower(text.substr(0, 7), common::CodePage::Utf8) == "file://") {
         std::string_view rest = text.substr(7);
         // "file:///music/a.mp3" or "file://localhost/music/a.mp3".
@@ -84,16 +83,17 @@ std::optional<std::string> resolve(std::string_view written, std::filesystem::pa
                 return std::nullopt;
             rest = rest.substr(slash);
         }
-        path = percent_decoded(rest);
-    } else {
-        // Another scheme ("ftp://", "spotify:track:...") names nothing we can open; a drive
-        // letter ("C:\...") is a path.
-        std::size_t const colon = text.find(':');
-        if (colon != std::string_view::npos && colon > 1
-            && text.substr(0, colon).find_first_of("/\\") == std::string_view::npos)
-            return std::nullopt;
-        path = std::string(text);
+        // The decoded bytes stand as they are (they need not be UTF-8): a backslash in them is
+        // part of a file name.
+        return checked(std::filesystem::path(percent_decoded(rest)).lexically_normal().string());
     }
+    // Another scheme ("ftp://", "spotify:track:...") names nothing we can open; a drive letter
+    // ("C:\...") is a path.
+    std::size_t const colon = text.find(':');
+    if (colon != std::string_view::npos && colon > 1
+        && text.substr(0, colon).find_first_of("/\\") == std::string_view::npos)
+        return std::nullopt;
+    std::string path(text);
     std::ranges::replace(path, '\\', '/'); // UTF-8 has no "\" inside a character
     // A path of another system's drive ("C:/Music/a.mp3") is kept as written: it names no file
     // here, and the list shows it as missing.
@@ -271,18 +271,30 @@ std::expected<ListContents, std::string> read_list(std::filesystem::path const& 
 std::string format_list(std::span<ListItem const> items, ListFormat format, std::optional<std::size_t> current)
 {
     // Lists are written in UTF-8, except ".m3u", which holds the active code page.
+    bool const utf8_system = common::active_code_page() == common::CodePage::Utf8;
     auto encoded = [&](std::string_view text) {
         std::string line = one_line(text);
-        return format == ListFormat::M3u || common::active_code_page() == common::CodePage::Utf8
-            ? line
-            : common::to_utf8(line);
+        if (utf8_system && !is_valid_utf8(line))
+            return common::to_utf8(line, common::CodePage::Cp949); // a title in the old code page
+        return format == ListFormat::M3u || utf8_system ? line : common::to_utf8(line);
+    };
+    // A path whose bytes are no UTF-8 (a file named in the old code page on a UTF-8 system) or
+    // that holds a backslash (which readers take for a folder separator) is written as a file
+    // address: it comes back byte for byte, and the list stays one encoding, so reading it back
+    // never takes the other entries' names for CP949.
+    auto location_text = [&](std::string const& location) {
+        std::string const utf8 = utf8_system ? location : common::to_utf8(location);
+        bool const as_written = utf8.find('\\') == std::string::npos && is_valid_utf8(utf8);
+        if (as_written || !utf8.starts_with('/'))
+            return encoded(location);
+        return file_url(utf8);
     };
     std::string text;
     if (format == ListFormat::Pls) {
         text += "[playlist]\n";
         for (std::size_t index = 0; index < items.size(); ++index) {
             std::string const number = std::to_string(index + 1);
-            text += "File" + number + "=" + encoded(items[index].location) + "\n";
+            text += "File" + number + "=" + location_text(items[index].location) + "\n";
             if (!items[index].title.empty())
                 text += "Title" + number + "=" + encoded(items[index].title) + "\n";
             text += "Length" + number + "="
@@ -297,7 +309,7 @@ std::string format_list(std::span<ListItem const> items, ListFormat format, std:
     for (auto const& item : items) {
         int const length = item.length_seconds > 0 ? item.length_seconds : -1;
         text += "#EXTINF:" + std::to_string(length) + "," + encoded(item.title) + "\n";
-        text += encoded(item.location) + "\n";
+        text += location_text(item.location) + "\n";
     }
     return text;
 }

@@ -42,6 +42,32 @@ TEST(PlayListFileTest, EveryFormatReadsBackWhatItWrote)
     }
 }
 
+// A file named in the old Korean code page on a UTF-8 system: its path is no UTF-8. Written
+// into a list, it must come back byte for byte and leave the other entries' UTF-8 names alone
+// (a list read as CP949 as a whole turned "첫 노래" into other characters).
+TEST(PlayListFileTest, PathsThatAreNoUtf8ComeBackByteForByteAndSpoilNoOtherEntry)
+{
+    common::set_active_code_page(common::CodePage::Utf8);
+    ScratchDirectory directory;
+    std::string const cp949_name = common::from_utf8("/music/한글\\노래 100%.mp3", common::CodePage::Cp949);
+    std::vector<ListItem> const written {
+        { "/music/가수/첫 노래.mp3", "가수 - 첫 노래", 215 },
+        { cp949_name, cp949_name, 61 },
+        { "http://radio.example/live", "Radio", 0 },
+    };
+    for (auto const* name : { "list.m3u8", "list.m3u", "list.pls" }) {
+        auto const path = directory / name;
+        ASSERT_TRUE(write_list(path, written, *format_of(path), std::nullopt));
+        auto const read = read_list(path);
+        ASSERT_TRUE(read) << name << ": " << read.error();
+        ASSERT_EQ(read->items.size(), written.size()) << name;
+        EXPECT_EQ(read->items[0], written[0]) << name;
+        EXPECT_EQ(read->items[1].location, cp949_name) << name;
+        EXPECT_EQ(read->items[1].title, common::to_utf8(cp949_name, common::CodePage::Cp949)) << name;
+        EXPECT_EQ(read->items[2], written[2]) << name;
+    }
+}
+
 TEST(PlayListFileTest, WhatOtherPlayersWriteIsUnderstood)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include "player/app/player_frame.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -163,6 +164,10 @@ protected:
     void set_engine(int state, int position, int total)
     {
         m_engine.function<void(int, int, int, int)>("StubEngineSet")(state, position, total, 2);
+    }
+    void set_rates(int bitrate, int sample_rate)
+    {
+        m_engine.function<void(int, int)>("StubEngineSetRates")(bitrate, sample_rate);
     }
     int engine_count(std::string const& prefix) const
     {

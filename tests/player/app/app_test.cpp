@@ -1,7 +1,9 @@
 #include "app_fixture.h"
+#include "platform/gui/modal_pump.h"
 #include "platform/gui/window_ops.h"
 #include "player/app/second_instance.h"
 
+#include <array>
 #include <future>
 
 namespace velmora::app::test {
@@ -120,6 +122,56 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     EXPECT_EQ(platform::window_caption(m_frame->owner_window()), "Velmora");
 }
 
+// The digit displays show what their digits can hold: a stream has no length to count down
+// from, a position past the reported length is no negative time, a long song stops at 99:59,
+// a WAV file's 1,411 kbps at 999 and 192 kHz at 99; an engine error shows 0.
+TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
+{
+    start();
+    add_song(song("long.wav").string());
+    add_song("http://radio.example/live");
+    command(CommandPlay);
+    advance(1);
+    ASSERT_FALSE(m_frame->settings().time_display) << "remaining time by default";
+
+    struct Case {
+        int position_ms;
+        int total_ms;
+        int shown;
+        bool remaining;
+    };
+    for (auto [position, total, shown, remaining] : { Case { 61'500, 200'000, 139, true },
+             Case { 9'000, 8'000, 0, true }, Case { 30'000, 9'000'000, 5'999, true } }) {
+        set_engine(2, position, total);
+        advance(100);
+        EXPECT_EQ(m_frame->window().shown_seconds(), shown) << position << "/" << total;
+        EXPECT_EQ(m_frame->window().shows_remaining(), remaining) << position << "/" << total;
+    }
+    click("TIME_BIG");
+    EXPECT_EQ(m_frame->window().shown_seconds(), 30) << "elapsed";
+    click("TIME_BIG");
+
+    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] : { std::array { 1411, 44'100, 999, 44 },
+             std::array { 4608, 192'000, 999, 99 }, std::array { -925, -911, 0, 0 } }) {
+        set_rates(bitrate, sample_rate);
+        advance(100);
+        EXPECT_EQ(m_frame->window().shown_bitrate(), shown_bitrate) << bitrate;
+        EXPECT_EQ(m_frame->window().shown_sample_rate(), shown_khz) << sample_rate;
+    }
+    set_rates(128, 44'100);
+
+    command(CommandNext);
+    advance(1);
+    ASSERT_EQ(engine_count("PlayUrl http://radio.example/live"), 1);
+    set_engine(2, 125'000, 0);
+    advance(100);
+    EXPECT_EQ(m_frame->window().shown_seconds(), 125) << "a stream counts up";
+    EXPECT_FALSE(m_frame->window().shows_remaining());
+    click("TIME_BIG");
+    click("TIME_BIG");
+    EXPECT_EQ(m_frame->window().shown_seconds(), 125) << "both settings show a stream's elapsed time";
+}
+
 TEST_F(AppTest, ASongsOwnLyricsFollowPlaybackAndAChangedSyncIsWrittenBack)
 {
     start();
@@ -163,6 +215,30 @@ TEST_F(AppTest, ASongsOwnLyricsFollowPlaybackAndAChangedSyncIsWrittenBack)
     EXPECT_NE(std::string(record->text).find("[00:00:80]First line"), std::string::npos) << record->text;
 }
 
+// A nudge of the last song played is not lost when the player ends instead of changing songs.
+TEST_F(AppTest, AChangedSyncIsWrittenBackWhenThePlayerEnds)
+{
+    start();
+    auto const path = song("last.wav", 20);
+    std::ofstream(std::filesystem::path(path).replace_extension(".lrc")) << "[00:01.00]Only line\n";
+    add_song(path.string());
+    command(CommandPlay);
+    advance(1);
+    command(CommandSyncMinus);
+    command(CommandSyncMinus);
+    command(CommandStop);
+    advance(10'000);
+    command(CommandExit);
+    advance(1);
+    ASSERT_FALSE(platform::is_window(main()));
+
+    auto reader = platform::Module::load(std::filesystem::path(APP_TEST_PROGRAM) / "QXD.so");
+    ASSERT_TRUE(reader);
+    auto* record = reader->function<TQSDataCls*(char const*, int)>("GetTQSDataCls")(path.c_str(), 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(std::string(record->text).find("[00:01:40]Only line"), std::string::npos) << record->text;
+}
+
 TEST_F(AppTest, ASecondStartHandsItsFileOverAndRestoresAHiddenPlayer)
 {
     start();
@@ -182,6 +258,18 @@ TEST_F(AppTest, ASecondStartHandsItsFileOverAndRestoresAHiddenPlayer)
     EXPECT_EQ(restore.get(), 0);
     EXPECT_TRUE(platform::is_window_visible(main()));
     EXPECT_FALSE(m_frame->settings().hidden);
+
+    // A minimised player comes back too.
+    ASSERT_FALSE(m_frame->settings().tray_on_minimize);
+    command(CommandMinimize);
+    auto* widget = platform::native_widget(main());
+    ASSERT_TRUE(widget->isMinimized());
+    auto raise = std::async(std::launch::async, [] { return run_second_instance({}); });
+    while (raise.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        advance(1);
+    EXPECT_EQ(raise.get(), 0);
+    EXPECT_FALSE(widget->isMinimized());
+    EXPECT_TRUE(platform::is_window_visible(main()));
 }
 
 TEST_F(AppTest, TheSessionsEndSavesEverythingAndEndsBeforeTheTenSeconds)
@@ -192,6 +280,30 @@ TEST_F(AppTest, TheSessionsEndSavesEverythingAndEndsBeforeTheTenSeconds)
     EXPECT_NE(play_list_log().find("end session"), std::string::npos);
     EXPECT_EQ(saved_info().read_int("MAIN", "volume", -1), 77);
     platform::send_message(main(), EndSession, 1);
+    EXPECT_FALSE(platform::is_window(main()));
+}
+
+// A panel's file dialog is open when the session ends: the player closes it and ends, instead of
+// leaving the dialog behind without a player.
+TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
+{
+    start();
+    QDialog dialog;
+    bool closed_by_test = false;
+    QTimer::singleShot(0, [&] {
+        platform::post_message(main(), QueryEndSession);
+        platform::post_message(main(), EndSession, 1);
+    });
+    QTimer::singleShot(3000, [&] {
+        closed_by_test = dialog.isVisible();
+        dialog.reject();
+    });
+    {
+        platform::ModalPump pump; // as the panels' dialogs run
+        dialog.exec();
+    }
+    EXPECT_FALSE(closed_by_test) << "the player left the dialog open";
+    advance(100);
     EXPECT_FALSE(platform::is_window(main()));
 }
 

@@ -117,6 +117,7 @@ TEST_F(ControllerTest, UnplayableFilesAreSkippedUntilOneCanBePlayed)
 {
     FakePlayList list;
     list.add((m_files / "missing.mp3").string());
+    list.add((m_files / "missing.mp3").string()); // the same file twice is still two entries
     list.add(song_file("tiny.mp3", 1000).string());
     list.add(song_file("exactly.mp3", 1024).string());
     std::filesystem::create_directories(m_files / "folder.mp3");
@@ -126,7 +127,7 @@ TEST_F(ControllerTest, UnplayableFilesAreSkippedUntilOneCanBePlayed)
     start_playing();
     advance(10);
     EXPECT_EQ(engine_count("Play "), 1);
-    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(4) + std::string(" 0"));
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(5) + std::string(" 0"));
 }
 
 TEST_F(ControllerTest, ARepeatingListOfBadFilesStopsOnceEverySongWasTried)

@@ -1,7 +1,7 @@
 // A playback engine for the controller tests, loaded as TQSPlayer.so from a test program
 // directory. It keeps a play state the way the real engine does (Play starts, Pause toggles,
 // Stop stops), notes every call through the observer the test installs, and lets the test set
-// the position, the length and the channel count, and end the song as the engine's watchdog
+// the position, the length, the channel count and the rates, and end the song as the engine's watchdog
 // would. Paths choose failures: "codec" gives -969, "noinit" -933, "broken" -926, and an
 // address containing "nowhere" -924.
 
@@ -23,6 +23,8 @@ int g_state = 0;
 int g_position = 0;
 int g_total = 200'000;
 int g_channels = 2;
+int g_bitrate = 128;
+int g_sample_rate = 44100;
 
 void note(std::string const& call)
 {
@@ -116,9 +118,14 @@ EXPORT int GetCurrentPlayTime()
 {
     return g_position;
 }
+EXPORT void StubEngineSetRates(int bitrate, int sample_rate)
+{
+    g_bitrate = bitrate;
+    g_sample_rate = sample_rate;
+}
 EXPORT int GetSampleRate()
 {
-    return 44100;
+    return g_sample_rate;
 }
 EXPORT int GetTotalPlayTime()
 {
@@ -131,7 +138,7 @@ EXPORT int SetVolume(int volume)
 }
 EXPORT int GetBitrate()
 {
-    return 128;
+    return g_bitrate;
 }
 EXPORT int SetEQualizerValue(int* sliders, int preamp)
 {

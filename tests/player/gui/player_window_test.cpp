@@ -229,6 +229,11 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
     ASSERT_TRUE(wait_for(
         [&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(player, 0) != 0; }, 30s));
     ASSERT_EQ(kill(player, 0), 0) << "the player is running";
+    // The owner window has no window on this desktop: the main window itself is what the task
+    // bar lists (a utility window is left out, and a minimised player could not be found again).
+    EXPECT_EQ(output_of("xprop -id \"$(xdotool search --name '^Player$' | head -n 1)\" _NET_WM_WINDOW_TYPE")
+                  .find("_NET_WM_WINDOW_TYPE_UTILITY"),
+        std::string::npos);
     publication::SharedSongMemory block_memory;
     ASSERT_TRUE(block_memory.create(m_block_name));
     ASSERT_TRUE(block_memory.existed_before());
