@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace velmora::skin {
 namespace {
 
@@ -158,6 +160,44 @@ TEST_F(SkinFolder, HostileBitmapsLeaveTheirImagesEmpty)
         all += problem + "\n";
     EXPECT_NE(all.find("no area"), std::string::npos) << all;
     EXPECT_NE(all.find("100000 x 100000"), std::string::npos) << all;
+}
+
+TEST_F(SkinFolder, AbsurdCoordinatesStayWithinTheLargestBitmap)
+{
+    // Numbers at the ends of the integer range: rectangles, hit tests and anchoring must not
+    // overflow, and the face is no larger than a bitmap can be.
+    write_text(scratch / "main" / "main.xml", R"(<Window>
+      <Background><Control name="MAIN" width="2147483647" height="2147483647">
+        <Image path="/main/face.bmp" img_width="2147483647" img_height="-2147483648"/></Control></Background>
+      <Controls>
+        <Control name="FAR" xpos="2147483647" ypos="2147483647" width="2147483647" height="2147483647" isvariable="3">
+          <Image path="/main/parts.bmp" x="2147483647" y="-2147483648" img_width="-2147483648" img_height="2147483647"/>
+        </Control>
+        <Control name="NEAR" xpos="-2147483648" ypos="-2147483648" width="-2147483648" height="2147483647"
+                 thumbwidth="2147483647" distance="2147483647" widthcount="2147483647" startoffset="-2147483648"/>
+      </Controls>
+      <MainInfo><Font height="-2147483648" weight="2147483647" write="1"/></MainInfo>
+    </Window>)");
+    SkinSectionLoader loader(theme_none, {});
+    SkinControlList list;
+    constexpr std::string_view sections[] = { "//Background", "//Controls" };
+    ASSERT_TRUE(loader.load_sections(section_file(), list, sections));
+    ASSERT_EQ(list.size(), 3u);
+    constexpr int limit = platform::Dib::max_dimension;
+    auto const& far = list[1];
+    EXPECT_EQ(far.rect(), (Rect { limit, limit, 2 * limit, 2 * limit }));
+    EXPECT_EQ(far.images[0].source(), (Rect { limit, -limit, 0, 0 }));
+    EXPECT_EQ(list[2].rect(), (Rect { -limit, -limit, -2 * limit, 0 }));
+    EXPECT_EQ(list[2].widthcount, limit);
+    EXPECT_EQ(list[2].startoffset, -limit);
+    EXPECT_EQ(list.hit_test(limit, limit), &far);
+    list.relayout("Controls", std::numeric_limits<int>::max() - limit, std::numeric_limits<int>::max() - limit);
+    EXPECT_EQ(far.ypos, std::numeric_limits<int>::max());
+    EXPECT_EQ(far.xpos, std::numeric_limits<int>::max() - 2 * limit); // the image's negative width anchors it
+
+    SkinTextStyle style;
+    EXPECT_EQ(loader.load_text_style(section_file(), "//MainInfo", style), 1);
+    EXPECT_EQ(style.height, -limit);
 }
 
 TEST_F(SkinFolder, UnreadableFilesAndMissingSectionsAddNothing)
