@@ -1,5 +1,6 @@
 #include "platform/gui/region.h"
 #include "player/skin/skin_section_loader.h"
+#include "player/skin/window_face.h"
 #include "tests/player/skin/skin_folder.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,36 @@ TEST_F(SkinFolder, AbsurdCoordinatesStayWithinTheLargestBitmap)
     SkinTextStyle style;
     EXPECT_EQ(loader.load_text_style(section_file(), "//MainInfo", style), 1);
     EXPECT_EQ(style.height, -limit);
+}
+
+TEST_F(SkinFolder, AWindowFaceIsNoLargerThanABitmapMayBe)
+{
+    // A face that claims the largest sizes would need gigabytes to draw: it has no size, and a
+    // stretchable face asked for an absurd width gets the widest a face may be.
+    write_bmp(scratch / "tray" / "back.bmp", 30, 20, [](int, int) { return rgb(40, 80, 200); });
+    write_text(scratch / "main" / "main.xml", R"(<Window>
+      <Background><Control name="MAIN" width="16384" height="16384">
+        <Image path="/main/face.bmp" img_width="16384" img_height="16384"/></Control></Background>
+    </Window>)");
+    write_text(scratch / "tray" / "tray.xml", R"(<Window>
+      <Background><Control name="TLYRIC_BACK" width="30" height="20">
+        <Image path="/tray/back.bmp" img_width="10" img_height="20"/>
+        <Image path="/tray/back.bmp" x="10" img_width="10" img_height="20"/>
+        <Image path="/tray/back.bmp" x="20" img_width="10" img_height="20"/></Control></Background>
+    </Window>)");
+    constexpr std::string_view sections[] = { "//Background" };
+    SkinSectionLoader loader(theme_none, {});
+    SkinControlList main;
+    ASSERT_TRUE(loader.load_sections(section_file(), main, sections));
+    WindowFace face = WindowFace::from(main);
+    EXPECT_EQ(face.size(), (platform::Size { 0, 0 }));
+    EXPECT_TRUE(face.region().is_empty());
+
+    SkinControlList tray;
+    ASSERT_TRUE(loader.load_sections((scratch / "tray" / "tray.xml").string(), tray, sections));
+    EXPECT_EQ(WindowFace::from(tray, 200).size(), (platform::Size { 200, 20 }));
+    EXPECT_EQ(WindowFace::from(tray, 5).size(), (platform::Size { 30, 20 }));
+    EXPECT_EQ(WindowFace::from(tray, 1'000'000'000).size(), (platform::Size { platform::Dib::max_dimension, 20 }));
 }
 
 TEST_F(SkinFolder, UnreadableFilesAndMissingSectionsAddNothing)
