@@ -135,6 +135,29 @@ TEST_F(Unpacking, RefusesPackagesBeyondTheLimits)
     ASSERT_FALSE(too_many);
     EXPECT_NE(too_many.error().find("5000 files"), std::string::npos);
 
+    // Folders are counted too, whether the package names them or a file's path implies them.
+    std::vector<ZipEntry> folders { { "dudive.xml", "x" } };
+    for (int i = 0; i < 5000; ++i)
+        folders.push_back({ "d" + std::to_string(i) + "/", "" });
+    std::string deep = "main";
+    for (int i = 0; i < 100; ++i)
+        deep += "/" + std::to_string(i);
+    std::vector<ZipEntry> deep_paths;
+    for (int i = 0; i < 60; ++i)
+        deep_paths.push_back({ std::to_string(i) + "/" + deep + "/face.bmp", "x" });
+    for (auto const& entries : { folders, deep_paths }) {
+        write_zip(scratch / "folders.velmora", entries);
+        auto refused = unpack_package(scratch / "folders.velmora", destination);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find("5000 files and folders"), std::string::npos) << refused.error();
+    }
+    // Folders shared by many files count once.
+    std::vector<ZipEntry> shared { { "dudive.xml", "x" } };
+    for (int i = 0; i < 4000; ++i)
+        shared.push_back({ deep + "/" + std::to_string(i) + ".bmp", "" });
+    write_zip(scratch / "shared.velmora", shared);
+    EXPECT_TRUE(unpack_package(scratch / "shared.velmora", scratch / "shared"));
+
     // A zip bomb: 65 MB of zeros deflate to a few dozen kilobytes.
     write_zip(scratch / "bomb.velmora", { { "dudive.xml", "x" }, { "zeros.bin", std::string(65 << 20, '\0') } });
     EXPECT_LT(std::filesystem::file_size(scratch / "bomb.velmora"), 200'000u);
