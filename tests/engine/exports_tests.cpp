@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace velmora::engine {
@@ -229,6 +230,11 @@ TEST(Exports, EqualizerOnTheSamples)
     EXPECT_NEAR(20 * std::log10(test::rms(raised, 20000) / test::rms(original, 20000)), 12, 0.5);
     auto quieter = played(std::vector<int>(10, 12), 24);
     EXPECT_NEAR(20 * std::log10(test::rms(quieter, 20000) / test::rms(original, 20000)), -12, 0.5);
+    // Sliders at the ends of the integer range: loud or silent, but always numbers.
+    for (int extreme : { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() }) {
+        auto wild = played(std::vector<int>(10, extreme), extreme);
+        EXPECT_TRUE(std::ranges::all_of(wild, [](float sample) { return std::isfinite(sample); })) << extreme;
+    }
     unsetenv("VELMORA_AUDIO");
 }
 
