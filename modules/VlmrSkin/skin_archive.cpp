@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <unordered_set>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 #include <zip.h>
 

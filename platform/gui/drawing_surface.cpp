@@ -42,8 +42,8 @@ void DrawingSurface::copy_masked(Bitmap const& bitmap, Rect source, Point destin
 
 void DrawingSurface::draw_sprite(MaskedSprite const& sprite, Point destination)
 {
-    m_painter.drawImage(QRectF(destination.x + sprite.offset().x, destination.y + sprite.offset().y, sprite.width(),
-                            sprite.height()),
+    m_painter.drawImage(
+        QRectF(destination.x + sprite.offset().x, destination.y + sprite.offset().y, sprite.width(), sprite.height()),
         sprite.image_for(m_pixel_ratio));
 }
 

@@ -27,7 +27,8 @@ ColorRef read_mask_color(XmlNode const& element)
 // products of them (a rectangle's far edge, a row of spectrum bars) cannot overflow.
 int geometry(XmlNode const& element, std::string_view name, int fallback)
 {
-    return std::clamp(element.int_attribute(name, fallback), -platform::Dib::max_dimension, platform::Dib::max_dimension);
+    return std::clamp(
+        element.int_attribute(name, fallback), -platform::Dib::max_dimension, platform::Dib::max_dimension);
 }
 
 std::string double_density_name(std::string const& path)

@@ -36,10 +36,12 @@ WindowFace WindowFace::from(SkinControlList const& list, std::optional<int> widt
         face.m_stretched = StretchedBackground(&background);
         platform::Size minimum = face.m_stretched.minimum_size();
         // The wanted width is kept within what a face may be; a minimum beyond it shows nothing.
-        auto widest = std::min<std::int64_t>(platform::Dib::max_dimension, platform::Dib::max_pixels / std::max(minimum.height, 1));
+        auto widest = std::min<std::int64_t>(
+            platform::Dib::max_dimension, platform::Dib::max_pixels / std::max(minimum.height, 1));
         if (minimum.height > platform::Dib::max_dimension || minimum.width > widest)
             return face;
-        face.m_size = { std::clamp(width.value_or(minimum.width), minimum.width, static_cast<int>(widest)), minimum.height };
+        face.m_size
+            = { std::clamp(width.value_or(minimum.width), minimum.width, static_cast<int>(widest)), minimum.height };
         if (auto bitmap = face.m_stretched.render_bitmap(face.m_size.width, face.m_size.height))
             face.m_region = platform::Region::from_mask(*bitmap, platform::magenta);
         return face;

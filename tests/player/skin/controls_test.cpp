@@ -138,7 +138,7 @@ TEST(MaskedSprite, ARectanglePastItsBitmapKeepsOnlyWhatTheBitmapHolds)
     canvas.surface().draw_sprite(large, { 0, 0 });
     canvas.surface().draw_sprite(shifted, { 30, 10 });
     EXPECT_EQ(canvas.at(5, 5), thumb_colour);
-    EXPECT_EQ(canvas.at(15, 5), canvas_colour);  // magenta is transparent
+    EXPECT_EQ(canvas.at(15, 5), canvas_colour); // magenta is transparent
     EXPECT_EQ(canvas.at(25, 15), canvas_colour); // past the bitmap: untouched, not black
     EXPECT_EQ(canvas.at(32, 12), canvas_colour);
     EXPECT_EQ(canvas.at(37, 17), thumb_colour);

@@ -1,7 +1,6 @@
 #include "player/skin/hls.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace velmora::skin {

@@ -4,7 +4,6 @@
 #include "tests/player/skin/skin_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace velmora::skin {
