@@ -263,6 +263,10 @@ std::expected<std::string, std::string> safe_entry_name(std::string_view raw_nam
 std::expected<void, std::string> unpack_package(
     std::filesystem::path const& package, std::filesystem::path const& destination, UnpackLimits limits)
 {
+    // A FIFO would keep the unpacker waiting for a writer; a device has no archive to read.
+    std::error_code kind_error;
+    if (!std::filesystem::is_regular_file(package, kind_error))
+        return fail(package.string() + ": no regular file");
     int error = 0;
     Archive archive(zip_open(package.c_str(), ZIP_RDONLY, &error));
     if (!archive) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace velmora::modules {
 namespace {
@@ -122,6 +123,11 @@ TEST_F(Unpacking, HostilePackagesLeaveThePreviousSkinAndWriteNothingOutside)
     test::write_bytes(scratch / "bad.velmora", "PK\x03\x04 not really a zip");
     EXPECT_FALSE(unpack_package(scratch / "bad.velmora", destination));
     EXPECT_FALSE(unpack_package(scratch / "absent.velmora", destination));
+    // A FIFO named like a package is refused at once rather than waited on.
+    ASSERT_EQ(::mkfifo((scratch / "fifo.velmora").c_str(), 0600), 0);
+    auto fifo = unpack_package(scratch / "fifo.velmora", destination);
+    ASSERT_FALSE(fifo);
+    EXPECT_NE(fifo.error().find("no regular file"), std::string::npos) << fifo.error();
     expect_previous_skin_kept();
 }
 
