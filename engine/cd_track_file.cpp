@@ -1,4 +1,5 @@
 #include "engine/cd_track.h"
+#include "engine/content_type.h"
 
 #include <array>
 #include <cstring>
@@ -8,9 +9,8 @@ namespace velmora::engine {
 
 std::expected<int, EngineError> read_cd_track_file(std::filesystem::path const& path)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return std::unexpected(EngineError::FileOpen);
+    if (auto checked = check_local_file(path); !checked)
+        return std::unexpected(checked.error());
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::unexpected(EngineError::FileOpen);

@@ -107,11 +107,18 @@ ContentType sniff(std::span<std::byte const> head)
     return {};
 }
 
-std::expected<ContentType, EngineError> sniff_file(std::filesystem::path const& path)
+std::expected<void, EngineError> check_local_file(std::filesystem::path const& path)
 {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (!std::filesystem::is_regular_file(path, error))
         return std::unexpected(EngineError::FileOpen);
+    return {};
+}
+
+std::expected<ContentType, EngineError> sniff_file(std::filesystem::path const& path)
+{
+    if (auto checked = check_local_file(path); !checked)
+        return std::unexpected(checked.error());
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return std::unexpected(EngineError::FileOpen);

@@ -29,8 +29,12 @@ struct ContentType {
 // when two consecutive frame headers agree, so random bytes are not taken for a song.
 ContentType sniff(std::span<std::byte const> head);
 
+// Only regular files are local sources: a FIFO would keep its reader waiting for a writer, and
+// a device never ends. FileOpen for anything else (missing, a folder, a FIFO, a device).
+std::expected<void, EngineError> check_local_file(std::filesystem::path const&);
+
 // Reads the start of the file (skipping an ID3v2 tag) and judges it. FileOpen when it cannot be
-// read, EmptyFile when it has no bytes.
+// read or is no regular file, EmptyFile when it has no bytes.
 std::expected<ContentType, EngineError> sniff_file(std::filesystem::path const&);
 
 // The length in bytes of the MPEG audio frame whose header starts at header, 0 when the four

@@ -10,7 +10,7 @@ namespace velmora::engine {
 #define VELMORA_ENUMERATE_ENGINE_ERRORS(X)                                                        \
     X(None, 0, "no error")                                                                        \
     X(OutOfMemory, 1, "out of memory")                                                            \
-    X(FileOpen, 2, "the file cannot be opened (missing, unreadable or a folder)")                 \
+    X(FileOpen, 2, "the file cannot be opened (missing, unreadable or no regular file)")          \
     X(EmptyFile, 3, "the file is empty")                                                          \
     X(UnknownFormat, 4, "the content is no audio format the engine decodes")                      \
     X(DamagedData, 5, "the audio data is damaged or cut short before its first frame")            \

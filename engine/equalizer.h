@@ -15,6 +15,9 @@ namespace velmora::engine {
 inline constexpr std::size_t equalizer_band_count = 10;
 inline constexpr double equalizer_bandwidth_octaves = 0.894;
 
+// Gains are held within +-60 dB.
+inline constexpr double equalizer_gain_limit_db = 60.0;
+
 struct EqualizerGains {
     float preamp_db { 0 };
     std::array<float, equalizer_band_count> band_db {};

@@ -155,10 +155,14 @@ int PlaybackEngine::set_equalizer_values(int const* sliders, int preamp_slider)
         return NullArgument;
     std::lock_guard lock(m_mutex);
     // Sliders run 0..24 with 12 flat: 0 is +12 dB, 24 is -12 dB. The values reach the sound at
-    // the next EnableEQualizer or the next song.
+    // the next EnableEQualizer or the next song. Gains beyond the loudest a filter can carry
+    // are held there: further out they would turn the samples into infinities.
+    auto gain = [](int slider) {
+        return static_cast<float>(std::clamp(12.0 - slider, -equalizer_gain_limit_db, equalizer_gain_limit_db));
+    };
     for (std::size_t band = 0; band < equalizer_band_count; ++band)
-        m_equalizer.band_db[band] = static_cast<float>(12 - sliders[band]);
-    m_equalizer.preamp_db = static_cast<float>(12 - preamp_slider);
+        m_equalizer.band_db[band] = gain(sliders[band]);
+    m_equalizer.preamp_db = gain(preamp_slider);
     return Success;
 }
 

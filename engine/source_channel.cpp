@@ -26,7 +26,11 @@ class WmaChannel final : public SourceChannel {
     }
     std::expected<std::unique_ptr<Decoder>, EngineError> make_decoder(OpenRequest const& request) const override
     {
-        return open_backend_decoder({ .location = request.location, .network = request.kind == SourceKind::WindowsMediaStream });
+        bool network = request.kind == SourceKind::WindowsMediaStream;
+        if (!network)
+            if (auto checked = check_local_file(request.location); !checked)
+                return std::unexpected(checked.error());
+        return open_backend_decoder({ .location = request.location, .network = network });
     }
 };
 

@@ -71,6 +71,10 @@ bool extract_wav(std::filesystem::path const& source, std::filesystem::path cons
     if (!length || *length <= 0 || *length / format.sample_rate <= wav_extraction_minimum_seconds)
         return false;
 
+    // Opening the source itself (or a link to it) for writing would empty the song being read.
+    std::error_code same_error;
+    if (std::filesystem::equivalent(source, output, same_error))
+        return false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(output.c_str(), "wb"));
     if (!file)
         return false;

@@ -16,7 +16,8 @@ inline constexpr std::size_t wav_extraction_block = 20'000;
 inline constexpr std::int64_t wav_extraction_minimum_seconds = 27;
 
 // True when the WAV file was written. False, writing nothing, for a source that cannot be
-// decoded or lasts 27 whole seconds or less; false when the output cannot be created.
+// decoded or lasts 27 whole seconds or less; false when the output cannot be created or is
+// the source itself.
 bool extract_wav(std::filesystem::path const& source, std::filesystem::path const& output);
 
 } // namespace velmora::engine

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 #include <zip.h>
 
@@ -106,6 +107,11 @@ std::expected<std::vector<Entry>, std::string> check_entries(zip_t* archive, Unp
     std::vector<Entry> entries;
     std::uint64_t declared_bytes = 0;
     std::size_t files = 0;
+    // Folders count as files too, named or implied by a file's path: otherwise a small package
+    // of folder entries (or of deep paths) could make hundreds of thousands of them. Each is
+    // known by the hash of its path; parents of a known folder are known already.
+    std::unordered_set<std::size_t> folders;
+    auto too_many = [&] { return files + folders.size() > limits.max_files; };
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
         char const* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
         if (!raw)
@@ -130,9 +136,15 @@ std::expected<std::vector<Entry>, std::string> check_entries(zip_t* archive, Unp
                 return fail(*name + " is a device or special file");
         }
         bool folder = name->ends_with('/');
+        std::string_view path = *name;
+        for (auto end = path.rfind('/'); end != std::string_view::npos && end > 0; end = path.rfind('/', end - 1))
+            if (!folders.insert(std::hash<std::string_view> {}(path.substr(0, end))).second || too_many())
+                break;
+        if (!folder)
+            ++files;
+        if (too_many())
+            return fail("the package holds more than " + std::to_string(limits.max_files) + " files and folders");
         if (!folder) {
-            if (++files > limits.max_files)
-                return fail("the package holds more than " + std::to_string(limits.max_files) + " files");
             std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
             if (size > limits.max_bytes || declared_bytes + size > limits.max_bytes)
                 return fail("the package would unpack to more than " + std::to_string(limits.max_bytes) + " bytes");
@@ -251,6 +263,10 @@ std::expected<std::string, std::string> safe_entry_name(std::string_view raw_nam
 std::expected<void, std::string> unpack_package(
     std::filesystem::path const& package, std::filesystem::path const& destination, UnpackLimits limits)
 {
+    // A FIFO would keep the unpacker waiting for a writer; a device has no archive to read.
+    std::error_code kind_error;
+    if (!std::filesystem::is_regular_file(package, kind_error))
+        return fail(package.string() + ": no regular file");
     int error = 0;
     Archive archive(zip_open(package.c_str(), ZIP_RDONLY, &error));
     if (!archive) {

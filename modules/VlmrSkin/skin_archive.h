@@ -7,8 +7,9 @@
 // - absolute names, drive letters, ".." components, control characters and the reserved
 //   device names of the skin makers' system (CON, PRN, AUX, NUL, COM1..9, LPT1..9) are refused;
 // - symbolic links, devices, pipes and encrypted entries are refused;
-// - a package of more than 5,000 files or more than 64 MB unpacked is refused, counting both
-//   what the archive declares and what its entries really inflate to.
+// - a package of more than 5,000 files and folders (named or implied by a path) or more than
+//   64 MB unpacked is refused, counting both what the archive declares and what its entries
+//   really inflate to.
 //
 // The package is unpacked into a fresh folder beside the destination, which replaces the
 // destination only when every entry was written: a refused or broken package leaves the

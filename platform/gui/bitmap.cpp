@@ -82,10 +82,14 @@ QImage masked_copy(QImage const& image, int scale, Rect source, ColorRef mask_co
 }
 
 MaskedSprite::MaskedSprite(Bitmap const& bitmap, Rect source, ColorRef mask_color)
-    : m_image(masked_copy(bitmap.image(), 1, source, mask_color))
 {
+    Rect inside = source.intersected({ 0, 0, bitmap.width(), bitmap.height() });
+    if (inside.is_empty())
+        return;
+    m_offset = { inside.left - source.left, inside.top - source.top };
+    m_image = masked_copy(bitmap.image(), 1, inside, mask_color);
     if (bitmap.has_double_density())
-        m_image_2x = masked_copy(bitmap.image_2x(), 2, source, mask_color);
+        m_image_2x = masked_copy(bitmap.image_2x(), 2, inside, mask_color);
 }
 
 QImage const& MaskedSprite::image_for(qreal pixel_ratio) const
@@ -95,6 +99,8 @@ QImage const& MaskedSprite::image_for(qreal pixel_ratio) const
 
 bool MaskedSprite::is_masked(int x, int y) const
 {
+    x -= m_offset.x;
+    y -= m_offset.y;
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return false;
     return qAlpha(m_image.pixel(x, y)) == 0;

@@ -52,15 +52,20 @@ QImage to_qimage(Dib const&);
 // cleared, the rest are opaque. Drawing it equals AND with the mask and OR with the colours.
 class MaskedSprite {
 public:
+    // Only the part of source inside the bitmap is kept: the rest has no pixels to show.
     MaskedSprite(Bitmap const&, Rect source, ColorRef mask_color);
 
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
+    // Where the kept part lies from the top-left corner of the rectangle asked for.
+    Point offset() const { return m_offset; }
     QImage const& image_for(qreal pixel_ratio) const;
-    // The mask: true where the source had the mask colour.
+    // The mask, in the coordinates of the rectangle asked for: true where the source had the
+    // mask colour.
     bool is_masked(int x, int y) const;
 
 private:
+    Point m_offset;
     QImage m_image;
     QImage m_image_2x;
 };

@@ -43,7 +43,8 @@ void DrawingSurface::copy_masked(Bitmap const& bitmap, Rect source, Point destin
 void DrawingSurface::draw_sprite(MaskedSprite const& sprite, Point destination)
 {
     m_painter.drawImage(
-        QRectF(destination.x, destination.y, sprite.width(), sprite.height()), sprite.image_for(m_pixel_ratio));
+        QRectF(destination.x + sprite.offset().x, destination.y + sprite.offset().y, sprite.width(), sprite.height()),
+        sprite.image_for(m_pixel_ratio));
 }
 
 void DrawingSurface::draw_image(QImage const& image, Rect source, Point destination)

@@ -75,8 +75,10 @@ ColorRef hls_to_rgb(Hls hls)
 
 ColorRef apply_theme(ColorRef color, int theme, int value1, int value2)
 {
-    bool new_hue = value1 <= hls_scale;
-    bool new_saturation = value2 <= hls_scale;
+    // A value outside 0..240 leaves its part alone: above the scale it means "not set", below
+    // it only a broken theme file or registry value gives one.
+    bool new_hue = value1 >= 0 && value1 <= hls_scale;
+    bool new_saturation = value2 >= 0 && value2 <= hls_scale;
     if (!new_hue && !new_saturation)
         return color;
     Hls hls = rgb_to_hls(color);

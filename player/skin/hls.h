@@ -29,7 +29,7 @@ ColorRef hls_to_rgb(Hls);
 inline constexpr int theme_none = -1;
 inline constexpr int theme_user = messages::ColorThemeUser;
 
-// The colour with hue value1 and saturation value2 (each left alone when above 240). For the
+// The colour with hue value1 and saturation value2 (each left alone when outside 0..240). For the
 // user theme the hue is added to the colour's own, wrapping at 240.
 ColorRef apply_theme(ColorRef, int theme, int value1, int value2);
 

@@ -55,7 +55,7 @@ void check_window(std::string const& name, std::string const& file, std::string_
         if (!expected_controls(name).empty())
             say("no background control");
     } else if (face.size().width <= 0 || face.size().height <= 0) {
-        say("the background " + face.background()->name + " has no size");
+        say("the background " + face.background()->name + " has no size, or one larger than a bitmap may be");
     } else if (face.region().is_empty()) {
         say("the background " + face.background()->name + " is all mask colour: the window would be invisible");
     }

@@ -4,6 +4,7 @@
 #include "common/text_format.h"
 #include "player/skin/skin_paths.h"
 
+#include <algorithm>
 #include <system_error>
 #include <unordered_map>
 
@@ -20,6 +21,14 @@ ColorRef read_mask_color(XmlNode const& element)
     if (!value || *value == "none")
         return platform::magenta;
     return static_cast<ColorRef>(parse_int(*value));
+}
+
+// Positions and sizes are kept within the largest bitmap a skin may hold, so that sums and
+// products of them (a rectangle's far edge, a row of spectrum bars) cannot overflow.
+int geometry(XmlNode const& element, std::string_view name, int fallback)
+{
+    return std::clamp(
+        element.int_attribute(name, fallback), -platform::Dib::max_dimension, platform::Dib::max_dimension);
 }
 
 std::string double_density_name(std::string const& path)
@@ -109,18 +118,18 @@ std::unique_ptr<SkinControl> SkinSectionLoader::read_control(XmlNode const& elem
     auto control = std::make_unique<SkinControl>();
     control->group = std::string(group);
     control->name = element.attribute_or("name", "");
-    control->xpos = element.int_attribute("xpos", 0);
-    control->ypos = element.int_attribute("ypos", 0);
-    control->width = element.int_attribute("width", 0);
-    control->height = element.int_attribute("height", 0);
+    control->xpos = geometry(element, "xpos", 0);
+    control->ypos = geometry(element, "ypos", 0);
+    control->width = geometry(element, "width", 0);
+    control->height = geometry(element, "height", 0);
     control->isvariable = element.int_attribute("isvariable", 0);
     control->tooltip = element.attribute_or("tooltip", "");
-    control->thumbwidth = element.int_attribute("thumbwidth", 0);
-    control->thumbheight = element.int_attribute("thumbheight", 0);
-    control->distance = element.int_attribute("distance", 0);
-    control->widthcount = element.int_attribute("widthcount", 0);
-    control->heightcount = element.int_attribute("heightcount", 0);
-    control->startoffset = element.int_attribute("startoffset", offset_not_given);
+    control->thumbwidth = geometry(element, "thumbwidth", 0);
+    control->thumbheight = geometry(element, "thumbheight", 0);
+    control->distance = geometry(element, "distance", 0);
+    control->widthcount = geometry(element, "widthcount", 0);
+    control->heightcount = geometry(element, "heightcount", 0);
+    control->startoffset = geometry(element, "startoffset", offset_not_given);
     if (control->isvariable == 1 || control->isvariable == 3)
         control->anchor_x = control->xpos;
     if (control->isvariable == 2 || control->isvariable == 3)
@@ -145,10 +154,10 @@ void SkinSectionLoader::read_images(XmlNode const& element, SkinControl& control
         image.path = child.attribute_or("path", "");
         image.folder = m_root;
         image.state_label = child.attribute_or("state", "");
-        image.x = child.int_attribute("x", 0);
-        image.y = child.int_attribute("y", 0);
-        image.img_width = child.int_attribute("img_width", 0);
-        image.img_height = child.int_attribute("img_height", 0);
+        image.x = geometry(child, "x", 0);
+        image.y = geometry(child, "y", 0);
+        image.img_width = geometry(child, "img_width", 0);
+        image.img_height = geometry(child, "img_height", 0);
         image.theme = m_theme;
         image.theme_value1 = m_values.value1;
         image.theme_value2 = m_values.value2;
@@ -250,8 +259,8 @@ int SkinSectionLoader::load_text_style(std::string_view section_file, std::strin
                 style.*color.field = themed(static_cast<ColorRef>(parse_int(*value)));
         if (auto face = child.attribute("name"))
             style.font_face = face->substr(0, common::cut_length(*face, font_face_capacity - 1));
-        if (auto height = child.attribute("height"))
-            style.height = parse_int(*height);
+        if (child.attribute("height"))
+            style.height = geometry(child, "height", style.height);
         if (auto weight = child.attribute("weight"))
             style.weight = parse_int(*weight);
         if (auto write = child.attribute("write"))

@@ -9,10 +9,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::engine {
 namespace {
@@ -229,6 +235,11 @@ TEST(Exports, EqualizerOnTheSamples)
     EXPECT_NEAR(20 * std::log10(test::rms(raised, 20000) / test::rms(original, 20000)), 12, 0.5);
     auto quieter = played(std::vector<int>(10, 12), 24);
     EXPECT_NEAR(20 * std::log10(test::rms(quieter, 20000) / test::rms(original, 20000)), -12, 0.5);
+    // Sliders at the ends of the integer range: loud or silent, but always numbers.
+    for (int extreme : { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() }) {
+        auto wild = played(std::vector<int>(10, extreme), extreme);
+        EXPECT_TRUE(std::ranges::all_of(wild, [](float sample) { return std::isfinite(sample); })) << extreme;
+    }
     unsetenv("VELMORA_AUDIO");
 }
 
@@ -326,6 +337,39 @@ TEST(Exports, HostileFilesGiveTheirCodes)
     int cd = engine.play((directory / "Track02.cda").string());
     EXPECT_TRUE(cd == result_code(EngineError::NoCdDrive) || cd == result_code(EngineError::NoCdTrack)) << cd;
     EXPECT_EQ(engine.call("GetTotalPlayTime"), -911);
+}
+
+// A FIFO named like a song: opening it for reading would wait for a writer that never comes.
+// A helper plays that writer for a few seconds, so a fault shows as a wrong code, not a hang.
+TEST(Exports, SpecialFilesAreNoSongs)
+{
+    auto directory = test::scratch_directory();
+    EngineUnderTest engine;
+    for (char const* name : { "fifo.mp3", "fifo.wma", "fifo.cda" }) {
+        auto fifo = directory / name;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << name;
+        std::atomic<bool> done { false };
+        std::atomic<bool> opened_by_engine { false };
+        std::thread writer([&] {
+            while (!done) {
+                // Without a reader this fails at once; with one waiting it lets the reader go on.
+                int descriptor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (descriptor >= 0) {
+                    opened_by_engine = true;
+                    ::close(descriptor);
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+        EXPECT_EQ(engine.play(fifo.string()), result_code(EngineError::FileOpen)) << name;
+        EXPECT_EQ(engine.raw(fifo.string(), (directory / "out.wav").string()), 0) << name;
+        done = true;
+        writer.join();
+        EXPECT_FALSE(opened_by_engine) << name;
+    }
+    // A device behind a song's name, too.
+    std::filesystem::create_symlink("/dev/zero", directory / "zero.wav");
+    EXPECT_EQ(engine.play((directory / "zero.wav").string()), result_code(EngineError::FileOpen));
 }
 
 std::size_t thread_count()

@@ -80,5 +80,22 @@ TEST(WavExtraction, RefusesShortAndUndecodableSourcesAndUnwritableOutputs)
     EXPECT_TRUE(extract_wav(test::material("long.ogg"), directory / "ogg.wav"));
 }
 
+TEST(WavExtraction, NeverWritesOverItsOwnSource)
+{
+    // The song itself, a symbolic link to it and a hard link to it as the output: the song must
+    // come out of it unharmed.
+    auto directory = test::scratch_directory();
+    auto song = directory / "song.ogg";
+    std::filesystem::copy_file(test::material("long.ogg"), song);
+    auto original = test::read_file(song);
+    std::filesystem::create_symlink(song, directory / "link.wav");
+    std::filesystem::create_hard_link(song, directory / "hard.wav");
+    for (auto const& output : { song, directory / "link.wav", directory / "hard.wav" }) {
+        EXPECT_FALSE(extract_wav(song, output)) << output;
+        ASSERT_TRUE(std::filesystem::exists(song)) << output;
+        EXPECT_TRUE(test::read_file(song) == original) << output;
+    }
+}
+
 } // namespace
 } // namespace velmora::engine

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace velmora::modules {
 namespace {
@@ -122,6 +123,11 @@ TEST_F(Unpacking, HostilePackagesLeaveThePreviousSkinAndWriteNothingOutside)
     test::write_bytes(scratch / "bad.velmora", "PK\x03\x04 not really a zip");
     EXPECT_FALSE(unpack_package(scratch / "bad.velmora", destination));
     EXPECT_FALSE(unpack_package(scratch / "absent.velmora", destination));
+    // A FIFO named like a package is refused at once rather than waited on.
+    ASSERT_EQ(::mkfifo((scratch / "fifo.velmora").c_str(), 0600), 0);
+    auto fifo = unpack_package(scratch / "fifo.velmora", destination);
+    ASSERT_FALSE(fifo);
+    EXPECT_NE(fifo.error().find("no regular file"), std::string::npos) << fifo.error();
     expect_previous_skin_kept();
 }
 
@@ -134,6 +140,29 @@ TEST_F(Unpacking, RefusesPackagesBeyondTheLimits)
     auto too_many = unpack_package(scratch / "many.velmora", destination);
     ASSERT_FALSE(too_many);
     EXPECT_NE(too_many.error().find("5000 files"), std::string::npos);
+
+    // Folders are counted too, whether the package names them or a file's path implies them.
+    std::vector<ZipEntry> folders { { "dudive.xml", "x" } };
+    for (int i = 0; i < 5000; ++i)
+        folders.push_back({ "d" + std::to_string(i) + "/", "" });
+    std::string deep = "main";
+    for (int i = 0; i < 100; ++i)
+        deep += "/" + std::to_string(i);
+    std::vector<ZipEntry> deep_paths;
+    for (int i = 0; i < 60; ++i)
+        deep_paths.push_back({ std::to_string(i) + "/" + deep + "/face.bmp", "x" });
+    for (auto const& entries : { folders, deep_paths }) {
+        write_zip(scratch / "folders.velmora", entries);
+        auto refused = unpack_package(scratch / "folders.velmora", destination);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find("5000 files and folders"), std::string::npos) << refused.error();
+    }
+    // Folders shared by many files count once.
+    std::vector<ZipEntry> shared { { "dudive.xml", "x" } };
+    for (int i = 0; i < 4000; ++i)
+        shared.push_back({ deep + "/" + std::to_string(i) + ".bmp", "" });
+    write_zip(scratch / "shared.velmora", shared);
+    EXPECT_TRUE(unpack_package(scratch / "shared.velmora", scratch / "shared"));
 
     // A zip bomb: 65 MB of zeros deflate to a few dozen kilobytes.
     write_zip(scratch / "bomb.velmora", { { "dudive.xml", "x" }, { "zeros.bin", std::string(65 << 20, '\0') } });

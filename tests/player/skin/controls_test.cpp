@@ -120,6 +120,31 @@ TEST(SliderControl, PressDragReleaseHoverAndProgramValues)
     EXPECT_EQ(slider.release(canvas.surface()), 0); // nothing held
 }
 
+TEST(MaskedSprite, ARectanglePastItsBitmapKeepsOnlyWhatTheBitmapHolds)
+{
+    // A thumb whose control is far larger than its bitmap, and one that starts left of it: the
+    // sprite holds only the bitmap's pixels, drawn where they would fall, and nothing else.
+    ColorRef thumb_colour = rgb(255, 0, 0), canvas_colour = rgb(1, 2, 3);
+    auto bitmap = cells({ thumb_colour, platform::magenta }, 10, 10);
+    platform::MaskedSprite large(*bitmap, Rect::from_size(0, 0, 16384, 16384), platform::magenta);
+    EXPECT_EQ(large.width(), 20);
+    EXPECT_EQ(large.height(), 10);
+    platform::MaskedSprite shifted(*bitmap, Rect { -5, -5, 15, 15 }, platform::magenta);
+    EXPECT_FALSE(shifted.is_masked(7, 7)); // the bitmap's (2, 2)
+    EXPECT_TRUE(shifted.is_masked(17, 7)); // the bitmap's (12, 2): magenta
+    EXPECT_FALSE(shifted.is_masked(2, 2)); // outside the bitmap: nothing there
+
+    Canvas canvas(60, 40, canvas_colour);
+    canvas.surface().draw_sprite(large, { 0, 0 });
+    canvas.surface().draw_sprite(shifted, { 30, 10 });
+    EXPECT_EQ(canvas.at(5, 5), thumb_colour);
+    EXPECT_EQ(canvas.at(15, 5), canvas_colour); // magenta is transparent
+    EXPECT_EQ(canvas.at(25, 15), canvas_colour); // past the bitmap: untouched, not black
+    EXPECT_EQ(canvas.at(32, 12), canvas_colour);
+    EXPECT_EQ(canvas.at(37, 17), thumb_colour);
+    EXPECT_EQ(canvas.at(47, 17), canvas_colour);
+}
+
 // Ten digit colours, a separator, a sign and a background face for the display tests.
 struct DigitRig {
     std::vector<ColorRef> digit_colours;

@@ -1,6 +1,7 @@
 #include "player/skin/hls.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace velmora::skin {
 namespace {
@@ -72,6 +73,16 @@ TEST(Hls, ThemeSetsHueAndSaturationOrRotatesForTheUserTheme)
     EXPECT_EQ(rgb_to_hls(apply_theme(rgb(200, 200, 200), predefined, 100, 300)).saturation, 0);
     // Both at once: hue 0 and saturation 120 of a full blue gives a half-saturated red.
     EXPECT_EQ(rgb_to_hls(apply_theme(rgb(0, 0, 255), predefined, 0, 120)), (Hls { 0, 120, 120 }));
+    // Numbers below the scale (a broken theme file or registry value) leave their part alone,
+    // as numbers above it do.
+    for (int below : { -1, -240, std::numeric_limits<int>::min() }) {
+        for (int theme : { predefined, theme_user }) {
+            EXPECT_EQ(apply_theme(red, theme, below, 300), red) << below;
+            EXPECT_EQ(apply_theme(red, theme, below, below), red) << below;
+            EXPECT_EQ(apply_theme(red, theme, 300, below), red) << below;
+            EXPECT_EQ(apply_theme(red, theme, below, 0), rgb(127, 127, 127)) << below;
+        }
+    }
 }
 
 TEST(Hls, UserThemeRotatesEveryHueBy80KeepingSaturation)

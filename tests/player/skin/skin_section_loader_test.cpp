@@ -1,8 +1,10 @@
 #include "platform/gui/region.h"
 #include "player/skin/skin_section_loader.h"
+#include "player/skin/window_face.h"
 #include "tests/player/skin/skin_folder.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace velmora::skin {
 namespace {
@@ -158,6 +160,74 @@ TEST_F(SkinFolder, HostileBitmapsLeaveTheirImagesEmpty)
         all += problem + "\n";
     EXPECT_NE(all.find("no area"), std::string::npos) << all;
     EXPECT_NE(all.find("100000 x 100000"), std::string::npos) << all;
+}
+
+TEST_F(SkinFolder, AbsurdCoordinatesStayWithinTheLargestBitmap)
+{
+    // Numbers at the ends of the integer range: rectangles, hit tests and anchoring must not
+    // overflow, and the face is no larger than a bitmap can be.
+    write_text(scratch / "main" / "main.xml", R"(<Window>
+      <Background><Control name="MAIN" width="2147483647" height="2147483647">
+        <Image path="/main/face.bmp" img_width="2147483647" img_height="-2147483648"/></Control></Background>
+      <Controls>
+        <Control name="FAR" xpos="2147483647" ypos="2147483647" width="2147483647" height="2147483647" isvariable="3">
+          <Image path="/main/parts.bmp" x="2147483647" y="-2147483648" img_width="-2147483648" img_height="2147483647"/>
+        </Control>
+        <Control name="NEAR" xpos="-2147483648" ypos="-2147483648" width="-2147483648" height="2147483647"
+                 thumbwidth="2147483647" distance="2147483647" widthcount="2147483647" startoffset="-2147483648"/>
+      </Controls>
+      <MainInfo><Font height="-2147483648" weight="2147483647" write="1"/></MainInfo>
+    </Window>)");
+    SkinSectionLoader loader(theme_none, {});
+    SkinControlList list;
+    constexpr std::string_view sections[] = { "//Background", "//Controls" };
+    ASSERT_TRUE(loader.load_sections(section_file(), list, sections));
+    ASSERT_EQ(list.size(), 3u);
+    constexpr int limit = platform::Dib::max_dimension;
+    auto const& far = list[1];
+    EXPECT_EQ(far.rect(), (Rect { limit, limit, 2 * limit, 2 * limit }));
+    EXPECT_EQ(far.images[0].source(), (Rect { limit, -limit, 0, 0 }));
+    EXPECT_EQ(list[2].rect(), (Rect { -limit, -limit, -2 * limit, 0 }));
+    EXPECT_EQ(list[2].widthcount, limit);
+    EXPECT_EQ(list[2].startoffset, -limit);
+    EXPECT_EQ(list.hit_test(limit, limit), &far);
+    list.relayout("Controls", std::numeric_limits<int>::max() - limit, std::numeric_limits<int>::max() - limit);
+    EXPECT_EQ(far.ypos, std::numeric_limits<int>::max());
+    EXPECT_EQ(far.xpos, std::numeric_limits<int>::max() - 2 * limit); // the image's negative width anchors it
+
+    SkinTextStyle style;
+    EXPECT_EQ(loader.load_text_style(section_file(), "//MainInfo", style), 1);
+    EXPECT_EQ(style.height, -limit);
+}
+
+TEST_F(SkinFolder, AWindowFaceIsNoLargerThanABitmapMayBe)
+{
+    // A face that claims the largest sizes would need gigabytes to draw: it has no size, and a
+    // stretchable face asked for an absurd width gets the widest a face may be.
+    write_bmp(scratch / "tray" / "back.bmp", 30, 20, [](int, int) { return rgb(40, 80, 200); });
+    write_text(scratch / "main" / "main.xml", R"(<Window>
+      <Background><Control name="MAIN" width="16384" height="16384">
+        <Image path="/main/face.bmp" img_width="16384" img_height="16384"/></Control></Background>
+    </Window>)");
+    write_text(scratch / "tray" / "tray.xml", R"(<Window>
+      <Background><Control name="TLYRIC_BACK" width="30" height="20">
+        <Image path="/tray/back.bmp" img_width="10" img_height="20"/>
+        <Image path="/tray/back.bmp" x="10" img_width="10" img_height="20"/>
+        <Image path="/tray/back.bmp" x="20" img_width="10" img_height="20"/></Control></Background>
+    </Window>)");
+    constexpr std::string_view sections[] = { "//Background" };
+    SkinSectionLoader loader(theme_none, {});
+    SkinControlList main;
+    ASSERT_TRUE(loader.load_sections(section_file(), main, sections));
+    WindowFace face = WindowFace::from(main);
+    EXPECT_EQ(face.size(), (platform::Size { 0, 0 }));
+    EXPECT_TRUE(face.region().is_empty());
+
+    SkinControlList tray;
+    ASSERT_TRUE(loader.load_sections((scratch / "tray" / "tray.xml").string(), tray, sections));
+    EXPECT_EQ(WindowFace::from(tray, 200).size(), (platform::Size { 200, 20 }));
+    EXPECT_EQ(WindowFace::from(tray, 5).size(), (platform::Size { 30, 20 }));
+    EXPECT_EQ(WindowFace::from(tray, 1'000'000'000).size(), (platform::Size { platform::Dib::max_dimension, 20 }));
 }
 
 TEST_F(SkinFolder, UnreadableFilesAndMissingSectionsAddNothing)
