@@ -1,6 +1,7 @@
 #include "platform/gui/dialogs.h"
 
 #include "common/codepage.h"
+#include "platform/gui/code_page_text.h"
 #include "platform/gui/modal_pump.h"
 #include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
@@ -13,11 +14,6 @@
 
 namespace velmora::platform {
 namespace {
-
-QString to_qstring(std::string_view text)
-{
-    return QString::fromStdString(common::to_utf8(text));
-}
 
 QWidget* parent_of(WindowHandle owner)
 {
@@ -131,7 +127,7 @@ std::string qt_name_filter(std::string_view filter)
 std::vector<std::string> open_file_dialog(WindowHandle owner, OpenFileOptions const& options)
 {
     QFileDialog dialog(parent_of(owner), to_qstring(options.title), to_qstring(options.folder),
-        QString::fromStdString(common::to_utf8(qt_name_filter(options.filter))));
+        to_qstring(qt_name_filter(options.filter)));
     dialog.setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     int accepted = 0;

@@ -1,5 +1,6 @@
 #include "platform/gui/qt_backend.h"
 
+#include "platform/gui/code_page_text.h"
 #include "platform/gui/native_window.h"
 
 #include <QAbstractEventDispatcher>
@@ -15,7 +16,7 @@ QtBackend* g_current = nullptr;
 
 QString caption_of(WindowHandle window)
 {
-    return QString::fromStdString(window_caption(window));
+    return to_qstring(window_caption(window));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/gui/window_ops.h"
 
+#include "platform/gui/code_page_text.h"
 #include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
 
@@ -102,6 +103,15 @@ bool set_tool_window(WindowHandle handle, bool tool)
     if (!window)
         return false;
     window->set_flag(Qt::Tool, tool);
+    return true;
+}
+
+bool set_desktop_title(WindowHandle handle, std::string_view title)
+{
+    auto* window = native(handle);
+    if (!window)
+        return false;
+    window->setWindowTitle(to_qstring(title));
     return true;
 }
 

@@ -35,6 +35,9 @@ bool set_window_topmost(WindowHandle, bool);
 bool set_window_opacity(WindowHandle, double opacity); // 0..1
 // A tool window (popup, bar) has no task-bar entry.
 bool set_tool_window(WindowHandle, bool);
+// The title the desktop shows in its task bar and window list, a text of the active code page.
+// The caption, by which the window is found, stays as it is.
+bool set_desktop_title(WindowHandle, std::string_view);
 bool set_foreground_window(WindowHandle);
 enum class CursorShape { Arrow, Wait, SizeHorizontal };
 bool set_window_cursor(WindowHandle, CursorShape);

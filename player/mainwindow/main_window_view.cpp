@@ -193,14 +193,17 @@ void MainWindow::set_strip_text(std::string_view text, std::int64_t begin_ms, st
     m_strip.start();
 }
 
-// The owner window carries the task-bar entry, so it carries the title: the song, then the
-// program's caption text; the program's name alone when nothing plays.
+// The title: the song, then the program's caption text; the program's name alone when nothing
+// plays. The owner window carries it as its caption; on this desktop the main window holds the
+// task-bar entry, so the desktop shows it there, while the main window's caption stays the one
+// a second instance finds it by.
 void MainWindow::set_title(std::string const& song_text)
 {
     std::string const title
         = song_text.empty() ? std::string(program_title) : song_text + " - " + m_parts.texts->text(TextCaption);
     if (m_parts.owner)
         platform::set_window_caption(m_parts.owner, title);
+    platform::set_desktop_title(m_handle, title);
 }
 
 } // namespace velmora::mainwindow

@@ -1,6 +1,7 @@
 #include "player/skin/marquee_text.h"
 
 #include "common/codepage.h"
+#include "platform/gui/code_page_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,11 +11,7 @@
 namespace velmora::skin {
 namespace {
 
-QString to_qstring(std::string_view text)
-{
-    auto utf8 = common::to_utf8(text);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using platform::to_qstring;
 
 constexpr int default_font_height = 12;
 

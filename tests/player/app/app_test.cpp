@@ -3,6 +3,7 @@
 #include "platform/gui/window_ops.h"
 #include "player/app/second_instance.h"
 
+#include <QWidget>
 #include <array>
 #include <future>
 
@@ -78,6 +79,10 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     advance(1);
     EXPECT_EQ(engine_count("Play " + first.string()), 1);
     EXPECT_TRUE(control("PLAY").is_hidden()) << "PAUSE stands in PLAY's place";
+    // The desktop shows the song on the main window's task-bar entry; the caption a second
+    // instance looks for stays.
+    EXPECT_TRUE(platform::native_widget(main())->windowTitle().startsWith("first")) << platform::native_widget(main())->windowTitle().toStdString();
+    EXPECT_EQ(platform::window_caption(main()), "Player");
     click("PAUSE");
     EXPECT_EQ(engine_count("Pause"), 1);
     click("PLAY");
@@ -120,6 +125,7 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     EXPECT_EQ(engine_calls().back(), "Stop");
     EXPECT_FALSE(control("PLAY").is_hidden());
     EXPECT_EQ(platform::window_caption(m_frame->owner_window()), "Velmora");
+    EXPECT_EQ(platform::native_widget(main())->windowTitle(), "Velmora");
 }
 
 // The digit displays show what their digits can hold: a stream has no length to count down
