@@ -29,7 +29,7 @@ SourceKind kind_from_url_text(std::string_view url)
 {
     auto lowered = common::to_lower(url);
     std::string_view text = lowered;
-    if (text.starts_with("http://"))
+    if (text.starts_with("http://") || text.starts_with("https://"))
         return SourceKind::HttpStream;
     if (text.starts_with("mms://") || text.starts_with("mmst://") || text.starts_with("rtsp://"))
         return SourceKind::WindowsMediaStream;

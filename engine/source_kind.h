@@ -13,8 +13,8 @@ namespace velmora::engine {
 SourceKind kind_from_path(std::string_view path);
 
 // Lower-cases the URL in place (ASCII letters only, never a byte of a double-byte character),
-// then: "http://" is an HTTP stream; "mms://", "mmst://" and "rtsp://" a Windows Media stream;
-// anything else None.
+// then: "http://" (and "https://", which stations use today) is an HTTP stream; "mms://",
+// "mmst://" and "rtsp://" a Windows Media stream; anything else None.
 SourceKind kind_from_url(char* url);
 
 // The same decision without touching the text.

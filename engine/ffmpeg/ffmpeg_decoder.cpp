@@ -100,7 +100,7 @@ std::expected<void, EngineError> FfmpegDecoder::connect_http(std::string const& 
 std::expected<void, EngineError> FfmpegDecoder::open_input()
 {
     int status = AVERROR_PROTOCOL_NOT_FOUND;
-    bool http = m_request.location.starts_with("http://");
+    bool http = m_request.location.starts_with("http://") || m_request.location.starts_with("https://");
     for (auto const& address : addresses_to_try(m_request.location)) {
         m_context = avformat_alloc_context();
         if (m_context == nullptr)

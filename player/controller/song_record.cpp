@@ -9,7 +9,7 @@ namespace velmora::controller {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> stream_schemes { "HTTP://", "MMS://", "MMST://", "RTSP://" };
+constexpr std::array<std::string_view, 5> stream_schemes { "HTTP://", "HTTPS://", "MMS://", "MMST://", "RTSP://" };
 
 std::string_view extension_of(std::string_view path)
 {

@@ -14,8 +14,8 @@ namespace velmora::controller {
 
 using binding::SongRecord;
 
-// True when the text holds "HTTP://", "MMS://", "MMST://" or "RTSP://" anywhere, in any case:
-// such a song is played as a network stream.
+// True when the text holds "HTTP://", "HTTPS://", "MMS://", "MMST://" or "RTSP://" anywhere, in
+// any case: such a song is played as a network stream.
 bool is_stream_address(std::string_view path);
 
 // The kind code: 6 for a stream address, else from the extension (compared in upper case):

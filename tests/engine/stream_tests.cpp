@@ -67,6 +67,7 @@ TEST(Streams, StationsThatFailGiveCodesInBoundedTime)
         { web.url(), result_code(EngineError::NotAudio) },
         { missing.url(), result_code(EngineError::HttpStatus) },
         { "http://127.0.0.1:" + std::to_string(closed) + "/radio", result_code(EngineError::Connect) },
+        { "HTTPS://127.0.0.1:" + std::to_string(closed) + "/radio", result_code(EngineError::Connect) },
         { "rtsp://127.0.0.1:" + std::to_string(closed) + "/radio", result_code(EngineError::Connect) },
         { "ftp://127.0.0.1/radio", -924 },
     };

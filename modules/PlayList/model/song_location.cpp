@@ -10,7 +10,7 @@ namespace velmora::playlist {
 
 namespace {
 
-constexpr std::string_view stream_markers[] = { "HTTP://", "MMS://", "MMST://", "RTSP://" };
+constexpr std::string_view stream_markers[] = { "HTTP://", "HTTPS://", "MMS://", "MMST://", "RTSP://" };
 
 // The part after the last separator ("/" or a "\" that is not a trail byte).
 std::string_view file_part(std::string_view location)

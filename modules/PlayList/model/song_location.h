@@ -19,10 +19,10 @@ inline constexpr std::string_view audio_extensions[]
 // The player refuses files of this size or less (audio CD track files excepted).
 inline constexpr std::uintmax_t smallest_playable_size = 1024;
 
-// True when the text names a stream the way the player recognises one: "HTTP://", "MMS://",
-// "MMST://" or "RTSP://" anywhere in it, in any case.
+// True when the text names a stream the way the player recognises one: "HTTP://", "HTTPS://",
+// "MMS://", "MMST://" or "RTSP://" anywhere in it, in any case.
 bool is_stream_address(std::string_view location);
-// True for addresses the user may add by hand: the stream schemes above and "https://".
+// True for addresses the user may add by hand: the stream schemes above.
 bool is_address(std::string_view location);
 
 // 0 MP3 (also MP2, MP1), 1 OGG, 2 WAV (also AIFF), 3 WMA, 8 CDA, 6 for a stream; an unknown

@@ -56,7 +56,7 @@ TEST(SongLocationTest, KindsNamesAndStreams)
         EXPECT_EQ(is_stream_address(test.location), test.stream) << test.location;
     }
     EXPECT_TRUE(is_address("https://secure.example/live"));
-    EXPECT_FALSE(is_stream_address("https://secure.example/live"));
+    EXPECT_TRUE(is_stream_address("https://secure.example/live"));
     EXPECT_FALSE(is_address("http://"));
     EXPECT_FALSE(is_address("/m/http.mp3"));
     EXPECT_TRUE(has_audio_extension("a.WAV"));

@@ -377,10 +377,12 @@ TEST_F(ControllerTest, AFileFromOutsideGoesToThePlayListAsARecord)
     };
     hand_over("/music/Artist - Song.OGG");
     hand_over("mms://radio.example.org/stream/live?x=1");
+    hand_over("https://radio.example.org/aac");
     hand_over("/music/" + std::string(300, 'a') + ".mp3");
     EXPECT_EQ(list.seen,
         (std::vector<std::string> { "add 1 /music/Artist - Song.OGG 'Artist - Song' kind 1",
-            "add 1 mms://radio.example.org/stream/live?x=1 'live' kind 6" }))
+            "add 1 mms://radio.example.org/stream/live?x=1 'live' kind 6",
+            "add 1 https://radio.example.org/aac 'aac' kind 6" }))
         << "a path too long for the record is refused, not cut";
 }
 
