@@ -21,7 +21,7 @@ enum Result : int {
 enum class SourceKind : int {
     None = 300,
     FileStream = 310,          // .wav .aif .mp3 .mp2 .mp1 .ogg
-    HttpStream = 311,          // http://
+    HttpStream = 311,          // http://, https://
     WindowsMediaFile = 320,    // .wma
     WindowsMediaStream = 321,  // mms:// mmst:// rtsp://
     CdTrack = 350,             // .cda
