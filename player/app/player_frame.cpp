@@ -163,6 +163,7 @@ void PlayerFrame::finish_panels()
              Shown { binding::media_library_caption, m_settings.library_shown } })
         if (auto const window = m_panels.find(caption))
             platform::set_window_visible(window, shown && !m_settings.hidden);
+    m_controller->panels_loaded();
 }
 
 void PlayerFrame::last_step()

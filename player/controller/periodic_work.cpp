@@ -7,6 +7,8 @@
 #include "player/controller/player_controller.h"
 #include "player/controller/song_record.h"
 
+#include <utility>
+
 namespace velmora::controller {
 
 using namespace messages;
@@ -114,9 +116,21 @@ void PlayerController::file_from_outside(char const* path)
         common::trace("path too long for the play list: %s\r\n", path);
         return;
     }
+    // A second start can hand a file over while the start-up is still loading the panels.
+    if (!m_panels_loaded && !m_parts.panels->find(binding::play_list_caption)) {
+        m_files_before_play_list.emplace_back(path);
+        return;
+    }
     auto record = song_record_for(path);
     send_play_list(PanelAddFile, static_cast<platform::WParam>(m_parts.settings->file_execute_mode),
         reinterpret_cast<platform::LParam>(&record));
+}
+
+void PlayerController::panels_loaded()
+{
+    m_panels_loaded = true;
+    for (auto const& path : std::exchange(m_files_before_play_list, {}))
+        file_from_outside(path.c_str());
 }
 
 } // namespace velmora::controller

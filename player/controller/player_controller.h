@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora::controller {
 
@@ -85,6 +86,9 @@ public:
     void set_volume(int volume);
     // The stop command's work, also used by the exit command.
     void stop();
+    // The start-up has loaded its panels: files handed over before the play list was there
+    // go to it now.
+    void panels_loaded();
 
     SongRecord const& current_song() const { return m_current; }
     std::string const& stream_title() const { return m_stream_title; }
@@ -146,6 +150,10 @@ private:
     binding::EngineBinding* m_engine_pointer { nullptr };
     binding::LazyBinding<binding::NotificationBinding> m_notification;
     binding::LazyBinding<binding::AboutBoxBinding> m_about_box;
+
+    // Files from outside that arrived before the play list was loaded, in their order.
+    std::vector<std::string> m_files_before_play_list;
+    bool m_panels_loaded { false };
 
     SongRecord m_current {};
     std::optional<SongRecord> m_selected; // a copy: the panel's own record may change meanwhile

@@ -386,6 +386,24 @@ TEST_F(ControllerTest, AFileFromOutsideGoesToThePlayListAsARecord)
         << "a path too long for the record is refused, not cut";
 }
 
+// A second start can hand files over while the start-up is still loading the panels: they wait
+// for the play list and reach it in their order once the panels are in place.
+TEST_F(ControllerTest, FilesHandedOverBeforeThePlayListWaitForIt)
+{
+    m_settings.file_execute_mode = 1;
+    auto hand_over = [&](std::string const& path) {
+        platform::send_message(m_window, InstanceOpenFile, reinterpret_cast<platform::WParam>(path.c_str()));
+    };
+    hand_over("/music/early.mp3");
+    hand_over("/music/later.ogg");
+    FakePlayList list;
+    EXPECT_TRUE(list.seen.empty());
+    m_controller->panels_loaded();
+    m_controller->panels_loaded();
+    EXPECT_EQ(list.seen,
+        (std::vector<std::string> { "add 1 /music/early.mp3 'early' kind 0", "add 1 /music/later.ogg 'later' kind 1" }));
+}
+
 TEST_F(ControllerTest, TheEqualizerPanelsValuesReachTheEngine)
 {
     int values[11] = { 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, -2 };
