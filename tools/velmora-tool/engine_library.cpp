@@ -1,5 +1,6 @@
 #include "tools/velmora-tool/engine_library.h"
 
+#include "common/codepage.h"
 #include "common/program_directory.h"
 #include "engine/engine_error.h"
 #include "engine/source_kind.h"
@@ -24,7 +25,9 @@ int start_playback(EngineLibrary const& engine, std::uintptr_t window, std::stri
         return initialized;
     if (engine::kind_from_url_text(source) != engine::SourceKind::None)
         return engine.function<engine::exports::PlayUrlFunction>("PlayUrl")(source.data(), volume, 0, 0);
-    return engine.function<engine::exports::PlayFunction>("Play")(source.c_str(), volume, 0, 0);
+    // The engine takes a path as the player names it, in the active code page.
+    auto const path = common::from_fs_path(source);
+    return engine.function<engine::exports::PlayFunction>("Play")(path.c_str(), volume, 0, 0);
 }
 
 std::string describe_result(int code)

@@ -173,7 +173,7 @@ protected:
         }
         auto const* found = m_controls->find(control);
         EXPECT_NE(found, nullptr) << control;
-        auto const geometry = output_of("xdotool search --name '^Player$' getwindowgeometry --shell");
+        auto const geometry = output_of("xdotool search --onlyvisible --name '" + main_window_name() + "' getwindowgeometry --shell");
         int x = 0;
         int y = 0;
         std::istringstream lines(geometry);
@@ -186,6 +186,10 @@ protected:
         auto const rect = found->rect();
         return { x + (rect.left + rect.right) / 2, y + (rect.top + rect.bottom) / 2 };
     }
+
+    // The desktop title of the main window (its caption "Player" is for a second start): the
+    // song, then the program's caption text.
+    std::string main_window_name() const { return "^" + m_playing + " - "; }
 
     void click(std::string_view control)
     {
@@ -213,6 +217,7 @@ protected:
 
     fs::path m_directory;
     std::string m_block_name;
+    std::string m_playing { "Sung Song" };
     std::vector<std::string> m_environment;
     std::vector<pid_t> m_started;
     std::optional<skin::SkinControlList> m_controls;
@@ -231,7 +236,9 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
     ASSERT_EQ(kill(player, 0), 0) << "the player is running";
     // The owner window has no window on this desktop: the main window itself is what the task
     // bar lists (a utility window is left out, and a minimised player could not be found again).
-    EXPECT_EQ(output_of("xprop -id \"$(xdotool search --name '^Player$' | head -n 1)\" _NET_WM_WINDOW_TYPE")
+    ASSERT_TRUE(wait_for([&] { return !output_of("xdotool search --onlyvisible --name '" + main_window_name() + "'").empty(); }, 10s))
+        << "the desktop shows the song on the main window";
+    EXPECT_EQ(output_of("xprop -id \"$(xdotool search --onlyvisible --name '" + main_window_name() + "' | head -n 1)\" _NET_WM_WINDOW_TYPE")
                   .find("_NET_WM_WINDOW_TYPE_UTILITY"),
         std::string::npos);
     publication::SharedSongMemory block_memory;
@@ -266,6 +273,7 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(wait_for([&] { return block->title() == "Other Song" && block->play_state() == 2; }, 10s))
         << "the running player plays the handed-over file; its title is " << block->title();
+    m_playing = "Other Song";
     EXPECT_EQ(kill(player, 0), 0) << "one player runs";
 
     // Twenty more starts at once: every one hands its file over and ends; one player remains.
