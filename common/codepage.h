@@ -54,6 +54,10 @@ std::size_t cut_length(std::string_view text, std::size_t max_bytes, CodePage = 
 // always NUL-terminated (nothing is written when buffer_size is 0). Returns bytes copied.
 std::size_t copy_cut(char* buffer, std::size_t buffer_size, std::string_view text, CodePage = active_code_page());
 
+// A text file's bytes as UTF-8: a UTF-16 (either order) or UTF-8 byte-order mark decides and is
+// dropped; other text that is not UTF-8 is taken to be in the Korean code page, as old files are.
+std::string text_file_to_utf8(std::string_view bytes);
+
 // A text in the active code page as a path for the file system (whose names are UTF-8), and back.
 std::filesystem::path to_fs_path(std::string_view text);
 std::string from_fs_path(std::filesystem::path const&);

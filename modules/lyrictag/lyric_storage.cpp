@@ -77,23 +77,9 @@ std::optional<FoundLyrics> lyrics_of_text(std::string_view text)
     return converted(lyrics::lrc_to_lyric_text(document), document.has_word_tags());
 }
 
-std::string decode_sidecar(std::string bytes)
+std::string decode_sidecar(std::string const& bytes)
 {
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        bool little = bytes[0] == '\xFF';
-        std::u16string units;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-            units.push_back(static_cast<char16_t>(little ? (b << 8 | a) : (a << 8 | b)));
-        }
-        return common::from_utf16(units);
-    }
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.erase(0, 3);
-    // Text that is not UTF-8 comes from the legacy Korean code page.
-    if (common::to_utf8(bytes, common::CodePage::Utf8) != bytes)
-        return common::from_utf8(common::to_utf8(bytes, common::CodePage::Cp949));
-    return common::from_utf8(bytes);
+    return common::from_utf8(common::text_file_to_utf8(bytes));
 }
 
 // A FIFO, a device or a socket: opening or reading it could wait for ever.

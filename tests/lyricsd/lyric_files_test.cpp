@@ -20,6 +20,29 @@ TEST(LyricFiles, WordTimedText)
     EXPECT_FALSE(parse_lyric_text("TQS_SYNC 1.0.0.0\r\nTitle=x\r\nno timed line\r\n"));
 }
 
+// Lyric files as older editors saved them: UTF-16 in either byte order, or the Korean code page.
+TEST(LyricFiles, EncodingsOfOlderEditors)
+{
+    auto utf16 = [](std::u16string_view text, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t const unit : text) {
+            char const high = static_cast<char>(unit >> 8);
+            char const low = static_cast<char>(unit & 0xFF);
+            bytes += little ? std::string { low, high } : std::string { high, low };
+        }
+        return bytes;
+    };
+    std::string const expected = "[00:00:50]\xEB\x85\xB8\xEB\x9E\x98\r\n[00:02:01]two";
+    for (bool const little : { true, false }) {
+        auto const file = parse_lyric_text(utf16(u"[00:00:50]\uB178\uB798\r\n[00:02:01]two\r\n", little));
+        ASSERT_TRUE(file) << file.error();
+        EXPECT_EQ(file->text, expected);
+    }
+    auto const korean = parse_lyric_text("[00:00:50]\xB3\xEB\xB7\xA1\r\n[00:02:01]two\r\n");
+    ASSERT_TRUE(korean) << korean.error();
+    EXPECT_EQ(korean->text, expected);
+}
+
 TEST(LyricFiles, LineTimedText)
 {
     auto const file = parse_lyric_text("\xEF\xBB\xBF[00:00:50]one\r\n[00:02:01]two\r\nuntimed\r\n");

@@ -16,19 +16,6 @@ namespace velmora::lyricsd {
 namespace {
 
 constexpr std::size_t largest_lyric_file = 4 * 1024 * 1024;
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-bool is_valid_utf8(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t const length = common::character_length(text, at, common::CodePage::Utf8);
-        // An invalid byte counts as a character of one byte, which a lead byte never is.
-        if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80)
-            return false;
-        at += length;
-    }
-    return true;
-}
 
 // Every line break as "\r\n".
 std::string with_crlf(std::string_view text)
@@ -159,9 +146,7 @@ bool has_line_tag(std::string_view text)
 
 std::expected<LyricFile, std::string> parse_lyric_text(std::string_view bytes)
 {
-    if (bytes.starts_with(byte_order_mark))
-        bytes.remove_prefix(byte_order_mark.size());
-    std::string const text = with_crlf(is_valid_utf8(bytes) ? std::string(bytes) : common::to_utf8(bytes, common::CodePage::Cp949));
+    std::string const text = with_crlf(common::text_file_to_utf8(bytes));
     if (text.empty())
         return std::unexpected("empty lyric text");
     if (lyrics::is_word_timed_text(text))
