@@ -4,6 +4,7 @@
 #include "common/profile.h"
 
 #include "common/codepage.h"
+#include "tests/fuzz/require.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,16 +14,7 @@
 using velmora::common::CodePage;
 using velmora::common::equals_ignoring_case;
 using velmora::common::ProfileFile;
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using velmora::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

@@ -1,4 +1,5 @@
 #include "tests/engine/test_material.h"
+#include "tests/support/command_output.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +61,7 @@ std::filesystem::path material_root()
 
 std::string run(std::string const& command)
 {
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[65536];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, read);
-    pclose(pipe);
-    return output;
+    return velmora::test::run_command(command).output;
 }
 
 // MPEG-1 layer 1, 44.1 kHz stereo at 128 kbps: frames of 136 bytes carrying a tone in

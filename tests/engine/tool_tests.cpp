@@ -2,6 +2,7 @@
 
 #include "tests/engine/stream_server.h"
 #include "tests/engine/test_material.h"
+#include "tests/support/command_output.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,12 @@
 namespace velmora::engine {
 namespace {
 
-struct Outcome {
-    int exit_code { -1 };
-    std::string output;
-};
+using Outcome = velmora::test::CommandOutcome;
 
 // Runs velmora-tool with "NAME=value" variables (or none) before it.
 Outcome run_tool_with_environment(std::string const& environment, std::string const& arguments)
 {
-    Outcome outcome;
-    auto command = environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, read);
-    int status = pclose(pipe);
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return velmora::test::run_command(environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool " + arguments + " 2>&1");
 }
 
 Outcome run_tool(std::string const& arguments)

@@ -4,6 +4,7 @@
 #include "signature/md5.h"
 #include "signature/sha1.h"
 #include "signature/signature.h"
+#include "tests/support/command_output.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,7 @@ TEST(Digest, SeedOffsetsTheInitialState)
 
 std::string run_peer(std::string const& command)
 {
-    std::string output;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        ::pclose(pipe);
-    }
+    std::string const output = test::run_command(command).output;
     std::string digest = output.substr(0, output.find(' '));
     for (char& c : digest)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

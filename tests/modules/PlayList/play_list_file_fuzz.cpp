@@ -3,6 +3,7 @@
 
 #include "common/codepage.h"
 #include "modules/PlayList/model/play_list_file.h"
+#include "tests/fuzz/require.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,16 +11,7 @@
 
 using velmora::common::CodePage;
 using namespace velmora::playlist;
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using velmora::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

@@ -3,6 +3,7 @@
 // second of a 440 Hz tone), and FFmpeg as the judge of decoded audio.
 
 #include "modules/lyrictag/audio_kind.h"
+#include "tests/support/command_output.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,16 +33,10 @@ inline void PrintTo(KindSample const& sample, std::ostream* out) { *out << sampl
 
 inline std::string run(std::string const& command)
 {
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[256];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, got);
-    if (::pclose(pipe) != 0)
+    auto outcome = velmora::test::run_command(command);
+    if (outcome.exit_code != 0)
         throw std::runtime_error("failed: " + command);
-    return output;
+    return std::move(outcome.output);
 }
 
 inline std::string quoted(std::filesystem::path const& path) { return "'" + path.string() + "'"; }

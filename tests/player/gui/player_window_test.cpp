@@ -12,6 +12,7 @@
 #include "player/skin/skin_description.h"
 #include "player/skin/skin_package.h"
 #include "player/skin/skin_section_loader.h"
+#include "tests/support/command_output.h"
 
 #include <array>
 #include <chrono>
@@ -39,14 +40,7 @@ namespace fs = std::filesystem;
 
 std::string output_of(std::string const& command)
 {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer {};
-        while (fgets(buffer.data(), buffer.size(), pipe))
-            text += buffer.data();
-        pclose(pipe);
-    }
-    return text;
+    return run_command(command).output;
 }
 
 template<typename Condition> bool wait_for(Condition condition, std::chrono::milliseconds limit)

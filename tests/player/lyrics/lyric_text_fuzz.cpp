@@ -5,6 +5,7 @@
 #include "player/lyrics/line_timed_text.h"
 #include "player/lyrics/published_block.h"
 #include "player/lyrics/sync_document.h"
+#include "tests/fuzz/require.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +15,7 @@ using namespace velmora::lyrics;
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using velmora::fuzz::require;
 
 void exercise(std::string_view text)
 {

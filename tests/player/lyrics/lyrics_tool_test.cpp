@@ -2,6 +2,7 @@
 
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/lyrictag/audio_fixtures.h"
+#include "tests/support/command_output.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,8 @@ struct Run {
 Run tool(std::string const& arguments, std::string const& environment = {})
 {
     std::string command = environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool lyrics " + arguments + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[256];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, got);
-    return { ::pclose(pipe), output };
+    auto outcome = test::run_command(command);
+    return { outcome.exit_code, std::move(outcome.output) };
 }
 
 TEST(LyricsTool, ShowFollowAndConvert)

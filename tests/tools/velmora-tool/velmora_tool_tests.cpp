@@ -1,6 +1,7 @@
 // velmora-tool's launcher: the index the build writes, and the executable that reads it and
 // loads only the module of the command it runs.
 
+#include "tests/support/command_output.h"
 #include "tools/velmora-tool/loader/command_index.h"
 #include "tools/velmora-tool/loader/command_module.h"
 
@@ -30,23 +31,11 @@ void write_file(std::filesystem::path const& path, std::string const& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-struct Outcome {
-    int exit_code { -1 };
-    std::string output;
-};
+using Outcome = test::CommandOutcome;
 
 Outcome run(std::filesystem::path const& tool, std::string const& arguments)
 {
-    Outcome outcome;
-    auto command = tool.string() + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, read);
-    int status = pclose(pipe);
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return test::run_command(tool.string() + " " + arguments + " 2>&1");
 }
 
 TEST(CommandIndex, LinesRoundTripAndBadLinesAreNamed)
