@@ -87,8 +87,7 @@ char ascii_lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-template<typename Change>
-std::string change_case(std::string_view text, CodePage code_page, Change change)
+template<typename Change> std::string change_case(std::string_view text, CodePage code_page, Change change)
 {
     std::string result(text);
     for (std::size_t at = 0; at < result.size();) {

@@ -37,7 +37,8 @@ std::size_t character_length(std::string_view text, std::size_t at, CodePage = a
 // Search on character boundaries only. npos when absent.
 std::size_t find_character(std::string_view text, char wanted, std::size_t from = 0, CodePage = active_code_page());
 std::size_t find_last_character(std::string_view text, char wanted, CodePage = active_code_page());
-std::size_t find_text(std::string_view text, std::string_view wanted, std::size_t from = 0, CodePage = active_code_page());
+std::size_t find_text(
+    std::string_view text, std::string_view wanted, std::size_t from = 0, CodePage = active_code_page());
 
 // Trims ASCII spaces, tabs, CR and LF at both ends (never bytes inside a double-byte character).
 std::string_view trim(std::string_view text, CodePage = active_code_page());

@@ -43,8 +43,7 @@ class Converter {
 public:
     Converter(Encoding from, Encoding to)
         : m_handle(iconv_open(iconv_name(to), iconv_name(from)))
-    {
-    }
+    { }
     Converter(Converter const&) = delete;
     Converter& operator=(Converter const&) = delete;
     ~Converter()

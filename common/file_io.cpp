@@ -13,7 +13,9 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) { }
+    explicit Descriptor(int descriptor)
+        : m_descriptor(descriptor)
+    { }
     Descriptor(Descriptor const&) = delete;
     Descriptor& operator=(Descriptor const&) = delete;
     ~Descriptor() { close(); }
@@ -105,8 +107,7 @@ bool write_file_atomically(std::filesystem::path const& path, std::string_view c
     Descriptor file(::mkstemp(temporary.data()));
     if (!file.is_open())
         return false;
-    bool const written = ::fchmod(file.get(), mode) == 0 && write_all(file.get(), contents)
-        && ::fsync(file.get()) == 0;
+    bool const written = ::fchmod(file.get(), mode) == 0 && write_all(file.get(), contents) && ::fsync(file.get()) == 0;
     if (!file.close() || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -10,7 +10,7 @@
 namespace velmora::common {
 
 enum class ReadFailure {
-    Missing,  // no such file
+    Missing, // no such file
     Unusable, // present but unreadable, not a regular file, or larger than the limit
 };
 

@@ -45,7 +45,8 @@ LanguageTable::LanguageTable()
 
 void LanguageTable::set_up(std::filesystem::path const& directory)
 {
-    set_up_identifier(static_cast<std::uint32_t>(read_local_version(local_version_path(directory)).language_identifier));
+    set_up_identifier(
+        static_cast<std::uint32_t>(read_local_version(local_version_path(directory)).language_identifier));
 }
 
 void LanguageTable::set_up_identifier(std::uint32_t language_identifier)

@@ -33,12 +33,12 @@ public:
     std::string text(int index) const;
     std::string text(std::string_view key) const;
 
-    std::string const& file_name() const { return m_file_name; }         // "VELMORA_KOREAN.ini"
+    std::string const& file_name() const { return m_file_name; } // "VELMORA_KOREAN.ini"
     std::string const& language_name() const { return m_language_name; } // "_KOREAN"
 
-    static std::string_view key(int index);          // "sz_no_lyric" for 5; "" out of range
+    static std::string_view key(int index); // "sz_no_lyric" for 5; "" out of range
     static std::string_view default_text(int index); // "no lyrics" for 5
-    static int index_of(std::string_view key);       // -1 when unknown
+    static int index_of(std::string_view key); // -1 when unknown
 
 private:
     std::string m_base_name { "VELMORA" };

@@ -1,9 +1,8 @@
 // The fixed tables of the language layer: the ISLANG names of language identifiers and the
 // key and built-in default of every language text.
 
-#include "common/language.h"
-
 #include "common/codepage.h"
+#include "common/language.h"
 
 #include <algorithm>
 #include <array>
@@ -179,7 +178,7 @@ struct LanguageText {
 // Indexes 206 to 214 carry the default fonts and colours of the lyric windows and the play
 // list (decimal colour values, heights, a character set); 201 to 205 are placeholders whose
 // real texts only come from a language file.
-constexpr std::array<LanguageText, language_text_count> language_texts {{
+constexpr std::array<LanguageText, language_text_count> language_texts { {
     { "sz_lyric_marking_success", "lyric marking success!" },
     { "sz_lyric_marking_fail", "lyric marking fail" },
     { "sz_lyric_no_exist", "no lyric exists." },
@@ -418,7 +417,7 @@ constexpr std::array<LanguageText, language_text_count> language_texts {{
     { "sz_tooltip_tavio_execute", "" },
     { "sz_lyric_search_caption_noreabang", "Wave" },
     { "sz_lyric_search_caption_general", "Line" },
-}};
+} };
 
 } // namespace
 

@@ -17,8 +17,8 @@ namespace velmora::common {
 inline constexpr std::string_view local_version_file_name = "Verstamp.dll";
 
 struct LocalVersion {
-    std::string version { "0" };          // "0" means the version could not be read
-    std::string execute_file;             // "" means the program name could not be read
+    std::string version { "0" }; // "0" means the version could not be read
+    std::string execute_file; // "" means the program name could not be read
     std::int32_t language_identifier = 0; // 0 (ISLANG_ALL) when missing
 
     bool has_version() const { return version != "0"; }

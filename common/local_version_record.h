@@ -9,12 +9,12 @@
 namespace velmora::common {
 
 struct LocalVersionRecord {
-    std::string local_version;           // "Version"/"Last", dotted: "1.0.0.5"
-    std::string manifest_url;            // from the update command string
-    std::filesystem::path directory;     // the program directory
-    std::string language_name;           // "KOREAN" for 18, "" for an unknown identifier
-    std::string version_file_name;       // "Verstamp.dll"
-    std::string execute_file;            // "EXCUTE"/"Run": the main program, relative to directory
+    std::string local_version; // "Version"/"Last", dotted: "1.0.0.5"
+    std::string manifest_url; // from the update command string
+    std::filesystem::path directory; // the program directory
+    std::string language_name; // "KOREAN" for 18, "" for an unknown identifier
+    std::string version_file_name; // "Verstamp.dll"
+    std::string execute_file; // "EXCUTE"/"Run": the main program, relative to directory
     std::string updater_version { "0" }; // the updater library's file version ("0": none)
     std::int32_t language_identifier { 0 };
 

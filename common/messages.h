@@ -9,36 +9,36 @@ namespace velmora::messages {
 // that values stored or exchanged with companion programs stay meaningful.
 enum System : unsigned {
     Null = 0x0000,
-    Create = 0x0001,           // a window was created
-    Destroy = 0x0002,          // a window is being destroyed
-    Move = 0x0003,             // lParam: x | y << 16
-    Size = 0x0005,             // lParam: width | height << 16
+    Create = 0x0001, // a window was created
+    Destroy = 0x0002, // a window is being destroyed
+    Move = 0x0003, // lParam: x | y << 16
+    Size = 0x0005, // lParam: width | height << 16
     Activate = 0x0006,
-    Paint = 0x000F,            // wParam: the drawing surface (platform/gui)
+    Paint = 0x000F, // wParam: the drawing surface (platform/gui)
     Close = 0x0010,
-    QueryEndSession = 0x0011,  // the desktop session is ending; answer 1 to let it end
-    Quit = 0x0012,             // wParam: exit code; ends the message loop
+    QueryEndSession = 0x0011, // the desktop session is ending; answer 1 to let it end
+    Quit = 0x0012, // wParam: exit code; ends the message loop
     EndSession = 0x0016,
-    ShowWindow = 0x0018,       // wParam: 1 shown, 0 hidden
-    CopyData = 0x004A,         // lParam: CopyDataRecord*
-    KeyDown = 0x0100,          // wParam: virtual-key code
+    ShowWindow = 0x0018, // wParam: 1 shown, 0 hidden
+    CopyData = 0x004A, // lParam: CopyDataRecord*
+    KeyDown = 0x0100, // wParam: virtual-key code
     KeyUp = 0x0101,
     Char = 0x0102,
     SystemKeyDown = 0x0104,
-    Command = 0x0111,          // wParam: command number (low 16 bits)
+    Command = 0x0111, // wParam: command number (low 16 bits)
     SystemCommand = 0x0112,
-    Timer = 0x0113,            // wParam: timer id
-    MouseMove = 0x0200,        // lParam: x | y << 16 (client coordinates)
+    Timer = 0x0113, // wParam: timer id
+    MouseMove = 0x0200, // lParam: x | y << 16 (client coordinates)
     LeftButtonDown = 0x0201,
     LeftButtonUp = 0x0202,
     LeftButtonDoubleClick = 0x0203,
     RightButtonDown = 0x0204,
     RightButtonUp = 0x0205,
     RightButtonDoubleClick = 0x0206,
-    MouseWheel = 0x020A,       // wParam high word: signed delta (120 per notch)
+    MouseWheel = 0x020A, // wParam high word: signed delta (120 per notch)
     DropFiles = 0x0233,
     MouseLeave = 0x02A3,
-    User = 0x0400,             // first number free for programs
+    User = 0x0400, // first number free for programs
 };
 
 // The record a CopyData message points to.
@@ -50,166 +50,161 @@ struct CopyDataRecord {
 
 // Playback engine -> its window.
 enum Engine : unsigned {
-    EngineEndOfPlay = 0x0403,   // wParam 1: the channel stopped by itself
-    EngineStreamText = 0x1279,  // lParam: char const* (engine-owned, valid until its next post)
+    EngineEndOfPlay = 0x0403, // wParam 1: the channel stopped by itself
+    EngineStreamText = 0x1279, // lParam: char const* (engine-owned, valid until its next post)
 };
 
 // Lyric synchroniser -> the lyric document's owner window.
 enum Lyrics : unsigned {
-    LyricLineChanged = 3779, // wParam: index of the line that became current; lParam: LyricLine* (valid during the send)
+    LyricLineChanged
+    = 3779, // wParam: index of the line that became current; lParam: LyricLine* (valid during the send)
 };
-
 
 // Plug-in panels: messages the player sends to panels and panels send to the player. The
 // panel answers; a message for a panel that is not loaded answers 0.
 enum Panel : unsigned {
-    PanelSongQuery = 3055,        // play list. wParam 0 current, 1 previous, 2 next; lParam: settings record; answer: song record or null
-    PanelMarkPlaying = 3056,      // play list. wParam: play-list index of the entry now playing
-    PanelAddFile = 3057,          // play list. wParam: "filexecutemode"; lParam: song record of a file opened from outside
-    PanelLyricStatus = 3060,      // play list. wParam: play-list index (-1: none); lParam: file path; show the entry's lyric status
-    PanelStartUp = 3061,          // play list. the staged start-up reached its last step
-    PanelLyricsWritten = 3062,    // play list. lParam: file path; lyrics were written into the file by hand
-    PanelHttpLibrary = 3934,      // play list. lParam: the HTTP library binding
-    PanelRepeatMode = 6101,       // play list. wParam: repeat mode 0..2
-    PanelShuffle = 6102,          // play list. wParam: shuffle flag
-    PanelPlayListMode = 7402,     // play list. wParam: "playlistmode"
+    PanelSongQuery
+    = 3055, // play list. wParam 0 current, 1 previous, 2 next; lParam: settings record; answer: song record or null
+    PanelMarkPlaying = 3056, // play list. wParam: play-list index of the entry now playing
+    PanelAddFile = 3057, // play list. wParam: "filexecutemode"; lParam: song record of a file opened from outside
+    PanelLyricStatus
+    = 3060, // play list. wParam: play-list index (-1: none); lParam: file path; show the entry's lyric status
+    PanelStartUp = 3061, // play list. the staged start-up reached its last step
+    PanelLyricsWritten = 3062, // play list. lParam: file path; lyrics were written into the file by hand
+    PanelHttpLibrary = 3934, // play list. lParam: the HTTP library binding
+    PanelRepeatMode = 6101, // play list. wParam: repeat mode 0..2
+    PanelShuffle = 6102, // play list. wParam: shuffle flag
+    PanelPlayListMode = 7402, // play list. wParam: "playlistmode"
     // The file commands 5001..5005, forwarded to the play list as the wParam of Command.
-    PanelAddFiles = 6001,         // play list (Command). add files (5001, key L)
-    PanelAddFolder = 6002,        // play list (Command). add a folder (5002, Ctrl+L)
-    PanelAddAddress = 6003,       // play list (Command). add a stream address (5003)
-    PanelOpenList = 6004,         // play list (Command). open a play-list file (5004, Ctrl+O)
-    PanelSaveList = 6041,         // play list (Command). save the play list (5005, Ctrl+S)
-    PanelSongStarted = 3615,      // media library. wParam 0 file, 3 stream, 1 a service search begins; lParam: path
-    PanelLyricTextList = 3789,    // media library. lParam: LyricTextList* (the panel frees it) or null for no lyrics
-    PanelCurrentLine = 3790,      // media library. wParam: index of the current lyric line
-    PanelLibraryState = 4795,     // media library. answer 2: busy (ask before changing songs)
+    PanelAddFiles = 6001, // play list (Command). add files (5001, key L)
+    PanelAddFolder = 6002, // play list (Command). add a folder (5002, Ctrl+L)
+    PanelAddAddress = 6003, // play list (Command). add a stream address (5003)
+    PanelOpenList = 6004, // play list (Command). open a play-list file (5004, Ctrl+O)
+    PanelSaveList = 6041, // play list (Command). save the play list (5005, Ctrl+S)
+    PanelSongStarted = 3615, // media library. wParam 0 file, 3 stream, 1 a service search begins; lParam: path
+    PanelLyricTextList = 3789, // media library. lParam: LyricTextList* (the panel frees it) or null for no lyrics
+    PanelCurrentLine = 3790, // media library. wParam: index of the current lyric line
+    PanelLibraryState = 4795, // media library. answer 2: busy (ask before changing songs)
     PanelLibraryEditedLyric = 4836, // media library. answer: the lyric text edited there
-    PanelLibraryEditedPath = 4838,  // media library. answer: the path of that lyric's song file
-    PanelLeaveLibraryState = 4839,  // media library. leave state 2 (the user agreed to change songs)
-    PanelEqualizerValues = 3526,  // equalizer. answer: pointer to ten slider values and the pre-amplifier value
-    PanelSettingsChanged = 4935,  // every panel. lParam: settings record
-    PanelSkinChanged = 7801,      // every panel. wParam: colour theme number; lParam: skin description
-    PanelPlayerExiting = 4025,    // every panel. the player is exiting; a panel answers later with PanelExitComplete
-    PanelExitComplete = 4026,     // panel -> main window. the panel has finished its exit
-    PanelQueryEndSession = 3435,  // each panel. may the desktop session end: answer 1 yes
+    PanelLibraryEditedPath = 4838, // media library. answer: the path of that lyric's song file
+    PanelLeaveLibraryState = 4839, // media library. leave state 2 (the user agreed to change songs)
+    PanelEqualizerValues = 3526, // equalizer. answer: pointer to ten slider values and the pre-amplifier value
+    PanelSettingsChanged = 4935, // every panel. lParam: settings record
+    PanelSkinChanged = 7801, // every panel. wParam: colour theme number; lParam: skin description
+    PanelPlayerExiting = 4025, // every panel. the player is exiting; a panel answers later with PanelExitComplete
+    PanelExitComplete = 4026, // panel -> main window. the panel has finished its exit
+    PanelQueryEndSession = 3435, // each panel. may the desktop session end: answer 1 yes
     // What the play list asks of the main window (Command), the player's own command numbers.
-    PanelAskPlay = 5102,          // play list -> main window. play the current song (after the panel made it current)
-    PanelAskStop = 5103,          // play list -> main window. stop (a paused player would only resume on play)
-    PanelAskShowPlayList = 5202,  // play list -> main window. show or hide the play list (its close button)
+    PanelAskPlay = 5102, // play list -> main window. play the current song (after the panel made it current)
+    PanelAskStop = 5103, // play list -> main window. stop (a paused player would only resume on play)
+    PanelAskShowPlayList = 5202, // play list -> main window. show or hide the play list (its close button)
     // The play list's own window.
-    PlayListSaveTimer = 1,                  // play list timer. keep the list on disk a moment after it changed
-    PlayListTagsRead = User + 0x0E01,       // play list. its tag reader has results waiting
+    PlayListSaveTimer = 1, // play list timer. keep the list on disk a moment after it changed
+    PlayListTagsRead = User + 0x0E01, // play list. its tag reader has results waiting
 };
-
 
 // Lyrics service replies delivered by the HTTP library to the requesting window.
 enum Service : unsigned {
-    SignatureLookupReply = 5195,   // the song id found by the song signature
-    WordTimedSearchReply = 5124,   // word-timed lyrics searched by artist, title and length
-    LineTimedSearchReply = 5125,   // line-timed lyrics searched by artist and title
-    WordTimedByIdReply = 5126,     // word-timed lyrics of one song id
-    LineTimedByIdReply = 5127,     // line-timed lyrics of one song id
+    SignatureLookupReply = 5195, // the song id found by the song signature
+    WordTimedSearchReply = 5124, // word-timed lyrics searched by artist, title and length
+    LineTimedSearchReply = 5125, // line-timed lyrics searched by artist and title
+    WordTimedByIdReply = 5126, // word-timed lyrics of one song id
+    LineTimedByIdReply = 5127, // line-timed lyrics of one song id
     SearchWindowArtistReply = 5026, // lyric search window: artists matching the typed name
-    SearchWindowTitleReply = 5027,  // lyric search window: titles of one artist
-    SearchWindowLyricReply = 3795,  // lyric search window: the lyrics of the opened song
+    SearchWindowTitleReply = 5027, // lyric search window: titles of one artist
+    SearchWindowLyricReply = 3795, // lyric search window: the lyrics of the opened song
 };
-
 
 // Commands (the wParam of Command): buttons, menus, hot keys, tray, second instance.
 enum CommandId : unsigned {
-    CommandAddFiles = 5001,        // file: add files to the play list (forwarded as PanelAddFiles)
-    CommandAddFolder = 5002,       // file: add a folder (PanelAddFolder)
-    CommandAddAddress = 5003,      // file: add a stream address (PanelAddAddress)
-    CommandOpenList = 5004,        // file: open a play-list file (PanelOpenList)
-    CommandSaveList = 5005,        // file: save the play list (PanelSaveList)
-    CommandSkinMaker = 5007,       // start the skin maker when it is installed
-    CommandExit = 5008,            // exit (ignored until ten seconds after start-up)
-    CommandMinimize = 5009,        // to the tray when "traymode" is on, else minimise
-    CommandMiniMode = 5010,        // switch to the mini window
+    CommandAddFiles = 5001, // file: add files to the play list (forwarded as PanelAddFiles)
+    CommandAddFolder = 5002, // file: add a folder (PanelAddFolder)
+    CommandAddAddress = 5003, // file: add a stream address (PanelAddAddress)
+    CommandOpenList = 5004, // file: open a play-list file (PanelOpenList)
+    CommandSaveList = 5005, // file: save the play list (PanelSaveList)
+    CommandSkinMaker = 5007, // start the skin maker when it is installed
+    CommandExit = 5008, // exit (ignored until ten seconds after start-up)
+    CommandMinimize = 5009, // to the tray when "traymode" is on, else minimise
+    CommandMiniMode = 5010, // switch to the mini window
     CommandEqualizerChanged = 5011, // the equalizer panel's values changed
-    CommandNormalMode = 5012,      // back from the mini window to the main window
-    CommandPrevious = 5101,        // previous song
-    CommandPlay = 5102,            // play (resumes when paused)
-    CommandStop = 5103,            // stop
-    CommandNext = 5104,            // next song
-    CommandSeekBack = 5105,        // 5 s back
-    CommandSeekForward = 5106,     // 5 s forward (the next song within the last 5 s)
-    CommandRepeatOff = 5108,       // repeat off; repeat mode = command - CommandRepeatOff
-    CommandRepeatAll = 5109,       // repeat the play list
-    CommandRepeatOne = 5110,       // repeat the song
-    CommandShuffle = 5111,         // shuffle on/off
-    CommandVolumeUp = 5112,        // volume + 10, at most 254
-    CommandVolumeDown = 5113,      // volume - 10, at least 1
-    CommandMute = 5114,            // mute on/off
-    CommandPause = 5115,           // pause/resume
-    CommandSyncPlus = 5118,        // lyric timing + 200 ms
-    CommandSyncMinus = 5119,       // lyric timing - 200 ms
-    CommandCompanion = 5201,       // the companion program (its window class "MarcatoneClass")
-    CommandTogglePlayList = 5202,  // show or hide the play-list panel
+    CommandNormalMode = 5012, // back from the mini window to the main window
+    CommandPrevious = 5101, // previous song
+    CommandPlay = 5102, // play (resumes when paused)
+    CommandStop = 5103, // stop
+    CommandNext = 5104, // next song
+    CommandSeekBack = 5105, // 5 s back
+    CommandSeekForward = 5106, // 5 s forward (the next song within the last 5 s)
+    CommandRepeatOff = 5108, // repeat off; repeat mode = command - CommandRepeatOff
+    CommandRepeatAll = 5109, // repeat the play list
+    CommandRepeatOne = 5110, // repeat the song
+    CommandShuffle = 5111, // shuffle on/off
+    CommandVolumeUp = 5112, // volume + 10, at most 254
+    CommandVolumeDown = 5113, // volume - 10, at least 1
+    CommandMute = 5114, // mute on/off
+    CommandPause = 5115, // pause/resume
+    CommandSyncPlus = 5118, // lyric timing + 200 ms
+    CommandSyncMinus = 5119, // lyric timing - 200 ms
+    CommandCompanion = 5201, // the companion program (its window class "MarcatoneClass")
+    CommandTogglePlayList = 5202, // show or hide the play-list panel
     CommandToggleEqualizer = 5203, // show or hide the equalizer panel
-    CommandToggleLibrary = 5204,   // show or hide the media-library panel
-    CommandMoreSkins = 5300,       // the home program on its skins page
-    CommandPreferences = 5306,     // the preferences module
-    CommandUserGuide = 5401,       // web page: the user guide
-    CommandBugBoard = 5402,        // web page: the bug board
-    CommandAbout = 5404,           // the about box
-    CommandMiniHome = 5405,        // the home program on its start page
-    CommandCompanyPage = 5602,     // web page: company information
-    CommandTrayLyric = 7201,       // the tray lyric window on/off (the lyric windows' command)
-    CommandTrayToggle = 7202,      // restore a hidden player, or hide a shown one to the tray
+    CommandToggleLibrary = 5204, // show or hide the media-library panel
+    CommandMoreSkins = 5300, // the home program on its skins page
+    CommandPreferences = 5306, // the preferences module
+    CommandUserGuide = 5401, // web page: the user guide
+    CommandBugBoard = 5402, // web page: the bug board
+    CommandAbout = 5404, // the about box
+    CommandMiniHome = 5405, // the home program on its start page
+    CommandCompanyPage = 5602, // web page: company information
+    CommandTrayLyric = 7201, // the tray lyric window on/off (the lyric windows' command)
+    CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
 };
-
 
 // Window timer ids of the player.
 enum TimerId : unsigned {
-    TimerPosition = 1200,          // 100 ms: position, time displays, lyric synchroniser
-    TimerPublication = 1300,       // 20 ms: the shared song block's position tick
-    TimerSpectrum = 1210,          // 100 ms: channel indicator and spectrum
-    TimerNotification = 1220,      // 500 ms, once: the song notification popup
-    TimerStartUpMenus = 1215,      // 0 ms, once: first step of the staged start-up
-    TimerStartUpPanels = 1212,     // 0 ms: one staged start-up step per tick
-    TimerStartUpNotice = 1501,     // 1000 ms, once: the event-notice query
-    TimerStartUpFinished = 1218,   // 10000 ms, once: the exit command is accepted from now on
-    TimerStartSelected = 5478,     // 0 ms, once: start the song previous/next chose
-    TimerPlaySelected = 5479,      // 0 ms, once: start the song play chose (stops the engine first)
-    TimerExitWait = 1230,          // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
-    TimerSessionEnd = 1231,        // 50 ms: the session ended while a message box was open; try again when it has closed
+    TimerPosition = 1200, // 100 ms: position, time displays, lyric synchroniser
+    TimerPublication = 1300, // 20 ms: the shared song block's position tick
+    TimerSpectrum = 1210, // 100 ms: channel indicator and spectrum
+    TimerNotification = 1220, // 500 ms, once: the song notification popup
+    TimerStartUpMenus = 1215, // 0 ms, once: first step of the staged start-up
+    TimerStartUpPanels = 1212, // 0 ms: one staged start-up step per tick
+    TimerStartUpNotice = 1501, // 1000 ms, once: the event-notice query
+    TimerStartUpFinished = 1218, // 10000 ms, once: the exit command is accepted from now on
+    TimerStartSelected = 5478, // 0 ms, once: start the song previous/next chose
+    TimerPlaySelected = 5479, // 0 ms, once: start the song play chose (stops the engine first)
+    TimerExitWait = 1230, // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
+    TimerSessionEnd = 1231, // 50 ms: the session ended while a message box was open; try again when it has closed
 };
-
 
 // Single instance: a second process speaking to the first, through the instance channel
 // (platform/core/instance_channel.h), which delivers these to the main window.
 enum SingleInstance : unsigned {
-    InstanceOpenFile = 0x1247,     // wParam: char const* full path (valid during the send); open it
-    InstanceQuery = 0x1248,        // answer: the "hidemode" setting (non-zero: hidden in the tray)
-    InstanceRaise = 0x124A,        // show the owner window normally and bring the player to the front
+    InstanceOpenFile = 0x1247, // wParam: char const* full path (valid during the send); open it
+    InstanceQuery = 0x1248, // answer: the "hidemode" setting (non-zero: hidden in the tray)
+    InstanceRaise = 0x124A, // show the owner window normally and bring the player to the front
     InstanceChannelRequest = 0x124B, // the channel's thread -> its own window: a request waits to be delivered
 };
-
 
 // Shared-memory publication and companion programs.
 enum Publication : unsigned {
     CompanionPlayerEnded = 0x135F, // to the companion program's window ("MarcatoneClass"): the player is ending
 };
 
-
 // Skinned windows and controls.
 enum Skin : unsigned {
-    ColorThemeOriginal = 5700,        // command: back to the skin's own colours (picks the skin again)
-    ColorThemeMenu = 5701,            // the colour-theme pop-up's title key
-    ColorThemeUser = 5702,            // command and theme number: the user theme (opens its dialog)
+    ColorThemeOriginal = 5700, // command: back to the skin's own colours (picks the skin again)
+    ColorThemeMenu = 5701, // the colour-theme pop-up's title key
+    ColorThemeUser = 5702, // command and theme number: the user theme (opens its dialog)
     ColorThemeFirstPredefined = 5703, // command and theme number of the first "wColorTheme.ini" theme
-    ColorThemeLastPredefined = 5753,  // ... and of the last one there may be
-    SkinStripTick = 0x7E01,           // the info strip's 200 ms timer thread -> the strip's window: run one tick
+    ColorThemeLastPredefined = 5753, // ... and of the last one there may be
+    SkinStripTick = 0x7E01, // the info strip's 200 ms timer thread -> the strip's window: run one tick
 };
-
 
 // Updater: download worker -> progress dialog.
 enum Updater : unsigned {
-    UpdaterStartTimer = 10,                  // progress dialog timer: start the next download
-    UpdaterDownloadSucceeded = User + 11,    // the current file is in its temporary file
-    UpdaterDownloadFailed = User + 12,       // the current download failed or ran out of time
-    UpdaterDownloadProgress = User + 13,     // wParam: bytes received, lParam: total (0: unknown)
+    UpdaterStartTimer = 10, // progress dialog timer: start the next download
+    UpdaterDownloadSucceeded = User + 11, // the current file is in its temporary file
+    UpdaterDownloadFailed = User + 12, // the current download failed or ran out of time
+    UpdaterDownloadProgress = User + 13, // wParam: bytes received, lParam: total (0: unknown)
 };
 
 } // namespace velmora::messages

@@ -125,7 +125,8 @@ bool is_valid_key_name(std::string_view key)
 std::string single_line(std::string_view value)
 {
     std::string result(value);
-    std::replace_if(result.begin(), result.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        result.begin(), result.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return result;
 }
 
@@ -395,8 +396,8 @@ bool ProfileFile::save() const
     return write_file_atomically(m_path, text());
 }
 
-std::size_t get_profile_string(std::string_view section, std::string_view key, std::string_view fallback,
-    char* buffer, std::size_t buffer_size, std::filesystem::path const& file)
+std::size_t get_profile_string(std::string_view section, std::string_view key, std::string_view fallback, char* buffer,
+    std::size_t buffer_size, std::filesystem::path const& file)
 {
     if (buffer == nullptr || buffer_size == 0)
         return 0;

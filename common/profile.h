@@ -80,12 +80,12 @@ private:
 };
 
 // The Windows-style one-call functions, each reading (and for writes, rewriting) the file.
-std::size_t get_profile_string(std::string_view section, std::string_view key, std::string_view fallback,
-    char* buffer, std::size_t buffer_size, std::filesystem::path const& file);
+std::size_t get_profile_string(std::string_view section, std::string_view key, std::string_view fallback, char* buffer,
+    std::size_t buffer_size, std::filesystem::path const& file);
 std::string get_profile_string(std::string_view section, std::string_view key, std::string_view fallback,
     std::filesystem::path const& file, std::size_t buffer_size = 260);
 int get_profile_int(std::string_view section, std::string_view key, int fallback, std::filesystem::path const& file);
-bool write_profile_string(std::string_view section, std::string_view key, std::string_view value,
-    std::filesystem::path const& file);
+bool write_profile_string(
+    std::string_view section, std::string_view key, std::string_view value, std::filesystem::path const& file);
 
 } // namespace velmora::common

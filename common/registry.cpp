@@ -32,7 +32,8 @@ std::string enclosed_in_quotes(std::string_view value)
 // A ".reg" file is UTF-16 with a byte order mark (version 5) or text in the code page (REGEDIT4).
 std::string reg_text(std::string_view bytes)
 {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
         std::u16string units((bytes.size() - 2) / 2, u'\0');
         for (std::size_t index = 0; index < units.size(); ++index)
             units[index] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * index])
@@ -99,13 +100,11 @@ std::optional<RegValue> string_value(std::string_view line)
 
 RegistryStore::RegistryStore()
     : m_file(config_directory() / store_file_name)
-{
-}
+{ }
 
 RegistryStore::RegistryStore(std::filesystem::path file)
     : m_file(std::move(file))
-{
-}
+{ }
 
 std::optional<std::string> RegistryStore::read(std::string_view value_name) const
 {

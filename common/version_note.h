@@ -21,9 +21,9 @@ inline constexpr char version_note_name[] = "Velmora";
 inline constexpr char version_note_section[] = ".note.velmora.version";
 
 struct VersionNote {
-    std::uint32_t name_size;       // 8: "Velmora" and its NUL
+    std::uint32_t name_size; // 8: "Velmora" and its NUL
     std::uint32_t descriptor_size; // 16
-    std::uint32_t type;            // version_note_type
+    std::uint32_t type; // version_note_type
     char name[8];
     std::uint32_t major;
     std::uint32_t minor;
@@ -34,7 +34,7 @@ static_assert(sizeof(VersionNote) == 36);
 
 } // namespace velmora::common
 
-#define VELMORA_VERSION_NOTE(major_, minor_, build_, revision_)                                        \
-    [[gnu::used, gnu::section(".note.velmora.version"), gnu::aligned(4)]] static constexpr ::velmora:: \
-        common::VersionNote velmora_version_note_record                                                \
+#define VELMORA_VERSION_NOTE(major_, minor_, build_, revision_)                                                        \
+    [[gnu::used, gnu::section(".note.velmora.version"),                                                                \
+        gnu::aligned(4)]] static constexpr ::velmora::common::VersionNote velmora_version_note_record                  \
         = { 8, 16, ::velmora::common::version_note_type, "Velmora", major_, minor_, build_, revision_ }

@@ -14,7 +14,8 @@ namespace {
 
 // alsa-lib prints its configuration complaints to stderr (a machine without a sound card has
 // many); the engine reports failures by its codes instead.
-void quiet_error_handler(char const*, int, char const*, int, char const*, ...) { }
+void quiet_error_handler(char const*, int, char const*, int, char const*, ...)
+{ }
 
 struct PcmCloser {
     AlsaApi const* api;
@@ -28,8 +29,7 @@ public:
         , m_pcm(std::move(pcm))
         , m_channels(static_cast<std::size_t>(format.channels))
         , m_period(period)
-    {
-    }
+    { }
 
     ~AlsaSink() override { m_api.snd_pcm_drop(m_pcm.get()); }
 

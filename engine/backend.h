@@ -14,7 +14,7 @@
 namespace velmora::engine {
 
 struct BackendRequest {
-    std::string location;       // a file path or a URL ("http://", "https://", "mms://", "mmst://", "rtsp://")
+    std::string location; // a file path or a URL ("http://", "https://", "mms://", "mmst://", "rtsp://")
     bool network { false };
     // Connecting, the server's answer and the first audio must arrive within this time.
     std::chrono::milliseconds open_timeout { 5000 };

@@ -1,11 +1,9 @@
 // Finds and loads the FFmpeg back end beside the engine library, once per process.
 
+#include "common/program_directory.h"
 #include "engine/backend.h"
 
-#include "common/program_directory.h"
-
 #include <dlfcn.h>
-
 #include <filesystem>
 #include <mutex>
 #include <vector>

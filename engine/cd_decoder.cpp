@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::int64_t frames_per_sector = CDIO_CD_FRAMESIZE_RAW / 4;
 
-void quiet_log_handler(cdio_log_level_t, char const*) { }
+void quiet_log_handler(cdio_log_level_t, char const*)
+{ }
 
 struct DriveCloser {
     CdioApi const* api;
@@ -51,13 +52,15 @@ public:
                     break;
                 std::int16_t* sector = m_api.cdio_paranoia_read_limited(m_paranoia.get(), nullptr, 5);
                 if (sector == nullptr)
-                    return filled > 0 ? std::expected<std::size_t, EngineError>(filled) : std::unexpected(EngineError::NoCdTrack);
+                    return filled > 0 ? std::expected<std::size_t, EngineError>(filled)
+                                      : std::unexpected(EngineError::NoCdTrack);
                 std::copy_n(sector, m_sector.size(), m_sector.begin());
                 ++m_next_sector;
                 m_sector_offset = m_skip;
                 m_skip = 0;
             }
-            auto take = std::min<std::size_t>(wanted - filled, static_cast<std::size_t>(frames_per_sector - m_sector_offset));
+            auto take
+                = std::min<std::size_t>(wanted - filled, static_cast<std::size_t>(frames_per_sector - m_sector_offset));
             for (std::size_t i = 0; i < take * 2; ++i)
                 output[filled * 2 + i] = m_sector[static_cast<std::size_t>(m_sector_offset) * 2 + i] / 32768.0f;
             filled += take;

@@ -16,14 +16,16 @@ constexpr int highest_sample_rate = 768'000;
 
 } // namespace
 
-std::expected<std::unique_ptr<Channel>, EngineError> Channel::create(std::unique_ptr<Decoder> decoder, ChannelSettings const& settings)
+std::expected<std::unique_ptr<Channel>, EngineError> Channel::create(
+    std::unique_ptr<Decoder> decoder, ChannelSettings const& settings)
 {
     auto format = decoder->format();
     if (format.sample_rate < lowest_sample_rate || format.sample_rate > highest_sample_rate || format.channels < 1
         || format.channels > 2)
         return std::unexpected(EngineError::UnsupportedFormat);
     auto sink = open_sink(settings.sink, format);
-    auto buffered = static_cast<std::size_t>(std::max(settings.buffer_ms, 1)) * static_cast<std::size_t>(format.sample_rate) / 1000;
+    auto buffered = static_cast<std::size_t>(std::max(settings.buffer_ms, 1))
+        * static_cast<std::size_t>(format.sample_rate) / 1000;
     auto ring_frames = std::max(buffered, 4 * sink->period_frames());
     std::unique_ptr<Channel> channel(new Channel(std::move(decoder), std::move(sink), ring_frames));
     try {
@@ -45,8 +47,7 @@ Channel::Channel(std::unique_ptr<Decoder> decoder, std::unique_ptr<AudioSink> si
     , m_source_bytes(m_decoder->source_bytes())
     , m_chunk_frames(std::min(largest_decode_chunk, ring_frames / 2))
     , m_ring(ring_frames, m_format.channels)
-{
-}
+{ }
 
 Channel::~Channel()
 {
@@ -196,12 +197,14 @@ void Channel::decoder_loop()
     std::vector<float> scratch(m_chunk_frames * channels);
     // Once the ring is full, wake again only when a quarter of it (at most a second) is free and
     // then fill it up: a few large batches cost less than a wake-up per block.
-    auto const refill = std::max(m_chunk_frames, std::min(m_ring.capacity() / 4, static_cast<std::size_t>(m_format.sample_rate)));
+    auto const refill
+        = std::max(m_chunk_frames, std::min(m_ring.capacity() / 4, static_cast<std::size_t>(m_format.sample_rate)));
     bool filling = true;
     std::unique_lock lock(m_mutex);
     while (true) {
         m_wake.wait(lock, [&] {
-            return m_quit || m_seek_pending || (!m_decoder_ended && m_ring.free() >= (filling ? m_chunk_frames : refill));
+            return m_quit || m_seek_pending
+                || (!m_decoder_ended && m_ring.free() >= (filling ? m_chunk_frames : refill));
         });
         if (m_quit)
             return;

@@ -34,7 +34,8 @@ public:
     enum class Activity { Stopped, Playing, Paused, Stalled };
     using MetadataCallback = std::function<void(std::string const& packet)>;
 
-    static std::expected<std::unique_ptr<Channel>, EngineError> create(std::unique_ptr<Decoder>, ChannelSettings const&);
+    static std::expected<std::unique_ptr<Channel>, EngineError> create(
+        std::unique_ptr<Decoder>, ChannelSettings const&);
     ~Channel();
     Channel(Channel const&) = delete;
     Channel& operator=(Channel const&) = delete;
@@ -73,7 +74,7 @@ private:
     void output_loop();
     void report_metadata();
     std::int64_t heard_delay(SteadyClock::time_point now) const; // with m_mutex held
-    bool output_has_work() const;                                 // with m_mutex held
+    bool output_has_work() const; // with m_mutex held
 
     std::unique_ptr<Decoder> m_decoder;
     std::unique_ptr<AudioSink> m_sink;
@@ -96,9 +97,9 @@ private:
     std::int64_t m_seek_target { 0 };
     bool m_decoder_ended { false };
     bool m_sink_paused { false };
-    std::int64_t m_base { 0 };                  // source frame where the generation began
-    std::int64_t m_handed { 0 };                // frames written to the sink in this generation
-    std::int64_t m_delay { 0 };                 // the sink's delay at m_delay_time
+    std::int64_t m_base { 0 }; // source frame where the generation began
+    std::int64_t m_handed { 0 }; // frames written to the sink in this generation
+    std::int64_t m_delay { 0 }; // the sink's delay at m_delay_time
     SteadyClock::time_point m_delay_time {};
     StereoGain m_gain;
     std::optional<EqualizerGains> m_equalizer;

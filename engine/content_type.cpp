@@ -95,7 +95,8 @@ ContentType sniff(std::span<std::byte const> head)
         return { Container::Aiff };
     static constexpr std::array<unsigned char, 16> asf_header_guid { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
         0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
-    if (head.size() >= asf_header_guid.size() && std::memcmp(head.data(), asf_header_guid.data(), asf_header_guid.size()) == 0)
+    if (head.size() >= asf_header_guid.size()
+        && std::memcmp(head.data(), asf_header_guid.data(), asf_header_guid.size()) == 0)
         return { Container::Asf };
     // MPEG audio may follow a little junk (a broken tag, padding); look for two agreeing frames.
     for (std::size_t at = 0; at + 4 <= head.size(); ++at) {

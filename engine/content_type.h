@@ -13,11 +13,11 @@ namespace velmora::engine {
 
 enum class Container {
     Unknown,
-    Mpeg,    // MPEG audio frames, possibly after an ID3v2 tag
+    Mpeg, // MPEG audio frames, possibly after an ID3v2 tag
     Ogg,
-    Wave,    // RIFF WAVE, RF64
-    Aiff,    // FORM AIFF, AIFC
-    Asf,     // Windows Media
+    Wave, // RIFF WAVE, RF64
+    Aiff, // FORM AIFF, AIFC
+    Asf, // Windows Media
 };
 
 struct ContentType {

@@ -19,28 +19,28 @@ namespace velmora::engine {
 
 // The channel type GetPlayInfo reports.
 enum class Codec : std::uint32_t {
-    Pcm = 1,           // WAV or AIFF
+    Pcm = 1, // WAV or AIFF
     MpegLayer1 = 2,
     MpegLayer2 = 3,
     MpegLayer3 = 4,
     Vorbis = 5,
-    WindowsMedia = 6,  // anything the FFmpeg back end decodes from a file
+    WindowsMedia = 6, // anything the FFmpeg back end decodes from a file
     CdAudio = 7,
     NetworkStream = 8, // anything the FFmpeg back end decodes from a network stream
 };
 
 struct AudioFormat {
     int sample_rate { 0 };
-    int channels { 0 };    // 1 or 2: decoders fold wider layouts to stereo
+    int channels { 0 }; // 1 or 2: decoders fold wider layouts to stereo
     int source_bits { 0 }; // bits per sample of the source; 0 for compressed sources
 };
 
 // What a network stream says about itself.
 struct StreamMetadata {
     std::vector<std::string> headers; // "icy-name:Station", "icy-br:128", ... (ICY headers)
-    std::string title_packet;         // the latest "StreamTitle='...';" or "Caption : ..." text
-    int bitrate_kbps { 0 };           // the bitrate the stream announces, 0 when it does not
-    std::uint64_t revision { 0 };     // grows whenever title_packet changes
+    std::string title_packet; // the latest "StreamTitle='...';" or "Caption : ..." text
+    int bitrate_kbps { 0 }; // the bitrate the stream announces, 0 when it does not
+    std::uint64_t revision { 0 }; // grows whenever title_packet changes
 };
 
 // A float sample in [-1, 1] as a 16-bit or 8-bit (signed) sample: rounded, halves away from

@@ -5,8 +5,7 @@ namespace velmora::engine {
 EndOfPlayWatchdog::EndOfPlayWatchdog(Tick tick, std::chrono::milliseconds period)
     : m_tick(std::move(tick))
     , m_period(period)
-{
-}
+{ }
 
 EndOfPlayWatchdog::~EndOfPlayWatchdog()
 {

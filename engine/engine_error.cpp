@@ -5,8 +5,8 @@ namespace velmora::engine {
 std::string_view describe(EngineError error)
 {
     switch (error) {
-#define VELMORA_ENGINE_ERROR_CASE(name, number, text) \
-    case EngineError::name:                          \
+#define VELMORA_ENGINE_ERROR_CASE(name, number, text)                                                                  \
+    case EngineError::name:                                                                                            \
         return text;
         VELMORA_ENUMERATE_ENGINE_ERRORS(VELMORA_ENGINE_ERROR_CASE)
 #undef VELMORA_ENGINE_ERROR_CASE
@@ -20,9 +20,9 @@ bool error_from_code(int code, EngineError& error)
         return false;
     int number = -925 - code;
     switch (number) {
-#define VELMORA_ENGINE_ERROR_NUMBER(name, value, text) \
-    case value:                                       \
-        error = EngineError::name;                    \
+#define VELMORA_ENGINE_ERROR_NUMBER(name, value, text)                                                                 \
+    case value:                                                                                                        \
+        error = EngineError::name;                                                                                     \
         return true;
         VELMORA_ENUMERATE_ENGINE_ERRORS(VELMORA_ENGINE_ERROR_NUMBER)
 #undef VELMORA_ENGINE_ERROR_NUMBER

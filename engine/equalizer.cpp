@@ -116,7 +116,8 @@ void Equalizer::process_preamp(float* interleaved, std::size_t frames)
     for (std::size_t frame = 0; frame < frames; ++frame) {
         double gain = start + step * static_cast<double>(frame + 1);
         for (std::size_t channel = 0; channel < m_channels; ++channel)
-            interleaved[frame * m_channels + channel] = static_cast<float>(interleaved[frame * m_channels + channel] * gain);
+            interleaved[frame * m_channels + channel]
+                = static_cast<float>(interleaved[frame * m_channels + channel] * gain);
     }
     m_preamp_current = end;
 }

@@ -149,5 +149,6 @@ VELMORA_EXPORT int GetRaw(char const* source, char const* wav_path)
 {
     if (source == nullptr || wav_path == nullptr)
         return 0;
-    return velmora::engine::extract_wav(velmora::common::to_fs_path(source), velmora::common::to_fs_path(wav_path)) ? 1 : 0;
+    return velmora::engine::extract_wav(velmora::common::to_fs_path(source), velmora::common::to_fs_path(wav_path)) ? 1
+                                                                                                                    : 0;
 }

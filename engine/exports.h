@@ -15,7 +15,7 @@ extern "C" {
 int Initialize(std::uintptr_t window, int max_volume, int buffer_ms, int reserved, unsigned device_flags);
 void Release();
 int Play(char const* path, int volume, int pan, unsigned flags); // flags: accepted, ignored
-int PlayUrl(char* url, int volume, int pan, unsigned flags);     // url is lower-cased in place
+int PlayUrl(char* url, int volume, int pan, unsigned flags); // url is lower-cased in place
 int Pause();
 int Stop();
 int SeekToPosition(int milliseconds);

@@ -5,7 +5,8 @@
 
 namespace velmora::engine {
 
-std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(std::filesystem::path const& path, FileDecoderOptions options)
+std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(
+    std::filesystem::path const& path, FileDecoderOptions options)
 {
     auto content = sniff_file(path);
     if (!content)

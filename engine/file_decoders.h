@@ -19,12 +19,14 @@ struct FileDecoderOptions {
     bool pcm16 { false };
 };
 
-std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::filesystem::path const&, int layer, FileDecoderOptions);
+std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(
+    std::filesystem::path const&, int layer, FileDecoderOptions);
 std::expected<std::unique_ptr<Decoder>, EngineError> open_vorbis_decoder(std::filesystem::path const&);
 std::expected<std::unique_ptr<Decoder>, EngineError> open_pcm_file_decoder(std::filesystem::path const&);
 
 // The decoder the file's content calls for. An ASF file (Windows Media under another name)
 // goes to the FFmpeg back end; anything unrecognised is UnknownFormat.
-std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(std::filesystem::path const&, FileDecoderOptions = {});
+std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(
+    std::filesystem::path const&, FileDecoderOptions = {});
 
 } // namespace velmora::engine

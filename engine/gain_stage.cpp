@@ -6,7 +6,8 @@ namespace velmora::engine {
 
 StereoGain stereo_gain(int volume, int max_volume, int pan)
 {
-    float level = max_volume > 0 ? std::clamp(static_cast<float>(volume) / static_cast<float>(max_volume), 0.0f, 1.0f) : 0.0f;
+    float level
+        = max_volume > 0 ? std::clamp(static_cast<float>(volume) / static_cast<float>(max_volume), 0.0f, 1.0f) : 0.0f;
     float balance = static_cast<float>(std::clamp(pan, -100, 100)) / 100.0f;
     return { level * std::min(1.0f, 1.0f - balance), level * std::min(1.0f, 1.0f + balance) };
 }

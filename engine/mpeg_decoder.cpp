@@ -2,9 +2,8 @@
 
 #include "engine/file_decoders.h"
 
-#include <mpg123.h>
-
 #include <cstdio>
+#include <mpg123.h>
 #include <mutex>
 #include <vector>
 
@@ -57,8 +56,7 @@ public:
         , m_length(length)
         , m_bytes(bytes)
         , m_pcm16(pcm16)
-    {
-    }
+    { }
 
     AudioFormat format() const override { return m_format; }
     Codec codec() const override
@@ -73,7 +71,8 @@ public:
         if (!m_pcm16)
             return decode(reinterpret_cast<unsigned char*>(output.data()), output.size(), sizeof(float));
         m_integers.resize(output.size());
-        auto frames = decode(reinterpret_cast<unsigned char*>(m_integers.data()), m_integers.size(), sizeof(std::int16_t));
+        auto frames
+            = decode(reinterpret_cast<unsigned char*>(m_integers.data()), m_integers.size(), sizeof(std::int16_t));
         if (frames) {
             for (std::size_t i = 0; i < *frames * static_cast<std::size_t>(m_format.channels); ++i)
                 output[i] = static_cast<float>(m_integers[i]) / 32768.0f;
@@ -89,7 +88,8 @@ public:
     }
 
     // Fills a buffer of sample_count samples of sample_bytes each with whole frames.
-    std::expected<std::size_t, EngineError> decode(unsigned char* bytes, std::size_t sample_count, std::size_t sample_bytes)
+    std::expected<std::size_t, EngineError> decode(
+        unsigned char* bytes, std::size_t sample_count, std::size_t sample_bytes)
     {
         std::size_t frame_bytes = sample_bytes * static_cast<std::size_t>(m_format.channels);
         std::size_t wanted = sample_count / m_format.channels * frame_bytes;
@@ -134,7 +134,8 @@ private:
 
 } // namespace
 
-std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::filesystem::path const& path, int layer, FileDecoderOptions options)
+std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(
+    std::filesystem::path const& path, int layer, FileDecoderOptions options)
 {
     static std::once_flag initialized;
     std::call_once(initialized, [] { mpg123_init(); });
@@ -161,7 +162,8 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(std::file
     std::size_t rate_count = 0;
     mpg123_rates(&rates, &rate_count);
     for (std::size_t i = 0; i < rate_count; ++i)
-        mpg123_format(raw, rates[i], MPG123_MONO | MPG123_STEREO, options.pcm16 ? MPG123_ENC_SIGNED_16 : MPG123_ENC_FLOAT_32);
+        mpg123_format(
+            raw, rates[i], MPG123_MONO | MPG123_STEREO, options.pcm16 ? MPG123_ENC_SIGNED_16 : MPG123_ENC_FLOAT_32);
     // No clean-up callback: the decoder closes the file after the handle.
     if (mpg123_replace_reader_handle(raw, read_file, seek_file, nullptr) != MPG123_OK
         || mpg123_open_handle(raw, input.stream.get()) != MPG123_OK)

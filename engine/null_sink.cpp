@@ -21,8 +21,7 @@ public:
         , m_channels(format.channels)
         , m_buffer_frames(format.sample_rate / 5)
         , m_period_frames(static_cast<std::size_t>(format.sample_rate / 25))
-    {
-    }
+    { }
 
     std::size_t period_frames() const override { return m_period_frames; }
 

@@ -41,8 +41,7 @@ public:
         , m_format { info.samplerate, std::min(info.channels, 2), source_bits(info.format) }
         , m_length(info.frames)
         , m_bytes(bytes)
-    {
-    }
+    { }
 
     AudioFormat format() const override { return m_format; }
     Codec codec() const override { return Codec::Pcm; }

@@ -39,9 +39,9 @@ PlaybackEngine& PlaybackEngine::instance()
 }
 
 PlaybackEngine::PlaybackEngine()
-    : m_watchdog(std::make_unique<EndOfPlayWatchdog>([this](std::uint64_t generation) { on_watchdog_tick(generation); }))
-{
-}
+    : m_watchdog(
+        std::make_unique<EndOfPlayWatchdog>([this](std::uint64_t generation) { on_watchdog_tick(generation); }))
+{ }
 
 PlaybackEngine::~PlaybackEngine()
 {
@@ -65,7 +65,8 @@ int PlaybackEngine::initialize(platform::WindowHandle window, int max_volume, in
     m_max_volume = std::max(max_volume, 1);
     m_sink = SinkChoice::from_environment();
     if (!m_watchdog)
-        m_watchdog = std::make_unique<EndOfPlayWatchdog>([this](std::uint64_t generation) { on_watchdog_tick(generation); });
+        m_watchdog
+            = std::make_unique<EndOfPlayWatchdog>([this](std::uint64_t generation) { on_watchdog_tick(generation); });
     m_initialized = true;
     return Success;
 }

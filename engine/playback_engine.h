@@ -14,7 +14,6 @@
 #include "engine/source_channel.h"
 #include "engine/spectrum.h"
 #include "engine/stream_texts.h"
-
 #include "platform/core/window.h"
 
 #include <array>
@@ -30,10 +29,10 @@ namespace velmora::engine {
 struct PlayInfoRecord {
     std::uint32_t sample_rate;
     std::uint32_t channels;
-    std::uint32_t flags;         // play_info_8bit_source, play_info_mono
-    std::uint32_t channel_type;  // a Codec value
-    std::uint32_t source_bits;   // 0 for compressed sources
-    std::uint32_t decoder;       // 0 the engine's own decoders, 1 the FFmpeg back end
+    std::uint32_t flags; // play_info_8bit_source, play_info_mono
+    std::uint32_t channel_type; // a Codec value
+    std::uint32_t source_bits; // 0 for compressed sources
+    std::uint32_t decoder; // 0 the engine's own decoders, 1 the FFmpeg back end
 };
 static_assert(sizeof(PlayInfoRecord) == 24);
 inline constexpr std::uint32_t play_info_8bit_source = 1;

@@ -16,8 +16,7 @@ public:
         : m_samples(capacity_frames * static_cast<std::size_t>(channels))
         , m_capacity(capacity_frames)
         , m_channels(static_cast<std::size_t>(channels))
-    {
-    }
+    { }
 
     std::size_t capacity() const { return m_capacity; }
     std::size_t size() const { return m_size; }

@@ -10,7 +10,10 @@ namespace velmora::engine {
 namespace {
 
 class StreamChannel final : public SourceChannel {
-    bool accepts(SourceKind kind) const override { return kind == SourceKind::FileStream || kind == SourceKind::HttpStream; }
+    bool accepts(SourceKind kind) const override
+    {
+        return kind == SourceKind::FileStream || kind == SourceKind::HttpStream;
+    }
     std::expected<std::unique_ptr<Decoder>, EngineError> make_decoder(OpenRequest const& request) const override
     {
         if (request.kind == SourceKind::HttpStream)

@@ -79,7 +79,8 @@ SpectrumAnalyzer::SpectrumAnalyzer(FftwApi const& fftw)
         = m_fftw.fftwf_plan_dft_r2c_1d(static_cast<int>(spectrum_window), m_plan->input, m_plan->output, FFTW_ESTIMATE);
     // Periodic Hann window, scaled so that a full-scale sine on a bin centre reads 1.0.
     for (std::size_t i = 0; i < spectrum_window; ++i)
-        m_window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / spectrum_window));
+        m_window[i] = static_cast<float>(
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / spectrum_window));
     double sum = std::accumulate(m_window.begin(), m_window.end(), 0.0);
     for (auto& weight : m_window)
         weight = static_cast<float>(weight * 2.0 / sum);

@@ -3,7 +3,6 @@
 #include "common/codepage.h"
 #include "common/messages.h"
 
-
 namespace velmora::engine {
 
 bool StreamTexts::post(platform::WindowHandle window, std::string_view text)
@@ -19,7 +18,8 @@ bool StreamTexts::post(platform::WindowHandle window, std::string_view text)
     }
     // The stream-text message carries -100000 in its wParam.
     auto marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
-    return platform::post_message(window, messages::EngineStreamText, marker, reinterpret_cast<platform::LParam>(buffer));
+    return platform::post_message(
+        window, messages::EngineStreamText, marker, reinterpret_cast<platform::LParam>(buffer));
 }
 
 } // namespace velmora::engine

@@ -5,8 +5,8 @@
 // from a pool of eight, so a posted text stays intact until eight more have been posted, well
 // after a receiver that copies it at once has done so.
 
-#include "platform/core/window.h"
 #include "engine/stream_titles.h"
+#include "platform/core/window.h"
 
 #include <array>
 #include <mutex>

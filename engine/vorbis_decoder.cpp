@@ -13,8 +13,7 @@ class VorbisDecoder final : public Decoder {
 public:
     explicit VorbisDecoder(VorbisfileApi const& api)
         : m_api(api)
-    {
-    }
+    { }
     ~VorbisDecoder() override
     {
         if (m_open)
@@ -26,8 +25,8 @@ public:
         int status = m_api.ov_fopen(path.c_str(), &m_file);
         if (status != 0)
             return std::unexpected(status == OV_EREAD ? EngineError::FileOpen
-                    : status == OV_ENOTVORBIS           ? EngineError::UnsupportedFormat
-                                                        : EngineError::DamagedData);
+                    : status == OV_ENOTVORBIS         ? EngineError::UnsupportedFormat
+                                                      : EngineError::DamagedData);
         m_open = true;
         vorbis_info const* info = m_api.ov_info(&m_file, -1);
         if (info == nullptr || info->channels < 1 || info->rate <= 0)
@@ -58,7 +57,8 @@ public:
             if (got == OV_HOLE)
                 continue; // a gap in the data (a damaged page): go on with what follows
             if (got < 0)
-                return filled > 0 ? std::expected<std::size_t, EngineError>(filled) : std::unexpected(EngineError::Decode);
+                return filled > 0 ? std::expected<std::size_t, EngineError>(filled)
+                                  : std::unexpected(EngineError::Decode);
             if (got == 0)
                 break;
             // A chained file whose next link changes the layout ends here: the channel's

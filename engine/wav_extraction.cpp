@@ -127,7 +127,8 @@ bool extract_wav(std::filesystem::path const& source, std::filesystem::path cons
     }
     write_held();
     header = wav_header(format.channels, format.sample_rate, bits, static_cast<std::uint32_t>(written));
-    ok = ok && std::fseek(file.get(), 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+    ok = ok && std::fseek(file.get(), 0, SEEK_SET) == 0
+        && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
     ok = std::fclose(file.release()) == 0 && ok;
     if (!ok) {
         // A half-written file (a full disk) is worth nothing to the caller.

@@ -13,8 +13,7 @@ using velmora::http::Request;
 namespace {
 
 // 1 when the request was handed to a worker; 0 without a URL, an HTTP engine or a thread.
-template<typename... Arguments>
-int start(Library::Delivery delivery, char const* url, Arguments const&... arguments)
+template<typename... Arguments> int start(Library::Delivery delivery, char const* url, Arguments const&... arguments)
 {
     Library* library = Library::instance();
     if (library == nullptr || url == nullptr)
@@ -36,8 +35,8 @@ TQSCOM_EXPORT int AsyncSendRequestEnd(char const* url, std::uintptr_t notify_win
     return start(Library::Delivery::None, url, notify_window, notify_message, tag1, number, tag2, tag3);
 }
 
-TQSCOM_EXPORT int SyncSendRequestStepOne(char const* url, std::uintptr_t notify_window, unsigned notify_message,
-    TqsRequestDescription const* description)
+TQSCOM_EXPORT int SyncSendRequestStepOne(
+    char const* url, std::uintptr_t notify_window, unsigned notify_message, TqsRequestDescription const* description)
 {
     TqsRequestDescription const empty {};
     return start(Library::Delivery::Deliver, url, notify_window, notify_message, description ? *description : empty);

@@ -2,10 +2,9 @@
 
 #include "http/transfer.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
+#include <curl/curl.h>
 #include <system_error>
 
 namespace velmora::http {
@@ -14,7 +13,9 @@ namespace {
 constexpr auto ping_grace = std::chrono::seconds(2);
 
 struct CurlGlobal {
-    CurlGlobal() : ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) { }
+    CurlGlobal()
+        : ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
+    { }
     ~CurlGlobal()
     {
         if (ready)
@@ -39,7 +40,9 @@ Library::~Library()
 {
     m_stopping = true;
     auto const deadline = std::chrono::steady_clock::now() + ping_grace;
-    auto all_finished = [this] { return std::ranges::all_of(m_workers, [](Worker const& worker) { return worker.finished.load(); }); };
+    auto all_finished = [this] {
+        return std::ranges::all_of(m_workers, [](Worker const& worker) { return worker.finished.load(); });
+    };
     while (!all_finished() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     m_abandoning = true;

@@ -24,7 +24,7 @@ public:
 
     enum class Delivery {
         Deliver, // read the reply and send the notify message
-        None,    // send the request only
+        None, // send the request only
     };
     // Runs the request on a worker thread of its own; false when no thread can be started.
     bool start(std::unique_ptr<Request>, Delivery);
@@ -44,8 +44,8 @@ private:
     std::mutex m_mutex;
     std::unordered_map<void*, std::unique_ptr<Request>> m_registry;
     std::list<Worker> m_workers;
-    std::atomic<bool> m_stopping { false };     // cancels transfers that deliver
-    std::atomic<bool> m_abandoning { false };   // cancels the others too
+    std::atomic<bool> m_stopping { false }; // cancels transfers that deliver
+    std::atomic<bool> m_abandoning { false }; // cancels the others too
 };
 
 } // namespace velmora::http

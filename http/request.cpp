@@ -18,11 +18,10 @@ Request::Request(char const* url, platform::WindowHandle window, unsigned messag
     , m_texts { copy_of(tag1), copy_of(tag2), copy_of(tag3), std::nullopt, std::nullopt }
     , m_numbers { number, 0 }
     , m_extended(false)
-{
-}
+{ }
 
-Request::Request(char const* url, platform::WindowHandle window, unsigned message,
-    TqsRequestDescription const& description)
+Request::Request(
+    char const* url, platform::WindowHandle window, unsigned message, TqsRequestDescription const& description)
     : m_url(url)
     , m_window(window)
     , m_message(message)
@@ -30,8 +29,7 @@ Request::Request(char const* url, platform::WindowHandle window, unsigned messag
         copy_of(description.text4), copy_of(description.text5) }
     , m_numbers { description.number1, description.number2 }
     , m_extended(true)
-{
-}
+{ }
 
 char* Request::text(std::size_t index)
 {
@@ -42,8 +40,8 @@ platform::LParam Request::complete(BodyBuffer body)
 {
     m_body = std::move(body);
     if (m_extended) {
-        m_extended_reply = { text(0), text(1), text(2), text(3), m_numbers[0], m_numbers[1], text(4), this,
-            m_body.view() };
+        m_extended_reply
+            = { text(0), text(1), text(2), text(3), m_numbers[0], m_numbers[1], text(4), this, m_body.view() };
         return reinterpret_cast<platform::LParam>(&m_extended_reply);
     }
     m_reply = { text(0), text(1), text(2), m_body.view(), this, m_numbers[0] };

@@ -77,11 +77,10 @@ using AsyncSendRequestEndFunction = AsyncSendRequestFunction;
 // reply and its NUL do not fit in output_size bytes, in which case nothing is written.
 using SyncSendRequestFunction = int(char const* url, char* output, std::uint32_t output_size);
 // As AsyncSendRequest, with the extended reply record. 1 when started, 0 as above.
-using SyncSendRequestStepOneFunction = int(char const* url, std::uintptr_t notify_window, unsigned notify_message,
-    TqsRequestDescription const* description);
+using SyncSendRequestStepOneFunction = int(
+    char const* url, std::uintptr_t notify_window, unsigned notify_message, TqsRequestDescription const* description);
 // Releases a delivered request and its reply. Unknown or already released handles are ignored.
 using DeleteResponseFunction = void(void* handle);
-
 }
 
 namespace velmora::http {

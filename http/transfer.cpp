@@ -2,9 +2,8 @@
 
 #include "common/codepage.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
+#include <curl/curl.h>
 #include <memory>
 
 namespace velmora::http {
@@ -91,8 +90,8 @@ Transfer perform_get(std::string const& url, BodyHandling handling, std::atomic<
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
         timeout_from_environment("VELMORA_HTTP_CONNECT_TIMEOUT_MS", default_connect_timeout_ms));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
-        timeout_from_environment("VELMORA_HTTP_TIMEOUT_MS", default_total_timeout_ms));
+    curl_easy_setopt(
+        handle, CURLOPT_TIMEOUT_MS, timeout_from_environment("VELMORA_HTTP_TIMEOUT_MS", default_total_timeout_ms));
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);

@@ -9,7 +9,7 @@
 namespace velmora::http {
 
 enum class BodyHandling {
-    Read,    // read the whole body
+    Read, // read the whole body
     Discard, // send the request and stop at the first body byte (AsyncSendRequestEnd)
 };
 

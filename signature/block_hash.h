@@ -15,8 +15,7 @@
 namespace velmora::signature {
 
 // A 32-bit word of the message in the digest's byte order (MD5 little-endian, SHA-1 big-endian).
-template<std::endian Order>
-inline std::uint32_t load32(std::uint8_t const* bytes)
+template<std::endian Order> inline std::uint32_t load32(std::uint8_t const* bytes)
 {
     std::uint32_t word;
     std::memcpy(&word, bytes, 4);
@@ -25,16 +24,14 @@ inline std::uint32_t load32(std::uint8_t const* bytes)
     return word;
 }
 
-template<std::endian Order>
-inline void store32(std::uint8_t* bytes, std::uint32_t word)
+template<std::endian Order> inline void store32(std::uint8_t* bytes, std::uint32_t word)
 {
     if constexpr (std::endian::native != Order)
         word = std::byteswap(word);
     std::memcpy(bytes, &word, 4);
 }
 
-template<typename Derived>
-class BlockHash {
+template<typename Derived> class BlockHash {
 public:
     void update(std::span<std::uint8_t const> data)
     {

@@ -8,10 +8,22 @@ namespace velmora::signature {
 namespace {
 
 // The four round functions, in the forms that need the fewest operations.
-inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
-inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
-inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
-inline std::uint32_t i(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
+inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return z ^ (x & (y ^ z));
+}
+inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return y ^ (z & (x ^ y));
+}
+inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline std::uint32_t i(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return y ^ (x | ~z);
+}
 
 template<std::uint32_t (*Round)(std::uint32_t, std::uint32_t, std::uint32_t)>
 inline void step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t word,
@@ -23,10 +35,8 @@ inline void step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32
 } // namespace
 
 Md5::Md5(std::uint32_t seed)
-    : m_state { 0x67452301u + 11u * seed, 0xEFCDAB89u + 71u * seed, 0x98BADCFEu + 37u * seed,
-        0x10325476u + 97u * seed }
-{
-}
+    : m_state { 0x67452301u + 11u * seed, 0xEFCDAB89u + 71u * seed, 0x98BADCFEu + 37u * seed, 0x10325476u + 97u * seed }
+{ }
 
 void Md5::compress(std::uint8_t const* blocks, std::size_t count)
 {

@@ -8,9 +8,18 @@
 namespace velmora::signature {
 namespace {
 
-inline std::uint32_t choose(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
-inline std::uint32_t parity(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
-inline std::uint32_t majority(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return (b & c) | (d & (b | c)); }
+inline std::uint32_t choose(std::uint32_t b, std::uint32_t c, std::uint32_t d)
+{
+    return d ^ (b & (c ^ d));
+}
+inline std::uint32_t parity(std::uint32_t b, std::uint32_t c, std::uint32_t d)
+{
+    return b ^ c ^ d;
+}
+inline std::uint32_t majority(std::uint32_t b, std::uint32_t c, std::uint32_t d)
+{
+    return (b & c) | (d & (b | c));
+}
 
 // The working variables and the message schedule of one block. The schedule lives in a
 // 16-word ring (word t >= 16 replaces word t - 16), and every round is instantiated with its
@@ -20,8 +29,7 @@ struct Rounds {
     std::uint32_t w[16];
     std::uint8_t const* block;
 
-    template<int T>
-    std::uint32_t word()
+    template<int T> std::uint32_t word()
     {
         if constexpr (T < 16) {
             return w[T] = load32<std::endian::big>(block + 4 * T);
@@ -32,8 +40,7 @@ struct Rounds {
 
     // Round T with the five variables renamed instead of moved: after round T the roles
     // shift by one, so no copies happen between rounds.
-    template<int T>
-    void round()
+    template<int T> void round()
     {
         std::uint32_t& a = v[(5 - T % 5) % 5];
         std::uint32_t& b = v[(6 - T % 5) % 5];
@@ -51,11 +58,7 @@ struct Rounds {
         b = std::rotl(b, 30);
     }
 
-    template<int... T>
-    void all(std::integer_sequence<int, T...>)
-    {
-        (round<T>(), ...);
-    }
+    template<int... T> void all(std::integer_sequence<int, T...>) { (round<T>(), ...); }
 };
 
 } // namespace

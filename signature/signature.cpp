@@ -23,7 +23,7 @@ public:
     explicit FileReader(char const* path)
         : m_descriptor(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
-        struct stat status {};
+        struct stat status { };
         if (m_descriptor >= 0 && (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
             ::close(m_descriptor);
             m_descriptor = -1;
@@ -40,8 +40,7 @@ public:
     bool is_open() const { return m_descriptor >= 0; }
 
     // Calls consume(span) for every block until the end of the file; false on a read error.
-    template<typename Consume>
-    bool read_all(Consume&& consume)
+    template<typename Consume> bool read_all(Consume&& consume)
     {
         std::vector<std::uint8_t> buffer(read_block_size);
         for (;;) {
@@ -61,9 +60,15 @@ private:
     int m_descriptor;
 };
 
-bool is_algorithm(int code) { return code == AlgorithmMd5 || code == AlgorithmSha1; }
+bool is_algorithm(int code)
+{
+    return code == AlgorithmMd5 || code == AlgorithmSha1;
+}
 
-int text_length(int algorithm) { return algorithm == AlgorithmMd5 ? md5_text_length : sha1_text_length; }
+int text_length(int algorithm)
+{
+    return algorithm == AlgorithmMd5 ? md5_text_length : sha1_text_length;
+}
 
 // The common refusals; the text must also fit the caller's buffer.
 bool acceptable_output(char const* output, int output_size, int algorithm)

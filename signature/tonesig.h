@@ -16,7 +16,6 @@ using GetTonesigFunction = int(char const* path, char* output, int output_size);
 using GetTonesig2Function = int(char const* path, int algorithm, char* output, int output_size);
 // MD5 signature of a memory block when the code is 5; code 6 yields no signature.
 using GetTonesig3Function = int(void const* data, int byte_count, int algorithm, char* output, int output_size);
-
 }
 
 namespace velmora::signature {

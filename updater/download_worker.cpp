@@ -6,8 +6,8 @@
 
 namespace velmora::updater {
 
-DownloadWorker::DownloadWorker(std::string url, std::filesystem::path temporary, std::chrono::milliseconds time_limit,
-    UpdateRunHost& host)
+DownloadWorker::DownloadWorker(
+    std::string url, std::filesystem::path temporary, std::chrono::milliseconds time_limit, UpdateRunHost& host)
     : m_url(std::move(url))
     , m_temporary(std::move(temporary))
     , m_deadline(std::chrono::steady_clock::now() + time_limit)

@@ -16,8 +16,8 @@ namespace velmora::updater {
 class DownloadWorker {
 public:
     // Throws std::system_error when the thread cannot be created.
-    DownloadWorker(std::string url, std::filesystem::path temporary, std::chrono::milliseconds time_limit,
-        UpdateRunHost& host);
+    DownloadWorker(
+        std::string url, std::filesystem::path temporary, std::chrono::milliseconds time_limit, UpdateRunHost& host);
     ~DownloadWorker(); // waits for the thread
 
     DownloadWorker(DownloadWorker const&) = delete;

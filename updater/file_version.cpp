@@ -28,15 +28,22 @@ constexpr std::uint64_t largest_note_area = 1 << 20;
 // would leave the file.
 class ElfReader {
 public:
-    explicit ElfReader(std::ifstream& file, std::uint64_t size) : m_file(file), m_size(size) { }
+    explicit ElfReader(std::ifstream& file, std::uint64_t size)
+        : m_file(file)
+        , m_size(size)
+    { }
 
     bool identify()
     {
         unsigned char identity[16];
         if (!bytes(0, identity))
             return false;
-        if (std::memcmp(identity, "\x7F" "ELF", 4) != 0 || (identity[4] != 1 && identity[4] != 2)
-            || (identity[5] != 1 && identity[5] != 2))
+        if (std::memcmp(identity,
+                "\x7F"
+                "ELF",
+                4)
+                != 0
+            || (identity[4] != 1 && identity[4] != 2) || (identity[5] != 1 && identity[5] != 2))
             return false;
         m_wide = identity[4] == 2;
         m_little_endian = identity[5] == 1;

@@ -1,11 +1,10 @@
 #include "updater/http_transfer.h"
 
-#include <curl/curl.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace velmora::updater {
 
@@ -115,7 +114,8 @@ std::expected<std::string, std::string> fetch_text(std::string const& url, Fetch
 std::expected<void, std::string> download_file(std::string const& url, std::filesystem::path const& file,
     ProgressSink const& progress, std::chrono::steady_clock::time_point deadline)
 {
-    auto const remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto const remaining
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     FetchLimits limits;
     limits.total_timeout = std::max(remaining, std::chrono::milliseconds(1));
     auto handle = make_handle(url, limits);

@@ -1,8 +1,8 @@
 #include "updater/launcher.h"
 
+#include <cstdlib>
 #include <signal.h>
 #include <spawn.h>
-#include <cstdlib>
 #include <unistd.h>
 
 extern char** environ;
@@ -58,7 +58,8 @@ bool SystemLauncher::start_program(std::filesystem::path const& program, std::ve
     return spawn_detached(program.string(), arguments, working_directory, false);
 }
 
-bool SystemLauncher::open_document(std::filesystem::path const& document, std::filesystem::path const& working_directory)
+bool SystemLauncher::open_document(
+    std::filesystem::path const& document, std::filesystem::path const& working_directory)
 {
     return spawn_detached("xdg-open", { document.string() }, working_directory, true);
 }

@@ -16,7 +16,8 @@ public:
         std::filesystem::path const& working_directory)
         = 0;
     // Opens a document with the desktop's preferred application (xdg-open).
-    virtual bool open_document(std::filesystem::path const& document, std::filesystem::path const& working_directory) = 0;
+    virtual bool open_document(std::filesystem::path const& document, std::filesystem::path const& working_directory)
+        = 0;
 };
 
 class SystemLauncher final : public Launcher {

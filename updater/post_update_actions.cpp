@@ -12,8 +12,8 @@ namespace {
 
 bool any_named(std::vector<fs::path> const& downloaded, std::string_view part)
 {
-    return std::ranges::any_of(downloaded,
-        [&](fs::path const& path) { return path.filename().string().find(part) != std::string::npos; });
+    return std::ranges::any_of(
+        downloaded, [&](fs::path const& path) { return path.filename().string().find(part) != std::string::npos; });
 }
 
 bool is_file(fs::path const& path)

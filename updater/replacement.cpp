@@ -20,7 +20,11 @@ bool starts_like_a_program(fs::path const& file)
     char head[4] = {};
     in.read(head, sizeof head);
     auto const read = in.gcount();
-    return (read >= 4 && std::equal(head, head + 4, "\x7F" "ELF")) || (read >= 2 && head[0] == '#' && head[1] == '!');
+    return (read >= 4
+               && std::equal(head, head + 4,
+                   "\x7F"
+                   "ELF"))
+        || (read >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 // A download arrives as a plain file. It takes over the permissions of the file it replaces
@@ -46,8 +50,7 @@ Replacement::Replacement(FileSystem& files, UpdateList const& list, std::vector<
     , m_list(list)
     , m_downloaded(std::move(downloaded))
     , m_pause_after_move(pause_after_move)
-{
-}
+{ }
 
 int Replacement::run()
 {

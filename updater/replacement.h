@@ -53,9 +53,9 @@ private:
     std::vector<std::filesystem::path> m_downloaded;
     std::vector<std::filesystem::path> m_targets;
     std::chrono::milliseconds m_pause_after_move;
-    std::vector<std::filesystem::path> m_backups;  // created in this run
-    std::vector<std::filesystem::path> m_deleted;  // installed targets deleted in this run
-    std::vector<std::filesystem::path> m_placed;   // targets that did not exist before this run
+    std::vector<std::filesystem::path> m_backups; // created in this run
+    std::vector<std::filesystem::path> m_deleted; // installed targets deleted in this run
+    std::vector<std::filesystem::path> m_placed; // targets that did not exist before this run
     std::vector<std::filesystem::path> m_kept_backups; // backups that could not be restored
     UpdateJournal m_journal;
 };

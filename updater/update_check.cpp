@@ -51,7 +51,8 @@ int check_for_update(std::string_view command_text, std::filesystem::path const&
         *result = std::move(record);
     if (!newer)
         return 0;
-    common::trace(" $$$$$$$$$  업데이트 작업을 실제로 수행하는 위치이다. (여기서는 할 필요없고 TRUE 리턴하면 된다. $$$$$$$$$$$$$$$ \r\n ");
+    common::trace(" $$$$$$$$$  업데이트 작업을 실제로 수행하는 위치이다. (여기서는 할 필요없고 TRUE 리턴하면 된다. "
+                  "$$$$$$$$$$$$$$$ \r\n ");
     return 1;
 }
 

@@ -20,8 +20,7 @@ constexpr char const* hash_line = "##########################################";
 UpdateDecision::UpdateDecision(std::filesystem::path program_directory, FetchLimits limits)
     : m_program_directory(std::move(program_directory))
     , m_limits(limits)
-{
-}
+{ }
 
 bool UpdateDecision::load_record(std::string const& version_file_name)
 {

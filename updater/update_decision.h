@@ -17,9 +17,9 @@ namespace velmora::updater {
 inline constexpr std::string_view updater_library_name = "Uplift.so";
 
 enum class Decision {
-    NotForUs,       // the command string is not an updater command
+    NotForUs, // the command string is not an updater command
     NoUpdateNeeded, // up to date, or the installation's version file is unreadable
-    UpdateNeeded,   // manifest().update_list() holds the files to download (possibly none)
+    UpdateNeeded, // manifest().update_list() holds the files to download (possibly none)
 };
 
 class UpdateDecision {

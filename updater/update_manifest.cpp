@@ -122,7 +122,8 @@ bool UpdateManifest::build_update_list(std::string const& language_name)
     for (auto file_name : update_files.children("FileName")) {
         auto entry = read_file_entry(file_name, FileNameScope::UpdateFiles);
         if (!entry.language || !entry.url || !entry.target) {
-            common::trace("FILELANGUAGE, FILEURL 또는 FILETARGET 이 없는 항목은 제외됨..(%s)", text_or_empty(entry.url));
+            common::trace(
+                "FILELANGUAGE, FILEURL 또는 FILETARGET 이 없는 항목은 제외됨..(%s)", text_or_empty(entry.url));
             continue;
         }
         if (*entry.language != "All" && *entry.language != language_name) {

@@ -55,7 +55,8 @@ bool lies_inside(std::filesystem::path const& path, std::filesystem::path const&
     return *relative.begin() != "..";
 }
 
-std::optional<std::filesystem::path> resolve_target(std::filesystem::path const& base_directory, std::string_view target)
+std::optional<std::filesystem::path> resolve_target(
+    std::filesystem::path const& base_directory, std::string_view target)
 {
     auto const last_slash = common::find_last_character(target, '/');
     if (last_slash != std::string_view::npos) {

@@ -20,12 +20,11 @@ inline constexpr std::string_view journal_file_name = "Uplift.lfjournal"; // see
 bool lies_inside(std::filesystem::path const& path, std::filesystem::path const& directory);
 
 // The target text is a path relative to the installation, "/" or "\" separated
-// ("Skins/a.tavio"), in the active code page; the path is the file system's (UTF-8). An update never writes outside its installation: a target that names a
-// system directory ("SYSDIR/x.dll"), a drive ("C:/x/y.dll"), or that leaves the base
-// directory after "." and ".." are resolved, or through a folder that is a symbolic link to
-// another place, is refused (nullopt) with a trace, as is one that
-// names no file or names one of the updater's own working files (".upf", ".lfbak", ".lfnew",
-// the journal), which the replacement would otherwise take for its own.
+// ("Skins/a.tavio"), in the active code page; the path is the file system's (UTF-8). An update never writes outside its
+// installation: a target that names a system directory ("SYSDIR/x.dll"), a drive ("C:/x/y.dll"), or that leaves the
+// base directory after "." and ".." are resolved, or through a folder that is a symbolic link to another place, is
+// refused (nullopt) with a trace, as is one that names no file or names one of the updater's own working files (".upf",
+// ".lfbak", ".lfnew", the journal), which the replacement would otherwise take for its own.
 std::optional<std::filesystem::path> resolve_target(
     std::filesystem::path const& base_directory, std::string_view target);
 

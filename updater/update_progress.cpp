@@ -7,8 +7,7 @@ namespace velmora::updater {
 UpdateProgress::UpdateProgress(int count, std::string information)
     : m_count(count)
     , m_information(std::move(information))
-{
-}
+{ }
 
 void UpdateProgress::add_observer(UpdateProgressObserver* observer)
 {

@@ -15,8 +15,7 @@ UpdateRun::UpdateRun(UpdateList list, std::string information, UpdateRunSetup se
     , m_setup(std::move(setup))
     , m_progress(static_cast<int>(m_list.size()), std::move(information))
     , m_temporaries(temporary_paths(m_list))
-{
-}
+{ }
 
 UpdateRun::~UpdateRun() = default;
 
@@ -54,8 +53,8 @@ void UpdateRun::start_download()
     auto const& entry = m_list.entries[static_cast<std::size_t>(m_current)];
     m_progress.set_file_progress(0, 0);
     try {
-        m_worker = std::make_unique<DownloadWorker>(entry.url.value_or(""), m_temporaries[static_cast<std::size_t>(m_current)],
-            m_setup.timing.download_limit, *m_host);
+        m_worker = std::make_unique<DownloadWorker>(entry.url.value_or(""),
+            m_temporaries[static_cast<std::size_t>(m_current)], m_setup.timing.download_limit, *m_host);
     } catch (std::system_error const&) {
         m_setup.notice->show_message("Couldn't create worker thread!");
         download_failed();

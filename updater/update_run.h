@@ -26,7 +26,7 @@ namespace velmora::updater {
 
 struct UpdateTiming {
     std::chrono::milliseconds first_start { 500 }; // after the window opens
-    std::chrono::milliseconds next_start { 300 };  // between downloads
+    std::chrono::milliseconds next_start { 300 }; // between downloads
     std::chrono::milliseconds download_limit { std::chrono::minutes(5) };
     std::chrono::milliseconds pause_after_move { 20 };
 };
@@ -41,7 +41,7 @@ struct UpdateRunSetup {
 // How the run ended, for the caller and for tests.
 struct UpdateRunResult {
     bool replaced { false }; // every file is in place
-    int failure_code { 0 };  // the replacement's code, or 0
+    int failure_code { 0 }; // the replacement's code, or 0
     PostUpdateResult post_update;
 };
 
@@ -71,7 +71,7 @@ private:
     UpdateProgress m_progress;
     UpdateRunHost* m_host { nullptr };
     std::vector<std::filesystem::path> m_temporaries; // the temporary path of each entry
-    std::vector<std::filesystem::path> m_downloaded;  // in download order
+    std::vector<std::filesystem::path> m_downloaded; // in download order
     std::unique_ptr<DownloadWorker> m_worker;
     int m_current { 0 };
     bool m_ended { false };

@@ -11,7 +11,7 @@ namespace velmora::updater {
 
 enum class RunEnding {
     Finished, // every ending the dialog closes with OK: updated, restored or untouched
-    Aborted,  // a downloaded file could not be removed after a failed download
+    Aborted, // a downloaded file could not be removed after a failed download
 };
 
 class UpdateRunHost {

@@ -38,7 +38,7 @@ private:
 
 struct UpdaterSetup {
     std::filesystem::path program_directory; // the installation: where the updater program runs
-    std::filesystem::path library_directory;  // where the updater library lies
+    std::filesystem::path library_directory; // where the updater library lies
     FetchLimits fetch_limits;
     UpdateTiming timing;
     FileSystem* files { nullptr };

@@ -10,7 +10,6 @@
 #include "updater/updater.h"
 
 #include <dlfcn.h>
-
 #include <exception>
 #include <memory>
 
@@ -26,8 +25,7 @@ std::filesystem::path library_directory()
     return common::program_directory();
 }
 
-template<typename Work>
-int with_setup(Work work)
+template<typename Work> int with_setup(Work work)
 {
     try {
         updater::DiskFileSystem files;
@@ -45,7 +43,8 @@ int with_setup(Work work)
             .files = &files,
             .launcher = &launcher,
             .presenter = presenter.get(),
-            .import_registry = [](std::filesystem::path const& file) { return common::RegistryStore().import_reg_file(file); },
+            .import_registry
+            = [](std::filesystem::path const& file) { return common::RegistryStore().import_reg_file(file); },
         };
         return work(setup);
     } catch (std::exception const& error) {
@@ -58,14 +57,16 @@ int with_setup(Work work)
 
 extern "C" [[gnu::visibility("default")]] int RunUpdater(char const* command)
 {
-    return with_setup([&](updater::UpdaterSetup const& setup) { return updater::run_updater(command ? command : "", setup); });
+    return with_setup(
+        [&](updater::UpdaterSetup const& setup) { return updater::run_updater(command ? command : "", setup); });
 }
 
 extern "C" [[gnu::visibility("default")]] int RunExecute(int key, char const* text)
 {
     if (key != updater::run_execute_key)
         return 0;
-    return with_setup([&](updater::UpdaterSetup const& setup) { return updater::run_execute(key, text ? text : "", setup); });
+    return with_setup(
+        [&](updater::UpdaterSetup const& setup) { return updater::run_execute(key, text ? text : "", setup); });
 }
 
 extern "C" [[gnu::visibility("default")]] int GetServerVersion(char const* url, char* buffer)

@@ -42,8 +42,10 @@ std::vector<float> music(double seconds)
     std::vector<float> samples(static_cast<std::size_t>(seconds * rate) * 2);
     for (std::size_t i = 0; i < samples.size() / 2; ++i) {
         double t = static_cast<double>(i) / rate;
-        samples[2 * i] = static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 220 * t) + 0.2 * std::sin(2 * std::numbers::pi * 3300 * t));
-        samples[2 * i + 1] = static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 277 * t) + 0.1 * std::sin(2 * std::numbers::pi * 9000 * t));
+        samples[2 * i] = static_cast<float>(
+            0.3 * std::sin(2 * std::numbers::pi * 220 * t) + 0.2 * std::sin(2 * std::numbers::pi * 3300 * t));
+        samples[2 * i + 1] = static_cast<float>(
+            0.3 * std::sin(2 * std::numbers::pi * 277 * t) + 0.1 * std::sin(2 * std::numbers::pi * 9000 * t));
     }
     return samples;
 }
@@ -78,7 +80,8 @@ int main(int argc, char** argv)
         return 0;
     }
     std::string input = std::string(directory) + "/in.wav";
-    std::string make = "sox -n -r 44100 -c 2 -b 16 " + input + " synth " + std::to_string(seconds) + " sine 220 sine 277";
+    std::string make
+        = "sox -n -r 44100 -c 2 -b 16 " + input + " synth " + std::to_string(seconds) + " sine 220 sine 277";
     if (std::system(make.c_str()) != 0)
         return 1;
     std::string chain;
@@ -88,7 +91,8 @@ int main(int argc, char** argv)
     }
     std::string base = "sox " + input + " -t wav /dev/null";
     double plain = best_of(3, [&] { (void)!std::system((base + " > /dev/null 2>&1").c_str()); });
-    double equalized = best_of(3, [&] { (void)!std::system((base + " gain -3" + chain + " > /dev/null 2>&1").c_str()); });
+    double equalized
+        = best_of(3, [&] { (void)!std::system((base + " gain -3" + chain + " > /dev/null 2>&1").c_str()); });
     double peer = std::max(equalized - plain, 1e-6);
     std::printf("  sox   %8.1f x real time (%.1f ms for the chain alone)\n", seconds / peer, peer * 1000);
     std::printf("  ratio %8.2f (ours / sox speed)\n", peer / ours);

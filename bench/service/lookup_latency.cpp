@@ -54,7 +54,8 @@ double percentile(std::vector<double> values, double fraction)
 
 int main(int argc, char** argv)
 {
-    std::filesystem::path const folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmora-bench-lookup";
+    std::filesystem::path const folder
+        = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmora-bench-lookup";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     auto tonesig = platform::Module::load(VELMORA_DIST_DIR "/tonesig.so");
@@ -87,8 +88,9 @@ int main(int argc, char** argv)
             bool const word_timed = n % 10 < 7;
             std::optional<std::string> signature;
             if (word_timed)
-                signature = n < signed_files ? *service::song_signature(files[static_cast<std::size_t>(n)], get_tonesig3)
-                                             : hex_signature(random);
+                signature = n < signed_files
+                    ? *service::song_signature(files[static_cast<std::size_t>(n)], get_tonesig3)
+                    : hex_signature(random);
             (void)catalogue->add_song({ "Artist " + std::to_string(n / 10), "Title " + std::to_string(n), 120 + n % 200,
                 word_timed ? lyricsd::Form::WordTimed : lyricsd::Form::LineTimed, signature,
                 word_timed ? word_timed_lyric : line_timed_lyric, "bench-" + std::to_string(n) });
@@ -118,10 +120,11 @@ int main(int argc, char** argv)
 
     std::vector<Timing> timings { { "signature hit" }, { "word-timed search" }, { "line-timed fallback" } };
     for (int n = 0; n < lookups_per_path; ++n) {
-        int const signed_song = n % signed_files;                  // word-timed, signed
-        int const searched = 100 + (n * 37 % 600) * 10 + 1;        // word-timed (n % 10 == 1)
-        int const fallback = 100 + (n * 53 % 600) * 10 + 8;        // line-timed (n % 10 == 8)
-        timings[0].milliseconds.push_back(1000 * bench::seconds_of([&] { lookup(files[static_cast<std::size_t>(signed_song)], signed_song); }));
+        int const signed_song = n % signed_files; // word-timed, signed
+        int const searched = 100 + (n * 37 % 600) * 10 + 1; // word-timed (n % 10 == 1)
+        int const fallback = 100 + (n * 53 % 600) * 10 + 8; // line-timed (n % 10 == 8)
+        timings[0].milliseconds.push_back(
+            1000 * bench::seconds_of([&] { lookup(files[static_cast<std::size_t>(signed_song)], signed_song); }));
         timings[1].milliseconds.push_back(1000 * bench::seconds_of([&] { lookup(unknown_file, searched); }));
         timings[2].milliseconds.push_back(1000 * bench::seconds_of([&] { lookup(unknown_file, fallback); }));
     }
@@ -135,7 +138,8 @@ int main(int argc, char** argv)
         all.insert(all.end(), timing.milliseconds.begin(), timing.milliseconds.end());
     }
     double const median = percentile(all, 0.5);
-    std::printf("%-22s median %6.2f ms   goal %.0f ms %s\n", "all lookups", median, goal_ms, median <= goal_ms ? "(met)" : "(missed)");
+    std::printf("%-22s median %6.2f ms   goal %.0f ms %s\n", "all lookups", median, goal_ms,
+        median <= goal_ms ? "(met)" : "(missed)");
     std::filesystem::remove_all(folder);
     return 0;
 }

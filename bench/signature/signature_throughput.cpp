@@ -12,8 +12,8 @@
 #include "signature/tonesig.h"
 
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -56,7 +56,8 @@ void report(char const* what, double megabytes, bench::Pair const& times, char c
 
 int main(int argc, char** argv)
 {
-    std::filesystem::path const folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmora-bench-signature";
+    std::filesystem::path const folder
+        = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmora-bench-signature";
     std::filesystem::create_directories(folder / "blocks");
     auto module = platform::Module::load(VELMORA_DIST_DIR "/tonesig.so");
     if (!module) {
@@ -82,16 +83,18 @@ int main(int argc, char** argv)
     bench::run_quietly("cat '" + large.string() + "'" + block_list);
 
     std::array<char, 64> output {};
-    auto whole_file = [&](int algorithm) {
-        return [&, algorithm] { get_tonesig2(large.c_str(), algorithm, output.data(), 64); };
-    };
+    auto whole_file
+        = [&](int algorithm) { return [&, algorithm] { get_tonesig2(large.c_str(), algorithm, output.data(), 64); }; };
     auto each_block_file = [&](int algorithm) {
         return [&, algorithm] {
             for (int n = 0; n < block_count; ++n)
-                get_tonesig2((folder / "blocks" / ("block-" + std::to_string(n))).c_str(), algorithm, output.data(), 64);
+                get_tonesig2(
+                    (folder / "blocks" / ("block-" + std::to_string(n))).c_str(), algorithm, output.data(), 64);
         };
     };
-    auto peer = [&](char const* tool, std::string const& files) { return [=] { bench::run_quietly(std::string(tool) + " " + files); }; };
+    auto peer = [&](char const* tool, std::string const& files) {
+        return [=] { bench::run_quietly(std::string(tool) + " " + files); };
+    };
 
     double const large_megabytes = large_size / 1e6;
     double const block_megabytes = block_size * block_count / 1e6;
@@ -106,7 +109,8 @@ int main(int argc, char** argv)
     report("SHA-1, 400 files of 512 KiB", block_megabytes,
         bench::best_of(rounds, each_block_file(signature::AlgorithmSha1), peer("sha1sum", block_list)), "sha1sum");
     report("MD5, 400 blocks of 512 KiB in memory", block_megabytes,
-        bench::best_of(rounds,
+        bench::best_of(
+            rounds,
             [&] {
                 for (int n = 0; n < block_count; ++n)
                     get_tonesig3(blocks.data() + n * block_size, static_cast<int>(block_size), signature::AlgorithmMd5,

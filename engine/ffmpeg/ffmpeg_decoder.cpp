@@ -17,7 +17,8 @@ namespace {
 
 std::int64_t steady_nanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // FFmpeg has no "mms://" protocol of its own: MMS over HTTP is tried first, then over TCP.
@@ -43,8 +44,7 @@ std::string option_text(void* object, char const* name)
 FfmpegDecoder::FfmpegDecoder(BackendRequest const& request)
     : m_request(request)
     , m_network(request.network)
-{
-}
+{ }
 
 FfmpegDecoder::~FfmpegDecoder()
 {
@@ -136,7 +136,8 @@ std::expected<void, EngineError> FfmpegDecoder::open_input()
     // A server that stops sending while the stream is being recognised has missed its deadline
     // even when what arrived was enough.
     if (status < 0 || steady_nanoseconds() > m_deadline)
-        return std::unexpected(engine_error(status < 0 ? status : AVERROR_EXIT, m_network, steady_nanoseconds() > m_deadline));
+        return std::unexpected(
+            engine_error(status < 0 ? status : AVERROR_EXIT, m_network, steady_nanoseconds() > m_deadline));
     return {};
 }
 
@@ -165,8 +166,8 @@ std::expected<void, EngineError> FfmpegDecoder::open_codec()
     int channels = std::min(m_codec->ch_layout.nb_channels, 2);
     AVChannelLayout output_layout {};
     av_channel_layout_default(&output_layout, channels);
-    int status = swr_alloc_set_opts2(&m_resampler, &output_layout, AV_SAMPLE_FMT_FLT, m_codec->sample_rate, &input_layout,
-        m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr);
+    int status = swr_alloc_set_opts2(&m_resampler, &output_layout, AV_SAMPLE_FMT_FLT, m_codec->sample_rate,
+        &input_layout, m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&input_layout);
     av_channel_layout_uninit(&output_layout);
     if (status < 0 || swr_init(m_resampler) < 0)
@@ -233,8 +234,8 @@ std::expected<bool, EngineError> FfmpegDecoder::decode_more()
             int capacity = swr_get_out_samples(m_resampler, m_frame->nb_samples);
             m_pending.resize(static_cast<std::size_t>(std::max(capacity, 0) * m_format.channels));
             auto* out = reinterpret_cast<std::uint8_t*>(m_pending.data());
-            int converted = swr_convert(m_resampler, &out, capacity, const_cast<std::uint8_t const**>(m_frame->extended_data),
-                m_frame->nb_samples);
+            int converted = swr_convert(m_resampler, &out, capacity,
+                const_cast<std::uint8_t const**>(m_frame->extended_data), m_frame->nb_samples);
             m_pending.resize(static_cast<std::size_t>(std::max(converted, 0) * m_format.channels));
             m_pending_offset = 0;
             auto timestamp = m_frame->best_effort_timestamp;
@@ -245,7 +246,8 @@ std::expected<bool, EngineError> FfmpegDecoder::decode_more()
             if (m_skip_to >= 0 && timestamp != AV_NOPTS_VALUE) {
                 // Sample-accurate seeking: the container seeks to a packet before the target.
                 AVStream* stream = m_context->streams[m_stream];
-                std::int64_t first = av_rescale_q(timestamp - m_first_timestamp, stream->time_base, AVRational { 1, m_format.sample_rate });
+                std::int64_t first = av_rescale_q(
+                    timestamp - m_first_timestamp, stream->time_base, AVRational { 1, m_format.sample_rate });
                 // Windows Media counts time in milliseconds, coarser than a sample; its frames
                 // all hold the same number of samples, so the true start is the nearest
                 // multiple of that.
@@ -312,7 +314,8 @@ std::expected<void, EngineError> FfmpegDecoder::seek(std::int64_t frame)
     if (m_live)
         return std::unexpected(EngineError::NotSeekable);
     AVStream* stream = m_context->streams[m_stream];
-    std::int64_t timestamp = m_first_timestamp + av_rescale_q(frame, AVRational { 1, m_format.sample_rate }, stream->time_base);
+    std::int64_t timestamp
+        = m_first_timestamp + av_rescale_q(frame, AVRational { 1, m_format.sample_rate }, stream->time_base);
     start_deadline(m_request.read_timeout);
     if (av_seek_frame(m_context, m_stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
         return std::unexpected(EngineError::Position);

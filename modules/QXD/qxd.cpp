@@ -19,21 +19,21 @@ namespace {
 // The last file looked at, so that asking its mode and then its lyrics reads it once.
 struct LastLookup {
     std::string path;
-    struct stat status {};
+    struct stat status { };
     std::optional<FoundLyrics> found;
 };
 
 bool same_file(struct stat const& a, struct stat const& b)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 std::optional<FoundLyrics> const& look_up(char const* path)
 {
     thread_local LastLookup last;
     static std::optional<FoundLyrics> const nothing;
-    struct stat status {};
+    struct stat status { };
     if (!path || !*path)
         return nothing;
     // Paths come as texts of the player's code page; names on disk are UTF-8.

@@ -14,7 +14,8 @@ std::int32_t mark(char const* path, char const* text, std::int32_t length, Timed
 {
     if (!path || !text || length <= 0)
         return 0;
-    auto written = write_lyrics(common::to_fs_path(path), std::string_view(text, static_cast<std::size_t>(length)), form);
+    auto written
+        = write_lyrics(common::to_fs_path(path), std::string_view(text, static_cast<std::size_t>(length)), form);
     if (!written) {
         common::trace("TQSGenDll: marking failed: %s\r\n", written.error().c_str());
         return 0;

@@ -101,4 +101,7 @@ VELMORA_MODULE_EXPORT void TQSSetPlayerInfo(std::int32_t identifier)
     }
 }
 
-VELMORA_MODULE_EXPORT std::int32_t GetCurrPlayerIndex() { return state().current; }
+VELMORA_MODULE_EXPORT std::int32_t GetCurrPlayerIndex()
+{
+    return state().current;
+}

@@ -29,9 +29,15 @@ bool hand_back(TQSLyricsRequest& request, std::string_view text)
     return true;
 }
 
-std::string_view form_name(std::int32_t kind) { return kind == TQSLyricsLineTimed ? "TQS 1.0" : "TQS 2.0"; }
+std::string_view form_name(std::int32_t kind)
+{
+    return kind == TQSLyricsLineTimed ? "TQS 1.0" : "TQS 2.0";
+}
 
-TimedForm form_of(std::int32_t kind) { return kind == TQSLyricsLineTimed ? TimedForm::LineTimed : TimedForm::WordTimed; }
+TimedForm form_of(std::int32_t kind)
+{
+    return kind == TQSLyricsLineTimed ? TimedForm::LineTimed : TimedForm::WordTimed;
+}
 
 std::optional<FoundLyrics> lyrics_of(TQSLyricsRequest* request)
 {

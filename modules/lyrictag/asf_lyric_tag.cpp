@@ -16,8 +16,7 @@ class AsfLyricTag final : public LyricTag {
 public:
     explicit AsfLyricTag(std::unique_ptr<TagLib::ASF::File> file)
         : m_file(std::move(file))
-    {
-    }
+    { }
 
     std::vector<LyricField> fields() override
     {
@@ -34,7 +33,8 @@ public:
                     continue;
                 bool words = !ours && lyrics::parse_lrc(text).has_word_tags();
                 m_entries.emplace_back(TagLib::String(name), attribute.toString());
-                found.push_back({ ours ? LyricField::Role::Ours : LyricField::Role::Lrc, std::move(text), words, m_entries.size() - 1 });
+                found.push_back({ ours ? LyricField::Role::Ours : LyricField::Role::Lrc, std::move(text), words,
+                    m_entries.size() - 1 });
             }
         }
         return found;
@@ -84,7 +84,8 @@ private:
 std::unique_ptr<LyricTag> open_asf_tag(std::filesystem::path const& path, bool writable, std::string& error)
 {
     auto file = std::make_unique<TagLib::ASF::File>(path.c_str(), true);
-    if (!file->isValid() || !file->tag() || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
+    if (!file->isValid() || !file->tag()
+        || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
         error = "not a WMA (ASF) file";
         return nullptr;
     }

@@ -49,8 +49,7 @@ public:
         , m_kind(kind)
         , m_tag(tag)
         , m_version(on_disk && tag && tag->header()->majorVersion() == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3)
-    {
-    }
+    { }
 
     std::vector<LyricField> fields() override
     {
@@ -69,7 +68,8 @@ public:
                 found.push_back(field(LyricField::Role::Ours, std::move(text), false, frame));
             } else if (lyrics::looks_like_lrc(text)) {
                 bool words = lyrics::parse_lrc(text).has_word_tags();
-                (description.empty() ? found : described).push_back(field(LyricField::Role::Lrc, std::move(text), words, frame));
+                (description.empty() ? found : described)
+                    .push_back(field(LyricField::Role::Lrc, std::move(text), words, frame));
             }
         }
         found.insert(found.end(), described.begin(), described.end());
@@ -78,7 +78,8 @@ public:
             if (!synchronised || !shows_words(*synchronised))
                 continue;
             if (auto converted = convert(*synchronised))
-                found.push_back(field(LyricField::Role::Sylt, std::move(converted->text), converted->word_level, frame));
+                found.push_back(
+                    field(LyricField::Role::Sylt, std::move(converted->text), converted->word_level, frame));
         }
         return found;
     }
@@ -115,11 +116,12 @@ public:
         bool saved = false;
         switch (m_kind) {
         case AudioKind::Mpeg:
-            saved = static_cast<TagLib::MPEG::File&>(*m_file).save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
-                m_version, TagLib::File::DoNotDuplicate);
+            saved = static_cast<TagLib::MPEG::File&>(*m_file).save(
+                TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, m_version, TagLib::File::DoNotDuplicate);
             break;
         case AudioKind::Wav:
-            saved = static_cast<TagLib::RIFF::WAV::File&>(*m_file).save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone, m_version);
+            saved = static_cast<TagLib::RIFF::WAV::File&>(*m_file).save(
+                TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone, m_version);
             break;
         case AudioKind::Aiff:
             saved = static_cast<TagLib::RIFF::AIFF::File&>(*m_file).save(m_version);
@@ -142,7 +144,8 @@ private:
         return { role, std::move(text), words, m_frames.size() - 1 };
     }
 
-    static UnsynchronizedLyricsFrame* lyrics_frame(TagLib::String::Type encoding, char const* description, std::string const& text)
+    static UnsynchronizedLyricsFrame* lyrics_frame(
+        TagLib::String::Type encoding, char const* description, std::string const& text)
     {
         auto* frame = new UnsynchronizedLyricsFrame(encoding);
         frame->setLanguage(language);
@@ -154,7 +157,8 @@ private:
     std::optional<SyltLyrics> convert(SynchronizedLyricsFrame const& frame)
     {
         std::vector<SyltEntry> entries;
-        auto const* mpeg = m_kind == AudioKind::Mpeg ? static_cast<TagLib::MPEG::File&>(*m_file).audioProperties() : nullptr;
+        auto const* mpeg
+            = m_kind == AudioKind::Mpeg ? static_cast<TagLib::MPEG::File&>(*m_file).audioProperties() : nullptr;
         bool in_frames = frame.timestampFormat() == SynchronizedLyricsFrame::AbsoluteMpegFrames;
         if (in_frames && (!mpeg || mpeg->sampleRate() <= 0))
             return std::nullopt; // frame stamps mean nothing without MPEG frames
@@ -162,7 +166,8 @@ private:
             std::uint64_t time = synched.time;
             if (in_frames)
                 time = time * samples_per_frame(*mpeg) * 1000 / static_cast<unsigned>(mpeg->sampleRate());
-            entries.push_back({ static_cast<std::uint32_t>(std::min<std::uint64_t>(time, UINT32_MAX)), from_tag_string(synched.text) });
+            entries.push_back({ static_cast<std::uint32_t>(std::min<std::uint64_t>(time, UINT32_MAX)),
+                from_tag_string(synched.text) });
         }
         if (entries.empty())
             return std::nullopt;
@@ -177,11 +182,15 @@ private:
 };
 
 // Tags are only written into files that hold audio, never into whatever carries the name.
-bool holds_audio(TagLib::AudioProperties const* properties) { return properties && properties->sampleRate() > 0; }
+bool holds_audio(TagLib::AudioProperties const* properties)
+{
+    return properties && properties->sampleRate() > 0;
+}
 
 } // namespace
 
-std::unique_ptr<LyricTag> open_id3_tag(std::filesystem::path const& path, AudioKind kind, bool writable, std::string& error)
+std::unique_ptr<LyricTag> open_id3_tag(
+    std::filesystem::path const& path, AudioKind kind, bool writable, std::string& error)
 {
     TagLib::FileName name(path.c_str());
     switch (kind) {

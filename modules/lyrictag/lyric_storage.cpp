@@ -88,13 +88,15 @@ bool is_special_file(std::filesystem::path const& path)
     using std::filesystem::file_type;
     std::error_code error;
     auto const type = std::filesystem::status(path, error).type();
-    return type == file_type::fifo || type == file_type::character || type == file_type::block || type == file_type::socket;
+    return type == file_type::fifo || type == file_type::character || type == file_type::block
+        || type == file_type::socket;
 }
 
 std::optional<std::string> read_small_file(std::filesystem::path const& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > max_lyric_text || error)
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > max_lyric_text
+        || error)
         return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -140,7 +142,8 @@ std::optional<FoundLyrics> choose_lyrics(std::vector<LyricField> const& fields)
         }
         return std::nullopt;
     };
-    for (auto [role, word_level] : { std::pair { Role::Lrc, true }, { Role::Sylt, true }, { Role::Sylt, false }, { Role::Lrc, false } }) {
+    for (auto [role, word_level] :
+        { std::pair { Role::Lrc, true }, { Role::Sylt, true }, { Role::Sylt, false }, { Role::Lrc, false } }) {
         if (auto found = first(role, word_level))
             return found;
     }
@@ -232,16 +235,19 @@ std::expected<bool, std::string> delete_lyrics(std::filesystem::path const& path
     if (!in_tag && !trailer)
         return false;
     tag->reset(); // the file is edited through a copy
-    auto edited = edit_file_safely(path, kind, [&](std::filesystem::path const& copy) -> std::expected<void, std::string> {
-        if (!in_tag)
-            return {};
-        auto copy_tag = LyricTag::open(copy, kind, true);
-        if (!copy_tag)
-            return std::unexpected(copy_tag.error());
-        for (auto const& field : fields_of_form((*copy_tag)->fields(), form))
-            (*copy_tag)->remove(field);
-        return (*copy_tag)->save();
-    }, trailer ? TrailerHandling::Remove : TrailerHandling::Keep);
+    auto edited = edit_file_safely(
+        path, kind,
+        [&](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+            if (!in_tag)
+                return {};
+            auto copy_tag = LyricTag::open(copy, kind, true);
+            if (!copy_tag)
+                return std::unexpected(copy_tag.error());
+            for (auto const& field : fields_of_form((*copy_tag)->fields(), form))
+                (*copy_tag)->remove(field);
+            return (*copy_tag)->save();
+        },
+        trailer ? TrailerHandling::Remove : TrailerHandling::Keep);
     if (!edited)
         return std::unexpected(edited.error());
     return true;

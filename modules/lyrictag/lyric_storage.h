@@ -20,8 +20,8 @@
 namespace velmora::lyrictag {
 
 struct FoundLyrics {
-    std::string text;                          // our text form
-    std::int32_t kind { TQSLyricsNone };       // TQSLyricsMode
+    std::string text; // our text form
+    std::int32_t kind { TQSLyricsNone }; // TQSLyricsMode
 };
 
 // Larger lyric texts are refused: no real lyric comes near.

@@ -2,7 +2,8 @@
 
 namespace velmora::lyrictag {
 
-std::expected<std::unique_ptr<LyricTag>, std::string> LyricTag::open(std::filesystem::path const& path, AudioKind kind, bool writable)
+std::expected<std::unique_ptr<LyricTag>, std::string> LyricTag::open(
+    std::filesystem::path const& path, AudioKind kind, bool writable)
 {
     std::string error = "not an audio file whose tags can hold lyrics";
     std::unique_ptr<LyricTag> tag;

@@ -26,12 +26,12 @@ inline constexpr char const* ours_field_name = "TQS_LYRICS";
 struct LyricField {
     enum class Role {
         Ours, // our text
-        Lrc,  // LRC text, plain or enhanced
+        Lrc, // LRC text, plain or enhanced
         Sylt, // synchronised lyrics frame, already turned into our text
     };
 
     Role role { Role::Lrc };
-    std::string text;         // in the active code page
+    std::string text; // in the active code page
     bool word_level { false }; // carries word timing
     std::size_t handle { 0 }; // which field, for remove()
 };
@@ -40,14 +40,15 @@ struct LyricField {
 struct StoredForm {
     std::string ours;
     std::string line_lrc;
-    std::string enhanced_lrc;                        // empty for line-timed lyrics
+    std::string enhanced_lrc; // empty for line-timed lyrics
     lyrics::SyncDocument const* words { nullptr }; // word-timed lyrics only
 };
 
 class LyricTag {
 public:
     // Opens the file's tag; writable creates a tag when the file has none.
-    static std::expected<std::unique_ptr<LyricTag>, std::string> open(std::filesystem::path const&, AudioKind, bool writable);
+    static std::expected<std::unique_ptr<LyricTag>, std::string> open(
+        std::filesystem::path const&, AudioKind, bool writable);
 
     virtual ~LyricTag() = default;
 

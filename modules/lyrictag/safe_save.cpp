@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +22,9 @@ constexpr int max_stacked_trailers = 16;
 
 class Descriptor {
 public:
-    explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) { }
+    explicit Descriptor(int descriptor = -1)
+        : m_descriptor(descriptor)
+    { }
     ~Descriptor() { reset(); }
     Descriptor(Descriptor const&) = delete;
     Descriptor& operator=(Descriptor const&) = delete;
@@ -47,7 +49,9 @@ private:
 // Removes the copy unless it was put in place.
 class CopyFile {
 public:
-    explicit CopyFile(std::filesystem::path path) : m_path(std::move(path)) { }
+    explicit CopyFile(std::filesystem::path path)
+        : m_path(std::move(path))
+    { }
     ~CopyFile()
     {
         if (!m_kept)
@@ -63,7 +67,10 @@ private:
     bool m_kept { false };
 };
 
-std::string system_error(std::string const& what) { return what + ": " + std::strerror(errno); }
+std::string system_error(std::string const& what)
+{
+    return what + ": " + std::strerror(errno);
+}
 
 bool read_at(int descriptor, std::uint64_t offset, std::span<char> out)
 {
@@ -97,7 +104,8 @@ bool copy_range(int from, int to, std::uint64_t length)
     std::string buffer(1 << 16, '\0');
     for (std::uint64_t done = 0; done < length;) {
         std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
-        if (!read_at(from, done, std::span(buffer.data(), chunk)) || !write_all(to, std::string_view(buffer.data(), chunk)))
+        if (!read_at(from, done, std::span(buffer.data(), chunk))
+            || !write_all(to, std::string_view(buffer.data(), chunk)))
             return false;
         done += chunk;
     }
@@ -106,7 +114,8 @@ bool copy_range(int from, int to, std::uint64_t length)
 
 lyrics::ByteSource descriptor_source(int descriptor, std::uint64_t size)
 {
-    return { size, [descriptor](std::uint64_t offset, std::span<char> out) { return read_at(descriptor, offset, out); } };
+    return { size,
+        [descriptor](std::uint64_t offset, std::span<char> out) { return read_at(descriptor, offset, out); } };
 }
 
 std::uint32_t read_uint32(char const* bytes, bool big_endian)
@@ -142,7 +151,8 @@ bool move_trailer_offsets(std::string& tail, std::int64_t delta)
         if (moved < 0 || moved > UINT32_MAX)
             return false;
         for (int i = 0; i < 4; ++i)
-            tail[control + field + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint64_t>(moved) >> (8 * i));
+            tail[control + field + static_cast<std::size_t>(i)]
+                = static_cast<char>(static_cast<std::uint64_t>(moved) >> (8 * i));
     }
     return true;
 }
@@ -160,7 +170,8 @@ bool same_lyrics(lyrics::BinaryLyrics const& a, lyrics::BinaryLyrics const& b)
     return true;
 }
 
-std::uint64_t audio_end(int descriptor, std::uint64_t size, AudioKind kind, std::optional<lyrics::BinaryLyrics> const& trailer)
+std::uint64_t audio_end(
+    int descriptor, std::uint64_t size, AudioKind kind, std::optional<lyrics::BinaryLyrics> const& trailer)
 {
     if (trailer)
         return std::min<std::uint64_t>({ trailer->line_chunk, trailer->timing_chunk, size - 512 });
@@ -201,7 +212,7 @@ std::expected<std::uint64_t, std::string> end_without_trailers(int descriptor, s
 bool has_lyric_trailer(std::filesystem::path const& path)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
+    struct stat status { };
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     return read_trailer(file.get(), static_cast<std::uint64_t>(status.st_size)).has_value();
@@ -212,8 +223,8 @@ std::uint64_t tail_start(int descriptor, std::uint64_t size, AudioKind kind)
     return audio_end(descriptor, size, kind, read_trailer(descriptor, size));
 }
 
-std::expected<void, std::string> edit_file_safely(std::filesystem::path const& path, AudioKind kind, FileEdit const& edit,
-    TrailerHandling handling)
+std::expected<void, std::string> edit_file_safely(
+    std::filesystem::path const& path, AudioKind kind, FileEdit const& edit, TrailerHandling handling)
 {
     std::error_code error;
     auto target = std::filesystem::canonical(path, error);
@@ -221,7 +232,7 @@ std::expected<void, std::string> edit_file_safely(std::filesystem::path const& p
         return std::unexpected(path.string() + ": " + error.message());
     // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
     Descriptor original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
+    struct stat status { };
     if (original.get() < 0 || ::fstat(original.get(), &status) != 0)
         return std::unexpected(system_error(target.string()));
     if (!S_ISREG(status.st_mode))
@@ -244,7 +255,8 @@ std::expected<void, std::string> edit_file_safely(std::filesystem::path const& p
     }
     std::uint64_t const tail_size = removing ? 0 : size - end;
     if (tail_size > max_tail)
-        return std::unexpected(target.string() + ": " + std::to_string(tail_size) + " bytes follow the audio, more than a tail can be");
+        return std::unexpected(
+            target.string() + ": " + std::to_string(tail_size) + " bytes follow the audio, more than a tail can be");
     std::string tail(tail_size, '\0');
     if (!read_at(original.get(), end, tail))
         return std::unexpected(system_error(target.string() + " cannot be read"));
@@ -266,7 +278,7 @@ std::expected<void, std::string> edit_file_safely(std::filesystem::path const& p
         return std::unexpected(target.string() + ": " + edited.error());
 
     copy_descriptor.reset(::open(copy.path().c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
-    struct stat edited_status {};
+    struct stat edited_status { };
     if (copy_descriptor.get() < 0 || ::fstat(copy_descriptor.get(), &edited_status) != 0)
         return std::unexpected(system_error(copy.path().string()));
     auto edited_end = static_cast<std::uint64_t>(edited_status.st_size);

@@ -19,7 +19,7 @@ using FileEdit = std::function<std::expected<void, std::string>(std::filesystem:
 
 // What becomes of binary lyric trailers at the end of the file.
 enum class TrailerHandling {
-    Keep,   // set aside and put back after the edit
+    Keep, // set aside and put back after the edit
     Remove, // left out, every one of them: the file ends where the audio before them ends
 };
 
@@ -27,8 +27,8 @@ enum class TrailerHandling {
 // names is replaced. (A file with several hard links is replaced for this name only.)
 // Removing a trailer is refused when its chunks do not lie between the audio and its closing
 // 512 bytes, or when a WAV or AIFF container claims its bytes.
-std::expected<void, std::string> edit_file_safely(std::filesystem::path const&, AudioKind, FileEdit const&,
-    TrailerHandling = TrailerHandling::Keep);
+std::expected<void, std::string> edit_file_safely(
+    std::filesystem::path const&, AudioKind, FileEdit const&, TrailerHandling = TrailerHandling::Keep);
 
 // True when the file ends in a binary lyric trailer that reads.
 bool has_lyric_trailer(std::filesystem::path const&);

@@ -4,9 +4,15 @@
 
 namespace velmora::lyrictag {
 
-TagLib::String to_tag_string(std::string_view text) { return TagLib::String(common::to_utf8(text), TagLib::String::UTF8); }
+TagLib::String to_tag_string(std::string_view text)
+{
+    return TagLib::String(common::to_utf8(text), TagLib::String::UTF8);
+}
 
-std::string from_tag_string(TagLib::String const& text) { return common::from_utf8(text.to8Bit(true)); }
+std::string from_tag_string(TagLib::String const& text)
+{
+    return common::from_utf8(text.to8Bit(true));
+}
 
 std::string with_line_feeds(std::string_view text)
 {

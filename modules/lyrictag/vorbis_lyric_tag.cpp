@@ -18,8 +18,7 @@ class VorbisLyricTag final : public LyricTag {
 public:
     explicit VorbisLyricTag(std::unique_ptr<TagLib::Ogg::Vorbis::File> file)
         : m_file(std::move(file))
-    {
-    }
+    { }
 
     std::vector<LyricField> fields() override
     {
@@ -91,7 +90,8 @@ private:
 std::unique_ptr<LyricTag> open_vorbis_tag(std::filesystem::path const& path, bool writable, std::string& error)
 {
     auto file = std::make_unique<TagLib::Ogg::Vorbis::File>(path.c_str(), true);
-    if (!file->isValid() || !file->tag() || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
+    if (!file->isValid() || !file->tag()
+        || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
         error = "not an Ogg Vorbis file";
         return nullptr;
     }

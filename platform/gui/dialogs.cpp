@@ -61,8 +61,8 @@ int message_box(WindowHandle owner, std::string_view text, std::string_view capt
 {
     // The box lives on the heap behind a guard: when its owner window is destroyed while the
     // box is open (a handler of a pumped message may do that), Qt deletes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(icon_of(style), to_qstring(caption), to_qstring(text),
-        QMessageBox::NoButton, parent_of(owner));
+    QPointer<QMessageBox> box = new QMessageBox(
+        icon_of(style), to_qstring(caption), to_qstring(text), QMessageBox::NoButton, parent_of(owner));
     auto buttons = buttons_of(style);
     std::vector<QAbstractButton*> made;
     for (auto [button, result] : buttons)

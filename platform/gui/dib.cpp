@@ -97,8 +97,8 @@ public:
             && header_size != 108 && header_size != 124)
             return fail(common::printf_string("unknown bitmap header size %u", header_size));
         if (file_header_size + header_size > m_file.size())
-            return fail(
-                common::printf_string("bitmap header of %u bytes ends past the file's %zu bytes", header_size, m_file.size()));
+            return fail(common::printf_string(
+                "bitmap header of %u bytes ends past the file's %zu bytes", header_size, m_file.size()));
 
         std::int64_t width = 0;
         std::int64_t height = 0;
@@ -152,8 +152,8 @@ public:
         std::int64_t stride = row_stride(width, bits);
         std::int64_t pixel_bytes = stride * height;
         if (pixel_offset < after_header)
-            return fail(
-                common::printf_string("pixel data offset %u lies inside the %zu-byte headers", pixel_offset, after_header));
+            return fail(common::printf_string(
+                "pixel data offset %u lies inside the %zu-byte headers", pixel_offset, after_header));
         if (static_cast<std::int64_t>(pixel_offset) + pixel_bytes > static_cast<std::int64_t>(m_file.size()))
             return fail(common::printf_string("pixel data of %lld bytes at offset %u ends past the file's %zu bytes",
                 static_cast<long long>(pixel_bytes), pixel_offset, m_file.size()));
@@ -230,7 +230,8 @@ private:
             return fail(common::printf_string("palette of %u colours for a %d-bit bitmap", count, bits));
         std::size_t entry_size = header_size == core_header_size ? 3 : 4;
         if (after_header + count * entry_size > m_file.size())
-            return fail(common::printf_string("palette of %u colours ends past the file's %zu bytes", count, m_file.size()));
+            return fail(
+                common::printf_string("palette of %u colours ends past the file's %zu bytes", count, m_file.size()));
         m_dib.m_palette.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             std::size_t entry = after_header + i * entry_size;

@@ -1,7 +1,7 @@
 #include "player/lyrics/binary_lyrics.h"
 
-#include "common/trace.h"
 #include "common/text_format.h"
+#include "common/trace.h"
 
 #include <array>
 #include <cstring>
@@ -27,21 +27,34 @@ std::int32_t read_int32(char const* bytes)
     return static_cast<std::int32_t>(value);
 }
 
-std::uint32_t read_uint32(char const* bytes) { return static_cast<std::uint32_t>(read_int32(bytes)); }
+std::uint32_t read_uint32(char const* bytes)
+{
+    return static_cast<std::uint32_t>(read_int32(bytes));
+}
 
 // A NUL-padded field that may fill its whole width without a terminator.
-std::string read_field(char const* bytes, std::size_t width) { return std::string(bytes, strnlen(bytes, width)); }
+std::string read_field(char const* bytes, std::size_t width)
+{
+    return std::string(bytes, strnlen(bytes, width));
+}
 
 std::string_view attribute_name(std::uint8_t attribute)
 {
     switch (attribute) {
-    case 0: return "TEXT";
-    case 1: return "IMAGE";
-    case 2: return "Ready";
-    case 5: return "rap-stat";
-    case 6: return "rap-end";
-    case 7: return "Div-End";
-    default: return "UNKNOWN";
+    case 0:
+        return "TEXT";
+    case 1:
+        return "IMAGE";
+    case 2:
+        return "Ready";
+    case 5:
+        return "rap-stat";
+    case 6:
+        return "rap-end";
+    case 7:
+        return "Div-End";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -56,8 +69,7 @@ struct ControlRecord {
 std::optional<ControlRecord> read_control_record(ByteSource const& source)
 {
     std::array<char, control_record_size> bytes {};
-    if (source.size < control_record_distance
-        || !source.read(source.size - control_record_distance, bytes)
+    if (source.size < control_record_distance || !source.read(source.size - control_record_distance, bytes)
         || std::string_view(bytes.data(), magic_size) != "CTAG")
         return std::nullopt;
     return ControlRecord {
@@ -72,8 +84,7 @@ std::optional<ControlRecord> read_control_record(ByteSource const& source)
 SongInformation read_song_information(ByteSource const& source)
 {
     std::array<char, song_information_size> bytes {};
-    if (source.size < song_information_distance
-        || !source.read(source.size - song_information_distance, bytes)
+    if (source.size < song_information_distance || !source.read(source.size - song_information_distance, bytes)
         || std::string_view(bytes.data(), magic_size) != "LTAG")
         return {};
     return SongInformation {
@@ -84,25 +95,28 @@ SongInformation read_song_information(ByteSource const& source)
 }
 
 // The bytes [begin, end) of the file, checked to lie inside it and to start with magic.
-std::expected<std::string, std::string> read_chunk(ByteSource const& source, std::string_view name,
-    std::uint64_t begin, std::uint64_t end, std::string_view magic)
+std::expected<std::string, std::string> read_chunk(
+    ByteSource const& source, std::string_view name, std::uint64_t begin, std::uint64_t end, std::string_view magic)
 {
     if (end < begin + magic_size)
-        return std::unexpected(common::printf_string("%.*s runs from %llu to %llu, too short or backwards", static_cast<int>(name.size()), name.data(),
-            static_cast<unsigned long long>(begin), static_cast<unsigned long long>(end)));
+        return std::unexpected(
+            common::printf_string("%.*s runs from %llu to %llu, too short or backwards", static_cast<int>(name.size()),
+                name.data(), static_cast<unsigned long long>(begin), static_cast<unsigned long long>(end)));
     if (end > source.size)
-        return std::unexpected(common::printf_string("%.*s ends at %llu, past the file's %llu bytes", static_cast<int>(name.size()), name.data(),
-            static_cast<unsigned long long>(end), static_cast<unsigned long long>(source.size)));
+        return std::unexpected(
+            common::printf_string("%.*s ends at %llu, past the file's %llu bytes", static_cast<int>(name.size()),
+                name.data(), static_cast<unsigned long long>(end), static_cast<unsigned long long>(source.size)));
     if (end - begin > max_chunk_size)
-        return std::unexpected(common::printf_string("%.*s of %llu bytes is larger than any real one", static_cast<int>(name.size()), name.data(),
-            static_cast<unsigned long long>(end - begin)));
+        return std::unexpected(common::printf_string("%.*s of %llu bytes is larger than any real one",
+            static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(end - begin)));
     std::string bytes(end - begin, '\0');
     if (!source.read(begin, bytes))
-        return std::unexpected(common::printf_string("%.*s at %llu cannot be read", static_cast<int>(name.size()), name.data(),
-            static_cast<unsigned long long>(begin)));
+        return std::unexpected(common::printf_string("%.*s at %llu cannot be read", static_cast<int>(name.size()),
+            name.data(), static_cast<unsigned long long>(begin)));
     if (!bytes.starts_with(magic))
-        return std::unexpected(common::printf_string("%.*s at %llu does not begin with \"%.*s\"", static_cast<int>(name.size()), name.data(),
-            static_cast<unsigned long long>(begin), static_cast<int>(magic.size()), magic.data()));
+        return std::unexpected(
+            common::printf_string("%.*s at %llu does not begin with \"%.*s\"", static_cast<int>(name.size()),
+                name.data(), static_cast<unsigned long long>(begin), static_cast<int>(magic.size()), magic.data()));
     return bytes;
 }
 
@@ -118,7 +132,8 @@ std::expected<std::vector<std::string>, std::string> read_lines(ByteSource const
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(control.line_count));
     for (std::int32_t index = 0; index < control.line_count; ++index) {
-        lines.push_back(read_field(chunk->data() + magic_size + static_cast<std::size_t>(index) * line_slot_size, line_slot_size));
+        lines.push_back(
+            read_field(chunk->data() + magic_size + static_cast<std::size_t>(index) * line_slot_size, line_slot_size));
         common::trace("(%.2d)%s\r\n", index, lines.back().c_str());
     }
     return lines;
@@ -138,7 +153,8 @@ TimingRecord parse_timing_record(char const* bytes)
     };
 }
 
-std::expected<std::vector<TimingRecord>, std::string> read_timings(ByteSource const& source, ControlRecord const& control)
+std::expected<std::vector<TimingRecord>, std::string> read_timings(
+    ByteSource const& source, ControlRecord const& control)
 {
     auto chunk = read_chunk(source, "timing chunk", control.timing_chunk, control.timing_end, "STAG");
     if (!chunk)
@@ -161,12 +177,13 @@ ByteSource memory_byte_source(std::span<char const> bytes)
 {
     return ByteSource {
         .size = bytes.size(),
-        .read = [bytes](std::uint64_t offset, std::span<char> out) {
-            if (offset > bytes.size() || out.size() > bytes.size() - offset)
-                return false;
-            std::memcpy(out.data(), bytes.data() + offset, out.size());
-            return true;
-        },
+        .read =
+            [bytes](std::uint64_t offset, std::span<char> out) {
+                if (offset > bytes.size() || out.size() > bytes.size() - offset)
+                    return false;
+                std::memcpy(out.data(), bytes.data() + offset, out.size());
+                return true;
+            },
     };
 }
 
@@ -174,7 +191,8 @@ std::expected<BinaryLyrics, TrailerError> read_binary_lyrics(ByteSource const& s
 {
     auto control = read_control_record(source);
     if (!control)
-        return std::unexpected(TrailerError { TrailerFailure::NoControlRecord, "no control record 256 bytes before the end" });
+        return std::unexpected(
+            TrailerError { TrailerFailure::NoControlRecord, "no control record 256 bytes before the end" });
     if (control->layout_type == 2)
         common::trace("equal..\r\n");
 

@@ -22,17 +22,17 @@
 namespace velmora::lyrics {
 
 struct SongInformation {
-    std::string title_first;  // 40-byte field
+    std::string title_first; // 40-byte field
     std::string title_second; // 40-byte field
-    std::string singer;       // 20-byte field
+    std::string singer; // 20-byte field
 };
 
 struct TimingRecord {
     std::int32_t begin { 0 }; // milliseconds
     std::int32_t end { 0 };
     std::uint8_t position { 0 }; // byte offset of the segment in its text line
-    std::uint8_t length { 0 };   // bytes
-    std::int32_t line { 0 };     // display line, not used
+    std::uint8_t length { 0 }; // bytes
+    std::int32_t line { 0 }; // display line, not used
     std::int32_t text_line { 0 };
     std::uint8_t attribute { 0 };
     std::int32_t skip { 0 };

@@ -1,8 +1,7 @@
 // Word-timed text from binary lyrics, and the whole procedure on a file.
 
-#include "player/lyrics/binary_lyrics.h"
-
 #include "common/trace.h"
+#include "player/lyrics/binary_lyrics.h"
 #include "player/lyrics/sync_document.h"
 #include "player/lyrics/time_tag.h"
 
@@ -15,7 +14,10 @@ namespace {
 
 constexpr std::string_view space_segment = "[00:00:000][00:00:000] ";
 
-std::uint32_t tag_time(std::int32_t milliseconds) { return milliseconds < 0 ? 0 : static_cast<std::uint32_t>(milliseconds); }
+std::uint32_t tag_time(std::int32_t milliseconds)
+{
+    return milliseconds < 0 ? 0 : static_cast<std::uint32_t>(milliseconds);
+}
 
 // The record's slice of its text line, with one space added when a space follows the slice.
 std::string segment_text(BinaryLyrics const& lyrics, TimingRecord const& record)
@@ -32,7 +34,9 @@ std::string segment_text(BinaryLyrics const& lyrics, TimingRecord const& record)
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) { }
+    explicit FileDescriptor(int descriptor)
+        : m_descriptor(descriptor)
+    { }
     ~FileDescriptor()
     {
         if (m_descriptor >= 0)
@@ -100,7 +104,7 @@ std::string read_binary_lyrics_text(std::filesystem::path const& audio_file)
 {
     // O_NONBLOCK: a FIFO is refused below instead of waiting for a writer.
     FileDescriptor file(::open(audio_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
+    struct stat status { };
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         common::trace("No file!!!\r\n");
         common::trace("Error : Get Info\r\n");

@@ -6,7 +6,10 @@
 namespace velmora::lyrics {
 namespace {
 
-platform::LParam as_lparam(std::string const& text) { return reinterpret_cast<platform::LParam>(text.c_str()); }
+platform::LParam as_lparam(std::string const& text)
+{
+    return reinterpret_cast<platform::LParam>(text.c_str());
+}
 
 // A panel answers a text query with a pointer to its own NUL-terminated text, or 0.
 std::optional<std::string> text_answer(platform::LResult answer)
@@ -28,11 +31,20 @@ int BoundLyricTagLibrary::marking_from_buffer2(char const* path, char const* tex
     return library().marking_from_buffer2(path, text, length);
 }
 
-int BoundLyricTagLibrary::delete_lyrics(char const* path) { return library().delete_lyrics(path); }
+int BoundLyricTagLibrary::delete_lyrics(char const* path)
+{
+    return library().delete_lyrics(path);
+}
 
-int BoundLyricTagLibrary::delete_lyrics_tqs20(char const* path) { return library().delete_lyrics_tqs20(path); }
+int BoundLyricTagLibrary::delete_lyrics_tqs20(char const* path)
+{
+    return library().delete_lyrics_tqs20(path);
+}
 
-int BoundLyricTagLibrary::auto_get_lyrics(TQSLyricsRequest* request) { return library().auto_get_lyrics(request); }
+int BoundLyricTagLibrary::auto_get_lyrics(TQSLyricsRequest* request)
+{
+    return library().auto_get_lyrics(request);
+}
 
 void BoundLyricPanels::lyric_status_changed(int playlist_index, std::string const& path)
 {

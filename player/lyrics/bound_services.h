@@ -32,7 +32,9 @@ private:
 // The play list and the media library among the loaded plug-in panels.
 class BoundLyricPanels final : public LyricPanels {
 public:
-    explicit BoundLyricPanels(binding::PanelList const& panels) : m_panels(panels) { }
+    explicit BoundLyricPanels(binding::PanelList const& panels)
+        : m_panels(panels)
+    { }
 
     void lyric_status_changed(int playlist_index, std::string const& path) override;
     void lyrics_written(std::string const& path) override;
@@ -46,7 +48,9 @@ private:
 
 class BoundPlaybackPosition final : public PlaybackPosition {
 public:
-    explicit BoundPlaybackPosition(binding::EngineBinding& engine) : m_engine(engine) { }
+    explicit BoundPlaybackPosition(binding::EngineBinding& engine)
+        : m_engine(engine)
+    { }
 
     std::int32_t current_play_time() override { return m_engine.get_current_play_time(); }
     std::int32_t current_play_state() override { return m_engine.get_current_play_state(); }

@@ -28,6 +28,7 @@ std::vector<LyricLine> parse_line_timed_text(std::string_view text);
 // Writes the lines with "\r\n" between them (none after the last). With an offset in
 // milliseconds every time becomes offset / 10 + time; a time that would fall below zero is
 // written as 5 (0.05 s). Lines that would take the text past max_text_output bytes are left out.
-std::string write_line_timed_text(std::span<LyricLine const> lines, std::optional<std::int32_t> offset_ms = std::nullopt);
+std::string write_line_timed_text(
+    std::span<LyricLine const> lines, std::optional<std::int32_t> offset_ms = std::nullopt);
 
 } // namespace velmora::lyrics

@@ -12,11 +12,18 @@ namespace {
 
 constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Reads 1..max_digits digits at text[at]; advances at.
-std::optional<std::uint32_t> read_number(std::string_view text, std::size_t& at, std::size_t max_digits, std::size_t* digits_read = nullptr)
+std::optional<std::uint32_t> read_number(
+    std::string_view text, std::size_t& at, std::size_t max_digits, std::size_t* digits_read = nullptr)
 {
     std::size_t start = at;
     std::uint32_t value = 0;
@@ -58,8 +65,8 @@ std::optional<std::uint32_t> parse_lrc_time(std::string_view text)
 
 // A tag "<open>inside<close>" at text[at], its inside at most max_inside bytes: the inside and
 // the position after the tag.
-std::optional<std::pair<std::string_view, std::size_t>> bracketed(std::string_view text, std::size_t at, char open, char close,
-    std::size_t max_inside = std::string_view::npos)
+std::optional<std::pair<std::string_view, std::size_t>> bracketed(
+    std::string_view text, std::size_t at, char open, char close, std::size_t max_inside = std::string_view::npos)
 {
     if (at >= text.size() || text[at] != open)
         return std::nullopt;
@@ -146,9 +153,10 @@ std::vector<std::string_view> split_lines(std::string_view text)
 void append_lrc_time(std::string& out, std::uint32_t milliseconds, bool three_digits)
 {
     char buffer[32];
-    int length = three_digits
-        ? std::snprintf(buffer, sizeof buffer, "%.2u:%.2u.%.3u", milliseconds / 60000, milliseconds / 1000 % 60, milliseconds % 1000)
-        : std::snprintf(buffer, sizeof buffer, "%.2u:%.2u.%.2u", milliseconds / 60000, milliseconds / 1000 % 60, milliseconds / 10 % 100);
+    int length = three_digits ? std::snprintf(buffer, sizeof buffer, "%.2u:%.2u.%.3u", milliseconds / 60000,
+                     milliseconds / 1000 % 60, milliseconds % 1000)
+                              : std::snprintf(buffer, sizeof buffer, "%.2u:%.2u.%.2u", milliseconds / 60000,
+                                  milliseconds / 1000 % 60, milliseconds / 10 % 100);
     out.append(buffer, static_cast<std::size_t>(length));
 }
 
@@ -179,7 +187,10 @@ void append_chunk(std::string& out, SegmentSpan chunk, bool timed_when_empty)
         out += "[00:00:000][00:00:000] ";
 }
 
-bool has_visible_text(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
+bool has_visible_text(std::string_view text)
+{
+    return text.find_first_not_of(' ') != std::string_view::npos;
+}
 
 // When the first timed segment made of an LRC line begins.
 std::uint32_t first_timed_begin(LrcLine const& line)
@@ -265,7 +276,8 @@ LrcDocument parse_lrc(std::string_view text)
             // sings its words as far after its own time.
             std::int64_t const repeat_shift = std::int64_t { time } - times.front();
             for (auto& word : line.words)
-                word.time = static_cast<std::uint32_t>(std::clamp<std::int64_t>(word.time + repeat_shift, 0, UINT32_MAX));
+                word.time
+                    = static_cast<std::uint32_t>(std::clamp<std::int64_t>(word.time + repeat_shift, 0, UINT32_MAX));
             document.lines.push_back(std::move(line));
         }
     }
@@ -330,7 +342,8 @@ std::string lrc_to_lyric_text(LrcDocument const& document)
             if (!line.leading.empty())
                 append_chunk(text, { line.time, line.words.front().time, line.leading }, false);
             for (std::size_t w = 0; w < line.words.size(); ++w) {
-                std::uint32_t end = w + 1 < line.words.size() ? line.words[w + 1].time : std::max(line_end, line.words[w].time);
+                std::uint32_t end
+                    = w + 1 < line.words.size() ? line.words[w + 1].time : std::max(line_end, line.words[w].time);
                 append_chunk(text, { line.words[w].time, end, line.words[w].text }, false);
             }
         }
@@ -345,7 +358,10 @@ std::string lrc_to_lyric_text(LrcDocument const& document)
     return out;
 }
 
-std::string lrc_to_lyric_text(std::string_view lrc) { return lrc_to_lyric_text(parse_lrc(lrc)); }
+std::string lrc_to_lyric_text(std::string_view lrc)
+{
+    return lrc_to_lyric_text(parse_lrc(lrc));
+}
 
 std::string line_timed_to_lrc(std::span<LyricLine const> lines)
 {

@@ -23,18 +23,18 @@ namespace velmora::lyrics {
 
 struct LrcWord {
     std::uint32_t time { 0 }; // milliseconds, offset applied
-    std::string text;         // the text up to the next word tag
+    std::string text; // the text up to the next word tag
 };
 
 struct LrcLine {
     std::uint32_t time { 0 }; // milliseconds, offset applied
-    std::string text;         // without word tags
-    std::string leading;      // enhanced: text before the first word tag
+    std::string text; // without word tags
+    std::string leading; // enhanced: text before the first word tag
     std::vector<LrcWord> words;
 };
 
 struct LrcDocument {
-    std::string title;  // [ti:]
+    std::string title; // [ti:]
     std::string artist; // [ar:]
     std::vector<LrcLine> lines; // one per time tag, in time order (stable)
 

@@ -6,7 +6,10 @@
 namespace velmora::lyrics {
 namespace {
 
-std::int64_t due_limit(std::uint32_t play_time_ms) { return std::int64_t { play_time_ms } / 10 + LyricDocument::lead_hundredths; }
+std::int64_t due_limit(std::uint32_t play_time_ms)
+{
+    return std::int64_t { play_time_ms } / 10 + LyricDocument::lead_hundredths;
+}
 
 } // namespace
 
@@ -47,7 +50,10 @@ bool LyricDocument::load(platform::WindowHandle owner, std::optional<std::string
     return true;
 }
 
-void LyricDocument::clear_line_times() { m_line_times.clear(); }
+void LyricDocument::clear_line_times()
+{
+    m_line_times.clear();
+}
 
 void LyricDocument::clear_all()
 {

@@ -9,17 +9,20 @@
 namespace velmora::lyrics {
 namespace {
 
-int byte_length(std::string_view text) { return text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size()); }
+int byte_length(std::string_view text)
+{
+    return text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
+}
 
 } // namespace
 
-LyricMarking::LyricMarking(LyricTagLibrary& library, LyricPanels& panels, MessageBoxes& boxes, common::LanguageTable const& texts)
+LyricMarking::LyricMarking(
+    LyricTagLibrary& library, LyricPanels& panels, MessageBoxes& boxes, common::LanguageTable const& texts)
     : m_library(library)
     , m_panels(panels)
     , m_boxes(boxes)
     , m_texts(texts)
-{
-}
+{ }
 
 void LyricMarking::notice(std::string_view key)
 {
@@ -55,7 +58,7 @@ int LyricMarking::mark_from_binary_lyrics(std::string const& path)
     if (text.empty())
         return binary_marking_failed;
     return m_library.marking_from_buffer2(path.c_str(), text.c_str(), byte_length(text)) != 0 ? binary_marking_done
-                                                                                             : binary_marking_failed;
+                                                                                              : binary_marking_failed;
 }
 
 void LyricMarking::manual_marking()
@@ -75,7 +78,8 @@ void LyricMarking::manual_marking()
     m_boxes.show_wait_cursor(false);
 }
 
-void LyricMarking::auto_fetch(std::string const& artist, std::string const& title, std::string const& path, int playlist_index)
+void LyricMarking::auto_fetch(
+    std::string const& artist, std::string const& title, std::string const& path, int playlist_index)
 {
     TQSLyricsRequest request {};
     request.artist = artist.c_str();

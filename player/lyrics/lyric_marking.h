@@ -17,10 +17,10 @@ inline constexpr int binary_marking_done = 7007;
 inline constexpr int binary_marking_failed = -1;
 
 enum class DeleteKind {
-    None = 0,      // nothing to delete: "no lyrics"
+    None = 0, // nothing to delete: "no lyrics"
     LineTimed = 1, // TQSDeleteLyricsAnsi
     WordTimed = 2, // DeleteLyricsTQS20
-    Both = 3,      // TQSDeleteLyricsAnsi, then DeleteLyricsTQS20 when it succeeded
+    Both = 3, // TQSDeleteLyricsAnsi, then DeleteLyricsTQS20 when it succeeded
 };
 
 class LyricMarking {

@@ -16,11 +16,11 @@ namespace velmora::lyrics {
 class LyricTagLibrary {
 public:
     virtual ~LyricTagLibrary() = default;
-    virtual int marking_from_buffer(char const* path, char const* text, int length) = 0;  // TQSMarkingFromBuffer
+    virtual int marking_from_buffer(char const* path, char const* text, int length) = 0; // TQSMarkingFromBuffer
     virtual int marking_from_buffer2(char const* path, char const* text, int length) = 0; // TQSMarkingFromBuffer2
-    virtual int delete_lyrics(char const* path) = 0;                                      // TQSDeleteLyricsAnsi
-    virtual int delete_lyrics_tqs20(char const* path) = 0;                                // DeleteLyricsTQS20
-    virtual int auto_get_lyrics(TQSLyricsRequest*) = 0;                                  // TQSAutoGetLyricsAnsi
+    virtual int delete_lyrics(char const* path) = 0; // TQSDeleteLyricsAnsi
+    virtual int delete_lyrics_tqs20(char const* path) = 0; // DeleteLyricsTQS20
+    virtual int auto_get_lyrics(TQSLyricsRequest*) = 0; // TQSAutoGetLyricsAnsi
 };
 
 // The plug-in panels as the lyric code speaks to them. A missing panel makes a query answer

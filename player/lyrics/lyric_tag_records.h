@@ -11,10 +11,10 @@ extern "C" {
 // The record and its texts belong to the module and stay valid until the next
 // GetTQSDataCls call on the same thread.
 struct TQSDataCls {
-    char const* text;          // the lyric in our text form (line-timed or word-timed)
-    std::uint8_t const* data;  // the lyric data as stored, for publication
-    std::int32_t length;       // bytes of data
-    std::int32_t kind;         // 1 line-timed, 2 word-timed from a tag, 3 word-timed from the binary trailer
+    char const* text; // the lyric in our text form (line-timed or word-timed)
+    std::uint8_t const* data; // the lyric data as stored, for publication
+    std::int32_t length; // bytes of data
+    std::int32_t kind; // 1 line-timed, 2 word-timed from a tag, 3 word-timed from the binary trailer
 };
 
 // The request record of TQSGenDll's lyric exports (TQSAutoGetLyricsAnsi, TQSSearchLyricsAnsi,

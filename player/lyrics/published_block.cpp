@@ -20,7 +20,10 @@ struct TimedText {
     std::string_view text;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // "mm:ss:cc" without brackets at the start of text.
 std::optional<std::uint32_t> parse_bare_tag(std::string_view text)
@@ -30,7 +33,8 @@ std::optional<std::uint32_t> parse_bare_tag(std::string_view text)
     for (std::size_t i : { 0, 1, 3, 4, 6, 7 })
         if (!is_digit(text[i]))
             return std::nullopt;
-    auto number = [&](std::size_t at) { return static_cast<std::uint32_t>((text[at] - '0') * 10 + (text[at + 1] - '0')); };
+    auto number
+        = [&](std::size_t at) { return static_cast<std::uint32_t>((text[at] - '0') * 10 + (text[at + 1] - '0')); };
     return number(0) * 6000 + number(3) * 100 + number(6);
 }
 
@@ -89,7 +93,8 @@ std::uint32_t mix_published_time(std::uint32_t hundredths, PublishedKey key)
 
 std::uint32_t unmix_published_time(std::span<std::uint8_t const, 3> bytes, PublishedKey key)
 {
-    std::uint32_t sum = std::uint32_t { bytes[0] & 0x7Fu } << 14 | std::uint32_t { bytes[1] & 0x7Fu } << 7 | (bytes[2] & 0x7Fu);
+    std::uint32_t sum
+        = std::uint32_t { bytes[0] & 0x7Fu } << 14 | std::uint32_t { bytes[1] & 0x7Fu } << 7 | (bytes[2] & 0x7Fu);
     return sum >= key.value() ? sum - key.value() : 0;
 }
 
@@ -103,7 +108,8 @@ std::vector<std::uint8_t> build_published_frame(std::string_view text, Published
         position = text.size();
     while (position < text.size() && count < max_published_records) {
         std::size_t end = common::find_text(text, "\r\n", position);
-        std::string_view line = text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
+        std::string_view line
+            = text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
         position = end == std::string_view::npos ? text.size() : end + 2;
 
         TimedText timed = split_tag(line);
@@ -112,8 +118,9 @@ std::vector<std::uint8_t> build_published_frame(std::string_view text, Published
         if (frame.size() + record_size > capacity)
             break;
         std::uint32_t mixed = mix_published_time(timed.time, key);
-        frame.insert(frame.end(), { 8, 0, static_cast<std::uint8_t>(mixed >> 16), static_cast<std::uint8_t>(mixed >> 8),
-                                      static_cast<std::uint8_t>(mixed), static_cast<std::uint8_t>(2 * units.size()) });
+        frame.insert(frame.end(),
+            { 8, 0, static_cast<std::uint8_t>(mixed >> 16), static_cast<std::uint8_t>(mixed >> 8),
+                static_cast<std::uint8_t>(mixed), static_cast<std::uint8_t>(2 * units.size()) });
         for (char16_t unit : units) {
             frame.push_back(static_cast<std::uint8_t>(unit & 0xFF));
             frame.push_back(static_cast<std::uint8_t>(unit >> 8));

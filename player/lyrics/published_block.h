@@ -32,7 +32,7 @@ inline constexpr std::size_t max_published_records = 65'535;
 inline constexpr std::size_t published_data_capacity = 500'000;
 
 struct PublishedKey {
-    std::uint8_t k1 { 1 };  // 1..255
+    std::uint8_t k1 { 1 }; // 1..255
     std::uint8_t k2 { 56 }; // 56..255
     std::uint8_t k3 { 56 }; // 56..255
 
@@ -50,8 +50,8 @@ std::uint32_t unmix_published_time(std::span<std::uint8_t const, 3> bytes, Publi
 // tag or the same without brackets ("mm:ss:cc"); a line without either has time 0 and its
 // whole text. Texts longer than 127 UTF-16 units are cut. Records that would take the frame
 // past capacity bytes, or past 65,535 records, are left out; the count says how many are in.
-std::vector<std::uint8_t> build_published_frame(std::string_view line_timed_text, PublishedKey,
-    std::size_t capacity = published_data_capacity);
+std::vector<std::uint8_t> build_published_frame(
+    std::string_view line_timed_text, PublishedKey, std::size_t capacity = published_data_capacity);
 
 struct PublishedLine {
     std::uint32_t time { 0 }; // hundredths

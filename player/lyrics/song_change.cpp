@@ -13,7 +13,8 @@ std::optional<std::string> text_with_user_offset(LyricDocument const& document, 
 
 } // namespace
 
-bool save_changed_sync(LyricDocument const& document, LeavingSong const& song, std::int32_t sync_offset_ms, LyricMarking& marking)
+bool save_changed_sync(
+    LyricDocument const& document, LeavingSong const& song, std::int32_t sync_offset_ms, LyricMarking& marking)
 {
     if (song.path.empty() || !song.lyrics_from_file || sync_offset_ms == 0)
         return false;

@@ -14,7 +14,7 @@
 namespace velmora::lyrics {
 
 struct LeavingSong {
-    std::string path;       // empty for a song without a file
+    std::string path; // empty for a song without a file
     int playlist_index { -1 };
     bool lyrics_from_file { false }; // the lyrics were read from the song's own file
 };
@@ -32,7 +32,7 @@ struct PendingMarking {
 };
 
 enum class LeaveTrigger {
-    OtherSong,    // previous, next, stop-and-go: the same song again keeps its lyrics unwritten
+    OtherSong, // previous, next, stop-and-go: the same song again keeps its lyrics unwritten
     SelectedSong, // playing the selected play-list entry (timer 5479): written even for the same song
 };
 

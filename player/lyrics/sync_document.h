@@ -36,7 +36,7 @@ struct SyncLine {
     static constexpr std::size_t max_text = 1023;
 
     std::vector<SyncSegment> segments;
-    int index { 0 };  // position in the document
+    int index { 0 }; // position in the document
     std::string text; // the segment texts run together, at most max_text bytes
 };
 

@@ -5,9 +5,15 @@
 namespace velmora::lyrics {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-int digit(char c) { return c - '0'; }
+int digit(char c)
+{
+    return c - '0';
+}
 
 // Matches a pattern where 'd' stands for a decimal digit and every other character for itself.
 bool matches(std::string_view text, std::string_view pattern)
@@ -24,13 +30,13 @@ bool matches(std::string_view text, std::string_view pattern)
 constexpr std::string_view line_tag_pattern = "[dd:dd:dd]";
 constexpr std::string_view word_tag_pattern = "[dd:dd:ddd]";
 
-template<typename... Values>
-void append_formatted(std::string& out, char const* format, Values... values)
+template<typename... Values> void append_formatted(std::string& out, char const* format, Values... values)
 {
     char buffer[64];
     int length = std::snprintf(buffer, sizeof buffer, format, values...);
     if (length > 0)
-        out.append(buffer, static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length) : sizeof buffer - 1);
+        out.append(buffer,
+            static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length) : sizeof buffer - 1);
 }
 
 } // namespace
@@ -70,7 +76,8 @@ void append_word_tag(std::string& out, std::uint32_t milliseconds)
 
 void append_line_tag_of_milliseconds(std::string& out, std::uint32_t milliseconds)
 {
-    append_formatted(out, "[%.2u:%.2u:%2.2u]", milliseconds / 60000, (milliseconds / 1000) % 60, (milliseconds / 10) % 100);
+    append_formatted(
+        out, "[%.2u:%.2u:%2.2u]", milliseconds / 60000, (milliseconds / 1000) % 60, (milliseconds / 10) % 100);
 }
 
 } // namespace velmora::lyrics

@@ -39,8 +39,7 @@ class Request {
 public:
     Request(std::string const& host, std::string_view path, std::size_t capacity = QueryBuilder::request_capacity)
         : m_builder(host + std::string(path), capacity)
-    {
-    }
+    { }
 
     Request& encoded(char const* name, std::string const& value)
     {
@@ -50,7 +49,10 @@ public:
     {
         return check(name, m_builder.add_encoded_keeping_spaces(name, value.c_str()));
     }
-    Request& raw(char const* name, std::string const& value) { return check(name, m_builder.add_raw(name, value.c_str())); }
+    Request& raw(char const* name, std::string const& value)
+    {
+        return check(name, m_builder.add_raw(name, value.c_str()));
+    }
     Request& number(char const* name, std::int32_t value) { return check(name, m_builder.add_number(name, value)); }
 
     UrlResult url() const
@@ -113,14 +115,17 @@ UrlResult signature_lookup_url(ServiceHosts const& hosts, std::optional<std::str
 UrlResult word_timed_search_url(ServiceHosts const& hosts, WordTimedSearch const& search)
 {
     Request request(hosts.new_lyrics, paths::word_timed_search);
-    request.encoded("name", search.artist).encoded("title", search.title).raw("stime", length_text(search.length_seconds));
+    request.encoded("name", search.artist)
+        .encoded("title", search.title)
+        .raw("stime", length_text(search.length_seconds));
     if (search.signature && !search.signature->empty())
         request.raw("hid", *search.signature);
     request.encoded_keeping_spaces("oname", search.tag_artist).encoded_keeping_spaces("otitle", search.tag_title);
     return request.url();
 }
 
-UrlResult word_timed_by_id_url(ServiceHosts const& hosts, std::int32_t song_id, std::optional<std::string_view> signature)
+UrlResult word_timed_by_id_url(
+    ServiceHosts const& hosts, std::int32_t song_id, std::optional<std::string_view> signature)
 {
     Request request(hosts.new_lyrics, paths::word_timed_by_id);
     request.number("int_idx_title", song_id);
@@ -144,13 +149,15 @@ UrlResult line_timed_by_id_url(ServiceHosts const& hosts, std::int32_t song_id)
 
 UrlResult window_artist_search_url(ServiceHosts const& hosts, SearchMode mode, std::string_view artist)
 {
-    auto const path = mode == SearchMode::WordTimed ? paths::window_artists_word_timed : paths::window_artists_line_timed;
+    auto const path
+        = mode == SearchMode::WordTimed ? paths::window_artists_word_timed : paths::window_artists_line_timed;
     return Request(host_for(hosts, mode), path, QueryBuilder::default_capacity)
         .encoded("str_Singer", std::string(artist))
         .url();
 }
 
-UrlResult window_title_search_url(ServiceHosts const& hosts, SearchMode mode, std::int32_t artist_id, std::string_view title)
+UrlResult window_title_search_url(
+    ServiceHosts const& hosts, SearchMode mode, std::int32_t artist_id, std::string_view title)
 {
     auto const path = mode == SearchMode::WordTimed ? paths::window_titles_word_timed : paths::window_titles_line_timed;
     return Request(host_for(hosts, mode), path, QueryBuilder::default_capacity)

@@ -23,9 +23,11 @@ inline constexpr std::string_view line_timed_search = "/corvasse_unicode/tavio_n
 inline constexpr std::string_view line_timed_by_id = "/corvasse_unicode/tavio_new/tavio_lyrics_tqs1_new.asp";
 // The lyric search window: word-timed variants on the lyrics host, line-timed on the new one.
 inline constexpr std::string_view window_artists_word_timed = "/corvasse_unicode/tavio/tavio_find_singer_tqs2_h.asp";
-inline constexpr std::string_view window_artists_line_timed = "/corvasse_unicode/tavio_new/tavio_find_singer_tqs1_h_new.asp";
+inline constexpr std::string_view window_artists_line_timed
+    = "/corvasse_unicode/tavio_new/tavio_find_singer_tqs1_h_new.asp";
 inline constexpr std::string_view window_titles_word_timed = "/corvasse_unicode/tavio/tavio_find_title_tqs2_h.asp";
-inline constexpr std::string_view window_titles_line_timed = "/corvasse_unicode/tavio_new/tavio_find_title_tqs1_h_new.asp";
+inline constexpr std::string_view window_titles_line_timed
+    = "/corvasse_unicode/tavio_new/tavio_find_title_tqs1_h_new.asp";
 inline constexpr std::string_view window_lyrics_word_timed = "/corvasse_unicode/tavio/tavio_lyrics_tqs2.asp";
 inline constexpr std::string_view window_lyrics_line_timed = line_timed_by_id;
 // The older synchronous interface (the player never sends these; lyricsd still answers them).
@@ -37,16 +39,16 @@ inline constexpr std::string_view event_notice = "/velmora_mini_home_bbs/popup_v
 
 // The statistics pings: the address alone names the event.
 enum class StatisticsPing {
-    SignatureFoundId = 1,  // result: the signature lookup gave a song id
-    WordTimedFound = 2,    // result: word-timed lyrics found by the word-timed search
-    LineTimedLoaded = 3,   // result: line-timed lyrics loaded from the service
-    NothingFound = 4,      // result: the service found no lyrics
-    SongStarted = 7,       // result: a song has started playing
-    SearchBegins = 0,      // lookup: a service search begins
-    FileWordTimed = 5,     // lookup: word-timed lyrics loaded from the file
-    FileLineTimed = 6,     // lookup: line-timed lyrics loaded from the file
-    FileNoneSearched = 8,  // lookup: no lyrics in the file, searched before
-    StartUp = 100,         // the start-up ping
+    SignatureFoundId = 1, // result: the signature lookup gave a song id
+    WordTimedFound = 2, // result: word-timed lyrics found by the word-timed search
+    LineTimedLoaded = 3, // result: line-timed lyrics loaded from the service
+    NothingFound = 4, // result: the service found no lyrics
+    SongStarted = 7, // result: a song has started playing
+    SearchBegins = 0, // lookup: a service search begins
+    FileWordTimed = 5, // lookup: word-timed lyrics loaded from the file
+    FileLineTimed = 6, // lookup: line-timed lyrics loaded from the file
+    FileNoneSearched = 8, // lookup: no lyrics in the file, searched before
+    StartUp = 100, // the start-up ping
 };
 
 // The path of a ping ("/count/velmora/VelmoraSt302hs.asp"); nothing for an unknown number.

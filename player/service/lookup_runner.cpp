@@ -28,8 +28,7 @@ public:
         , m_hosts(hosts)
         , m_retrieval(hosts, song)
         , m_send_pings(send_pings)
-    {
-    }
+    { }
 
     LookupResult run()
     {

@@ -39,7 +39,9 @@ public:
     LookupResult run(ServiceHosts const&, SongQuery const&, bool send_pings = true);
 
 private:
-    explicit LookupRunner(platform::Module http) : m_http(std::move(http)) { }
+    explicit LookupRunner(platform::Module http)
+        : m_http(std::move(http))
+    { }
     platform::Module m_http;
 };
 

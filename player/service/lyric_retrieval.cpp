@@ -18,8 +18,8 @@ RetrievalOutcome outcome(RetrievalStep step, std::vector<StatisticsPing> pings =
     return { std::move(step), std::move(pings) };
 }
 
-RetrievalOutcome load(LyricForm form, std::string_view received, RequestKind found_by,
-    std::vector<StatisticsPing> pings = {})
+RetrievalOutcome load(
+    LyricForm form, std::string_view received, RequestKind found_by, std::vector<StatisticsPing> pings = {})
 {
     auto text = decode_lyric(form, received);
     if (!text)
@@ -65,7 +65,8 @@ char const* request_name(RequestKind kind)
 
 std::optional<std::string> decode_lyric(LyricForm form, std::string_view received)
 {
-    auto const plain = descramble(form == LyricForm::WordTimed ? ScrambleKind::WordTimed : ScrambleKind::LineTimed, received);
+    auto const plain
+        = descramble(form == LyricForm::WordTimed ? ScrambleKind::WordTimed : ScrambleKind::LineTimed, received);
     if (!plain)
         return std::nullopt;
     std::string text = common::from_utf8(*plain);
@@ -84,25 +85,27 @@ LyricRetrieval::LyricRetrieval(ServiceHosts hosts, SongQuery song)
     }
 }
 
-RetrievalOutcome LyricRetrieval::request(RequestKind kind, UrlResult const& url, std::string artist, std::string title) const
+RetrievalOutcome LyricRetrieval::request(
+    RequestKind kind, UrlResult const& url, std::string artist, std::string title) const
 {
     if (!url) {
         common::trace("[Search] %s not sent: %s\r\n", request_name(kind), url.error().c_str());
         return outcome(NoLyrics {});
     }
-    return outcome(ServiceRequest { kind, *url, m_song.path, m_song.length_seconds, std::move(artist), std::move(title) });
+    return outcome(
+        ServiceRequest { kind, *url, m_song.path, m_song.length_seconds, std::move(artist), std::move(title) });
 }
 
 RetrievalOutcome LyricRetrieval::start() const
 {
-    auto next = request(RequestKind::SignatureLookup, signature_lookup_url(m_hosts, m_song.signature), m_song.artist,
-        m_song.title);
+    auto next = request(
+        RequestKind::SignatureLookup, signature_lookup_url(m_hosts, m_song.signature), m_song.artist, m_song.title);
     next.pings.insert(next.pings.begin(), StatisticsPing::SearchBegins);
     return next;
 }
 
-RetrievalOutcome LyricRetrieval::on_reply(RequestKind kind, std::uintptr_t capacity, char const* body,
-    char const* reply_path) const
+RetrievalOutcome LyricRetrieval::on_reply(
+    RequestKind kind, std::uintptr_t capacity, char const* body, char const* reply_path) const
 {
     if (reply_path == nullptr || !common::equals_ignoring_case(reply_path, m_song.path)) {
         common::trace("####### 현재 재생중인곡과, 검색결과 곡이 틀리다...\r\n");
@@ -200,8 +203,8 @@ RetrievalOutcome LyricRetrieval::on_word_timed_search(std::uintptr_t capacity, c
         return fall_back();
     }
     common::trace("[MarkOK]Sel One(OK)\r\n");
-    auto next = request(RequestKind::WordTimedById,
-        word_timed_by_id_url(m_hosts, records[*chosen].song_id, m_song.signature));
+    auto next = request(
+        RequestKind::WordTimedById, word_timed_by_id_url(m_hosts, records[*chosen].song_id, m_song.signature));
     next.pings.push_back(StatisticsPing::WordTimedFound);
     return next;
 }

@@ -34,14 +34,14 @@ char const* request_name(RequestKind);
 
 // What the retrieval knows of the song.
 struct SongQuery {
-    std::string path;            // tag 1 of every request; replies for other paths are ignored
-    std::string artist;          // search terms of the word-timed search, cleaned by the caller
+    std::string path; // tag 1 of every request; replies for other paths are ignored
+    std::string artist; // search terms of the word-timed search, cleaned by the caller
     std::string title;
-    std::string line_artist;     // search terms of the line-timed search (empty: artist/title)
+    std::string line_artist; // search terms of the line-timed search (empty: artist/title)
     std::string line_title;
-    std::string tag_artist;      // the file tag's own texts, sent with their spaces
+    std::string tag_artist; // the file tag's own texts, sent with their spaces
     std::string tag_title;
-    int length_seconds { 0 };    // the engine's total play time when known, else the record's
+    int length_seconds { 0 }; // the engine's total play time when known, else the record's
     std::optional<std::string> signature;
     bool file_has_line_timed_lyrics { false }; // the lyric-tag reader's mode 1
 };
@@ -64,13 +64,13 @@ enum class LyricForm {
 
 struct FoundLyrics {
     LyricForm form;
-    std::string text;      // descrambled, in the active code page, ready for the document
-    std::string received;  // the reply's lyric exactly as received, still scrambled
+    std::string text; // descrambled, in the active code page, ready for the document
+    std::string received; // the reply's lyric exactly as received, still scrambled
     RequestKind found_by;
 };
-struct UseFileLyrics { };  // load the file's own line-timed lyrics
+struct UseFileLyrics { }; // load the file's own line-timed lyrics
 struct NoLyrics { };
-struct IgnoredReply { };   // a reply for another song, or an unknown kind
+struct IgnoredReply { }; // a reply for another song, or an unknown kind
 
 using RetrievalStep = std::variant<ServiceRequest, FoundLyrics, UseFileLyrics, NoLyrics, IgnoredReply>;
 

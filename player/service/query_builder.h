@@ -16,7 +16,7 @@
 namespace velmora::service {
 
 enum class AddResult {
-    NotAdded,   // a null name or value
+    NotAdded, // a null name or value
     Added,
     DoesNotFit, // the pair would overflow the reserved capacity; nothing was appended
 };

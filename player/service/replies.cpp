@@ -15,8 +15,14 @@ constexpr std::string_view line_break = "\r\n";
 // A body capacity above this reads as absent (a body of 655,360 bytes or more).
 constexpr std::uintptr_t largest_capacity = 1'000'000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // C atoi: leading white space, an optional sign, digits; saturated instead of overflowing.
 int parse_int(std::string_view text)
@@ -43,7 +49,9 @@ std::string bounded(std::string_view field)
 // Splits text at "@#" into fields, one call at a time.
 class FieldReader {
 public:
-    explicit FieldReader(std::string_view text) : m_rest(text) { }
+    explicit FieldReader(std::string_view text)
+        : m_rest(text)
+    { }
 
     // The next field, or nothing when no "@#" ends it.
     std::optional<std::string_view> next()
@@ -174,8 +182,8 @@ std::vector<LyricSearchResult> parse_list(std::string_view text, ListShape shape
     return records;
 }
 
-std::optional<std::size_t> choose_by_length(std::span<LyricSearchResult const> records, int length_seconds,
-    LengthRule rule)
+std::optional<std::size_t> choose_by_length(
+    std::span<LyricSearchResult const> records, int length_seconds, LengthRule rule)
 {
     if (records.empty())
         return std::nullopt;

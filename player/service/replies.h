@@ -32,7 +32,7 @@ int reply_count(std::string_view);
 enum class CountClass {
     Nothing = 0, // 0 or a negative count
     One = 1,
-    List = 2,    // any larger count
+    List = 2, // any larger count
 };
 CountClass classify_count(int count);
 
@@ -51,9 +51,9 @@ struct LyricSearchResult {
 };
 
 enum class ListShape {
-    WordTimedSongs,  // id, artist, title, length
-    LineTimedSongs,  // id, artist, title (the length is read from the title)
-    Artists,         // id, artist
+    WordTimedSongs, // id, artist, title, length
+    LineTimedSongs, // id, artist, title (the length is read from the title)
+    Artists, // id, artist
     WordTimedTitles, // id, title, artist, length
     LineTimedTitles, // id, title
 };
@@ -69,7 +69,7 @@ int length_text_seconds(std::string_view);
 
 enum class LengthRule {
     WithinTwoSeconds, // word-timed lists: no choice unless the nearest is at most 2 s away
-    Nearest,          // line-timed lists: the nearest, else the first record
+    Nearest, // line-timed lists: the nearest, else the first record
 };
 // The index of the record whose length is nearest to length_seconds (the first of equals).
 std::optional<std::size_t> choose_by_length(std::span<LyricSearchResult const>, int length_seconds, LengthRule);

@@ -27,7 +27,9 @@ constexpr KindTraits traits(ScrambleKind kind)
 // xorshift32; each step yields the top byte of the new state.
 class Keystream {
 public:
-    explicit Keystream(std::uint32_t key) : m_state(key) { }
+    explicit Keystream(std::uint32_t key)
+        : m_state(key)
+    { }
     std::uint8_t next()
     {
         m_state ^= m_state << 13;

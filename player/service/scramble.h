@@ -19,7 +19,7 @@ namespace velmora::service {
 enum class ScrambleKind {
     WordTimed, // "[TQS_Premium_Service]"
     LineTimed, // "[UniversalTQSWorld]"
-    Legacy,    // "[Dozederadaz]"
+    Legacy, // "[Dozederadaz]"
 };
 
 std::string_view scramble_marker(ScrambleKind);

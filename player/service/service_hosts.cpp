@@ -34,8 +34,8 @@ ServiceHosts load_service_hosts(std::filesystem::path const& service_file)
         std::string address = normalise_host_address(profile.read_string("Hosts", key, {}, 1024));
         return address.empty() ? fallback : address;
     };
-    return { host("lyrics"), host("newlyrics"), host("signature"), host("statistics"), host("portal"),
-        host("guide"), host("update") };
+    return { host("lyrics"), host("newlyrics"), host("signature"), host("statistics"), host("portal"), host("guide"),
+        host("update") };
 }
 
 ServiceHosts load_service_hosts()

@@ -11,10 +11,10 @@
 namespace velmora::settings {
 
 struct Column {
-    int enabled = 0;  // "ENABLE"
-    int order = 0;    // "ORDER"
-    int visible = 0;  // "VISI"
-    int width = 0;    // "WIDTH", pixels
+    int enabled = 0; // "ENABLE"
+    int order = 0; // "ORDER"
+    int visible = 0; // "VISI"
+    int width = 0; // "WIDTH", pixels
     int identifier = 0; // "ID": which field the column shows (6251 upwards)
 
     bool operator==(Column const&) const = default;

@@ -13,9 +13,9 @@
 namespace velmora::settings {
 
 inline constexpr int hot_key_identifier_base = 21000; // hot key identifier = base + slot
-inline constexpr int hot_key_label_base = 12000;      // label identifier = "rid" + base
-inline constexpr int hot_key_command_base = 5100;     // command = "cid" + base
-inline constexpr int hot_key_first_name_text = 87;    // language text naming slot 0 ("prev")
+inline constexpr int hot_key_label_base = 12000; // label identifier = "rid" + base
+inline constexpr int hot_key_command_base = 5100; // command = "cid" + base
+inline constexpr int hot_key_first_name_text = 87; // language text naming slot 0 ("prev")
 
 struct HotKeySlot {
     int enabled = 0;
@@ -23,9 +23,9 @@ struct HotKeySlot {
     int identifier = 0;
     int label_identifier = 0;
     int command = 0;
-    int modifiers = 0;   // "mod": modifier flags as the desktop takes them
+    int modifiers = 0; // "mod": modifier flags as the desktop takes them
     int virtual_key = 0; // "vk"
-    int extra = 0;       // "lp": kept and written back, not otherwise used
+    int extra = 0; // "lp": kept and written back, not otherwise used
 
     bool operator==(HotKeySlot const&) const = default;
 };

@@ -105,8 +105,8 @@ void write_settings(Settings const& settings, SettingsFiles& files)
 {
     auto& info = files.info;
     for (auto const& key : numeric_keys)
-        std::visit([&](auto field) { info.write_int(key.section, key.name, static_cast<int>(settings.*field)); },
-            key.field);
+        std::visit(
+            [&](auto field) { info.write_int(key.section, key.name, static_cast<int>(settings.*field)); }, key.field);
     info.write_string(main_section, "evpopno", settings.event_popup);
 
     files.registry.write("SkinFileName", settings.skin_file);

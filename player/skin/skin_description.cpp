@@ -56,8 +56,8 @@ std::expected<void, std::string> SkinDescription::load(std::string_view folder)
 
     auto elements = document->select_all("//Include");
     if (elements.size() > include_capacity)
-        m_problems.push_back(
-            common::printf_string("%zu <Include> elements; only the first %zu are read", elements.size(), include_capacity));
+        m_problems.push_back(common::printf_string(
+            "%zu <Include> elements; only the first %zu are read", elements.size(), include_capacity));
     for (std::size_t position = 0; position < elements.size() && position < include_capacity; ++position) {
         auto const& element = elements[position];
         SkinInclude include;

@@ -210,8 +210,8 @@ std::shared_ptr<platform::Bitmap const> SkinSectionLoader::load_bitmap(std::stri
     }
     std::int64_t pixels = static_cast<std::int64_t>(dib->width()) * dib->height();
     if (m_pixels_loaded + pixels > pixel_budget) {
-        m_problems.push_back(common::printf_string("%s: the skin's bitmaps exceed %lld pixels; not loaded", path.c_str(),
-            static_cast<long long>(pixel_budget)));
+        m_problems.push_back(common::printf_string("%s: the skin's bitmaps exceed %lld pixels; not loaded",
+            path.c_str(), static_cast<long long>(pixel_budget)));
         return nullptr;
     }
     m_pixels_loaded += pixels;

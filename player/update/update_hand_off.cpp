@@ -96,7 +96,8 @@ HandOff run_update_hand_off(std::string_view command_line, HandOffSetup const& s
             return HandOff::Continue;
         if (call_update_check(setup.player_directory, check) != 1)
             return HandOff::Continue;
-        if (setup.host->desktop_session_present() && !setup.host->confirm_update(update_notice_text, update_notice_caption))
+        if (setup.host->desktop_session_present()
+            && !setup.host->confirm_update(update_notice_text, update_notice_caption))
             return HandOff::Continue;
     }
     common::trace("---- Update ---- \r\n");

@@ -17,7 +17,7 @@
 
 namespace velmora::player {
 
-inline constexpr std::string_view updater_program_name = "Refitter.exe";  // "Refitter" here
+inline constexpr std::string_view updater_program_name = "Refitter.exe"; // "Refitter" here
 inline constexpr std::string_view update_check_library_name = "verprobe.dll"; // "verprobe.so"
 inline constexpr std::string_view update_check_export = "Verprobe";
 inline constexpr std::string_view hand_off_version_file = "Verstamp.dll";
@@ -32,10 +32,12 @@ inline constexpr std::string_view update_notice_caption = "Velmora";
 class CUpdaterException {
 public:
     enum : int {
-        UpdaterMissing = 234680,  // the updater program is gone when it is to be started
+        UpdaterMissing = 234680, // the updater program is gone when it is to be started
         UpdaterNotStarted = 234681, // it could not be started
     };
-    explicit CUpdaterException(int code) : m_code(code) { }
+    explicit CUpdaterException(int code)
+        : m_code(code)
+    { }
     int code() const { return m_code; }
 
 private:
@@ -63,7 +65,7 @@ struct HandOffSetup {
 
 enum class HandOff {
     Continue, // start normally
-    Exit,     // the updater runs; end the process at once
+    Exit, // the updater runs; end the process at once
 };
 
 // The manifest URL: VELMORA_UPDATE_HOST (e.g. "http://updates.example.org") when set, else

@@ -23,21 +23,17 @@ TEST(CodePage, CharacterLengthFollowsEachCodePage)
         std::size_t length;
     };
     std::array const cases {
-        Case { "a", 0, CodePage::Cp949, 1 },
-        Case { ga_cp949, 0, CodePage::Cp949, 2 },
-        Case { "\x81", 0, CodePage::Cp949, 1 },         // lead byte cut at the end
-        Case { "\xFE\x20", 0, CodePage::Cp949, 2 },     // a lead byte always takes the next byte
-        Case { "\xFF\x41", 0, CodePage::Cp949, 1 },     // 0xFF is no lead byte
-        Case { "\x80\x41", 0, CodePage::Cp949, 1 },     // nor is 0x80
-        Case { ga_utf8, 0, CodePage::Utf8, 3 },
-        Case { "\xF0\x9F\x98\x80", 0, CodePage::Utf8, 4 },
-        Case { "\xC3\xA9", 0, CodePage::Utf8, 2 },
-        Case { "\xC0\xAF", 0, CodePage::Utf8, 1 },      // overlong "/"
-        Case { "\xED\xA0\x80", 0, CodePage::Utf8, 1 },  // surrogate
+        Case { "a", 0, CodePage::Cp949, 1 }, Case { ga_cp949, 0, CodePage::Cp949, 2 },
+        Case { "\x81", 0, CodePage::Cp949, 1 }, // lead byte cut at the end
+        Case { "\xFE\x20", 0, CodePage::Cp949, 2 }, // a lead byte always takes the next byte
+        Case { "\xFF\x41", 0, CodePage::Cp949, 1 }, // 0xFF is no lead byte
+        Case { "\x80\x41", 0, CodePage::Cp949, 1 }, // nor is 0x80
+        Case { ga_utf8, 0, CodePage::Utf8, 3 }, Case { "\xF0\x9F\x98\x80", 0, CodePage::Utf8, 4 },
+        Case { "\xC3\xA9", 0, CodePage::Utf8, 2 }, Case { "\xC0\xAF", 0, CodePage::Utf8, 1 }, // overlong "/"
+        Case { "\xED\xA0\x80", 0, CodePage::Utf8, 1 }, // surrogate
         Case { "\xF4\x90\x80\x80", 0, CodePage::Utf8, 1 }, // above U+10FFFF
-        Case { "\xEA\xB0", 0, CodePage::Utf8, 1 },      // cut
-        Case { "\x80", 0, CodePage::Utf8, 1 },
-        Case { "ab", 5, CodePage::Utf8, 1 },            // past the end
+        Case { "\xEA\xB0", 0, CodePage::Utf8, 1 }, // cut
+        Case { "\x80", 0, CodePage::Utf8, 1 }, Case { "ab", 5, CodePage::Utf8, 1 }, // past the end
     };
     for (auto const& c : cases)
         EXPECT_EQ(character_length(c.text, c.at, c.code_page), c.length) << testing::PrintToString(c.text);
@@ -129,10 +125,14 @@ TEST(CodePage, ConversionsRoundTripAndReplaceBadInput)
         std::string output;
     };
     std::array const cases {
-        Case { "a\xFF" "b", CodePage::Cp949, CodePage::Utf8, "a?b" },
+        Case { "a\xFF"
+               "b",
+            CodePage::Cp949, CodePage::Utf8, "a?b" },
         Case { "\x81\x20x", CodePage::Cp949, CodePage::Utf8, "? x" }, // a bad pair keeps its ASCII byte
-        Case { "ab\xB0", CodePage::Cp949, CodePage::Utf8, "ab?" },     // lead byte cut at the end
-        Case { "a\xC0\xAF" "b", CodePage::Utf8, CodePage::Utf8, "a??b" },
+        Case { "ab\xB0", CodePage::Cp949, CodePage::Utf8, "ab?" }, // lead byte cut at the end
+        Case { "a\xC0\xAF"
+               "b",
+            CodePage::Utf8, CodePage::Utf8, "a??b" },
         Case { "\xF0\x9F\x98\x80!", CodePage::Utf8, CodePage::Cp949, "?!" }, // no emoji in CP949
         Case { "x\xEA\xB0", CodePage::Utf8, CodePage::Cp949, "x??" },
     };
@@ -140,7 +140,10 @@ TEST(CodePage, ConversionsRoundTripAndReplaceBadInput)
         std::string const result = c.to == CodePage::Utf8 ? to_utf8(c.input, c.from) : from_utf8(c.input, c.to);
         EXPECT_EQ(result, c.output) << testing::PrintToString(c.input);
     }
-    EXPECT_EQ(from_utf16(u"a\xD800" "b", CodePage::Utf8), "a?b"); // unpaired surrogate
+    EXPECT_EQ(from_utf16(u"a\xD800"
+                         "b",
+                  CodePage::Utf8),
+        "a?b"); // unpaired surrogate
     EXPECT_EQ(to_utf16("a\xFF", CodePage::Utf8), u"a?");
 }
 

@@ -1,6 +1,5 @@
-#include "common/language.h"
-
 #include "common/codepage.h"
+#include "common/language.h"
 #include "common/local_version.h"
 #include "tests/common/scratch_directory.h"
 
@@ -20,9 +19,14 @@ TEST(Islang, NamesIdentifiers)
         std::string_view name;
     };
     std::array const cases {
-        Case { 0, "ISLANG_ALL" }, Case { 9, "ISLANG_ENGLISH" }, Case { 18, "ISLANG_KOREAN" },
-        Case { 1033, "ISLANG_ENGLISH_UNITEDSTATES" }, Case { 1042, "ISLANG_KOREAN_STANDARD" },
-        Case { 20490, "ISLANG_SPANISH_PUERTORICO" }, Case { 23, "" }, Case { 1047, "" },
+        Case { 0, "ISLANG_ALL" },
+        Case { 9, "ISLANG_ENGLISH" },
+        Case { 18, "ISLANG_KOREAN" },
+        Case { 1033, "ISLANG_ENGLISH_UNITEDSTATES" },
+        Case { 1042, "ISLANG_KOREAN_STANDARD" },
+        Case { 20490, "ISLANG_SPANISH_PUERTORICO" },
+        Case { 23, "" },
+        Case { 1047, "" },
         Case { 0xFFFFFFFF, "" },
     };
     for (auto const& c : cases)
@@ -97,8 +101,10 @@ TEST(LanguageTable, LoadsTextsWithDefaultsForTheRest)
         "sz_no_lyric=\xEA\xB0\x80\xEC\x82\xAC \xEC\x97\x86\xEC\x9D\x8C\r\n"
         "SZ_LYRIC_SYNC_CHANGED=first\\r\\nsecond\\r\\nthird\r\n"
         "sz_no_artist=single \\n stays\r\n"
-        "sz_no_title=" + long_text + "\r\n"
-        "sz_tray_noti_notice=\r\n");
+        "sz_no_title="
+            + long_text
+            + "\r\n"
+              "sz_tray_noti_notice=\r\n");
     LanguageTable table;
     table.set_up_identifier(18);
     table.load(directory.path());
@@ -150,7 +156,8 @@ TEST(LocalVersion, ReadsEntriesWithDefaults)
     EXPECT_FALSE(missing.has_execute_file());
     EXPECT_EQ(missing.language_identifier, 0);
 
-    write_bytes(file, "[Version]\r\nLast=1.0.0.5\r\n[EXCUTE]\r\nRun=" + std::string(80, 'v') + "\r\n[LANG]\r\nLang=1042\r\n");
+    write_bytes(
+        file, "[Version]\r\nLast=1.0.0.5\r\n[EXCUTE]\r\nRun=" + std::string(80, 'v') + "\r\n[LANG]\r\nLang=1042\r\n");
     LocalVersion const present = read_local_version(file);
     EXPECT_EQ(present.version, "1.0.0.5");
     EXPECT_EQ(present.execute_file, std::string(49, 'v'));

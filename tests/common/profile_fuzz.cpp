@@ -1,9 +1,8 @@
 // Fuzz target for the profile parser and writer: any bytes parse without fault, a write
 // followed by a re-parse reads back what was written, and every other key keeps its value.
 
-#include "common/profile.h"
-
 #include "common/codepage.h"
+#include "common/profile.h"
 #include "tests/fuzz/require.h"
 
 #include <cstdint>

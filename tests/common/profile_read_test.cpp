@@ -1,8 +1,7 @@
 // Reading profile files: matching rules, defaults, buffer cuts, integers and bad input.
 
-#include "common/profile.h"
-
 #include "common/codepage.h"
+#include "common/profile.h"
 #include "tests/common/scratch_directory.h"
 
 #include <array>
@@ -60,15 +59,15 @@ TEST_F(ProfileRead, StringsMatchWithoutCaseAndFirstMatchWins)
         std::string_view expected;
     };
     std::array const cases {
-        Case { "MAIN", "volume", "120" },           // the first of two "volume" keys
+        Case { "MAIN", "volume", "120" }, // the first of two "volume" keys
         Case { "main", "VOLUME", "120" },
-        Case { "Main", "shuffle", "1" },            // spaces around key and value trimmed
-        Case { "MAIN", "evpopno", "quoted text" },  // one pair of quotes stripped
+        Case { "Main", "shuffle", "1" }, // spaces around key and value trimmed
+        Case { "MAIN", "evpopno", "quoted text" }, // one pair of quotes stripped
         Case { "MAIN", "empty", "" },
-        Case { "MAIN", "alwaystop", "(default)" },  // only in the second, duplicate [Main]
-        Case { "MAIN", "skin", "(default)" },       // commented out
+        Case { "MAIN", "alwaystop", "(default)" }, // only in the second, duplicate [Main]
+        Case { "MAIN", "skin", "(default)" }, // commented out
         Case { "MAIN", "no equals sign here", "(default)" },
-        Case { "unterminated", "key", "value" },    // header without "]", last line without break
+        Case { "unterminated", "key", "value" }, // header without "]", last line without break
         Case { "missing", "volume", "(default)" },
     };
     for (auto const& c : cases)
@@ -88,7 +87,7 @@ TEST_F(ProfileRead, IntegersParseLeadingDigitsWithSign)
     std::array const cases {
         Case { "MAIN", "volume", 0, 120 },
         Case { "MAIN", "buff", 0, -20 },
-        Case { "MAIN", "empty", 5, 5 },     // an empty value reads as the default
+        Case { "MAIN", "empty", 5, 5 }, // an empty value reads as the default
         Case { "MAIN", "absent", 7, 7 },
         Case { "DESK_LYRICS_INFO", "ydis", 0, 12 },
         Case { "DESK_LYRICS_INFO", "ypos", 0, 7 },
@@ -112,7 +111,8 @@ TEST(ProfileBuffer, StringsAreCutLikeACallerBufferWouldHoldThem)
     ScratchDirectory directory;
     std::string const value_259(259, 'v');
     std::string const value_300(300, 'w');
-    write_bytes(directory / "a.ini", "[S]\nexact=" + value_259 + "\nlong=" + value_300 + "\nkorean=\xEA\xB0\x80\xEA\xB0\x80\n");
+    write_bytes(
+        directory / "a.ini", "[S]\nexact=" + value_259 + "\nlong=" + value_300 + "\nkorean=\xEA\xB0\x80\xEA\xB0\x80\n");
     auto const file = ProfileFile::load(directory / "a.ini");
 
     EXPECT_EQ(file.read_string("S", "exact"), value_259); // 259 bytes and the NUL fit 260
@@ -121,8 +121,8 @@ TEST(ProfileBuffer, StringsAreCutLikeACallerBufferWouldHoldThem)
     EXPECT_EQ(file.read_string("S", "long", "", 1), "");
     EXPECT_EQ(file.read_string("S", "long", "", 0), "");
     EXPECT_EQ(file.read_string("S", "absent", "fallback text", 5), "fall"); // defaults are cut too
-    EXPECT_EQ(file.read_string("S", "korean", "", 6), "\xEA\xB0\x80");   // never half a character
-    EXPECT_EQ(file.find("S", "long"), value_300);                         // find is not cut
+    EXPECT_EQ(file.read_string("S", "korean", "", 6), "\xEA\xB0\x80"); // never half a character
+    EXPECT_EQ(file.find("S", "long"), value_300); // find is not cut
 
     char buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), 'x');

@@ -2,7 +2,6 @@
 // sections, refused names, many keys, and the temporary file renamed over the original.
 
 #include "common/profile.h"
-
 #include "tests/common/scratch_directory.h"
 
 #include <array>
@@ -27,13 +26,15 @@ TEST(ProfileWrite, EditsKeepEveryOtherLineByteForByte)
         std::string_view after;
     };
     std::array const cases {
-        Case { "replace in place, spacing and CRLF kept", "; top\r\n[Main]\r\nVolume = 3\r\nx=1\r\n", "MAIN", "volume", "254",
-            "; top\r\n[Main]\r\nVolume = 254\r\nx=1\r\n" },
+        Case { "replace in place, spacing and CRLF kept", "; top\r\n[Main]\r\nVolume = 3\r\nx=1\r\n", "MAIN", "volume",
+            "254", "; top\r\n[Main]\r\nVolume = 254\r\nx=1\r\n" },
         Case { "only the first of duplicate keys", "[M]\nk=1\nk=2\n", "m", "K", "9", "[M]\nk=9\nk=2\n" },
         Case { "new key after the last key, before blank lines", "[A]\na=1\n\n\n[B]\nb=2\n", "a", "c", "3",
             "[A]\na=1\nc=3\n\n\n[B]\nb=2\n" },
-        Case { "new key in the first of duplicate sections", "[A]\na=1\n[a]\nb=2\n", "A", "z", "0", "[A]\na=1\nz=0\n[a]\nb=2\n" },
-        Case { "new section at the end, file without final break", "[A]\na=1", "New", "k", "v", "[A]\na=1\n[New]\nk=v\n" },
+        Case { "new key in the first of duplicate sections", "[A]\na=1\n[a]\nb=2\n", "A", "z", "0",
+            "[A]\na=1\nz=0\n[a]\nb=2\n" },
+        Case {
+            "new section at the end, file without final break", "[A]\na=1", "New", "k", "v", "[A]\na=1\n[New]\nk=v\n" },
         Case { "new section in a CRLF file", "[A]\r\na=1\r\n", "B", "k", "v", "[A]\r\na=1\r\n[B]\r\nk=v\r\n" },
         Case { "section header last without break", "x\n[A]", "A", "k", "v", "x\n[A]\nk=v\n" },
         Case { "empty file", "", "MAIN", "volume", "5", "[MAIN]\nvolume=5\n" },
@@ -65,8 +66,14 @@ TEST(ProfileWrite, RefusesNamesThatWouldBreakTheFile)
         std::string_view key;
     };
     std::array const cases {
-        Case { "A", "k=v" }, Case { "A", "k\nx" }, Case { "A", "" }, Case { "A", "  " }, Case { "A", "[B]" },
-        Case { "A", ";c" }, Case { "A]", "k" }, Case { "A\r\nB", "k" },
+        Case { "A", "k=v" },
+        Case { "A", "k\nx" },
+        Case { "A", "" },
+        Case { "A", "  " },
+        Case { "A", "[B]" },
+        Case { "A", ";c" },
+        Case { "A]", "k" },
+        Case { "A\r\nB", "k" },
     };
     ScratchDirectory directory;
     auto const path = directory / "a.ini";
@@ -161,7 +168,9 @@ TEST(ProfileWrite, FailuresLeaveFilesUntouched)
     EXPECT_FALSE(write_profile_string("A", "k", "v", directory / "no folder" / "a.ini"));
 
     auto const binary = directory / "binary.ini";
-    std::string const bytes("\x7F" "ELF\0\0\x01", 7);
+    std::string const bytes("\x7F"
+                            "ELF\0\0\x01",
+        7);
     write_bytes(binary, bytes);
     EXPECT_FALSE(write_profile_string("A", "k", "v", binary));
     EXPECT_EQ(read_bytes(binary), bytes);

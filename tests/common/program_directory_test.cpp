@@ -1,5 +1,4 @@
 #include "common/program_directory.h"
-
 #include "tests/common/scratch_directory.h"
 
 #include <cstdlib>
@@ -14,7 +13,8 @@ using test::ScratchDirectory;
 // Sets an environment variable for one scope and restores it.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(char const* name, std::optional<std::string> value) : m_name(name)
+    ScopedEnvironment(char const* name, std::optional<std::string> value)
+        : m_name(name)
     {
         if (char const* old = std::getenv(name))
             m_old = old;

@@ -1,6 +1,5 @@
-#include "common/registry.h"
-
 #include "common/codepage.h"
+#include "common/registry.h"
 #include "tests/common/scratch_directory.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
 #include "common/trace.h"
-
 #include "tests/common/scratch_directory.h"
 
 #include <cstdlib>

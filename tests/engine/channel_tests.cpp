@@ -2,11 +2,9 @@
 #include "engine/file_decoders.h"
 #include "tests/engine/test_material.h"
 
-#include <gtest/gtest.h>
-
-#include <sndfile.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
+#include <sndfile.h>
 #include <thread>
 
 namespace velmora::engine {
@@ -123,7 +121,8 @@ TEST(Channel, EffectsOnTheSamples)
     });
     EXPECT_EQ(flat, decoded("band4-sine.wav"));
 
-    auto quiet_left = capture("band4-sine.wav", "pan.wav", [](Channel& channel) { channel.set_gain(stereo_gain(128, 255, 100)); });
+    auto quiet_left
+        = capture("band4-sine.wav", "pan.wav", [](Channel& channel) { channel.set_gain(stereo_gain(128, 255, 100)); });
     auto original = decoded("band4-sine.wav");
     EXPECT_NEAR(test::rms(quiet_left, 20000, 2) / test::rms(original, 20000, 2), 0.0, 0.001);
     EXPECT_NEAR(test::rms(quiet_left, 20001, 2) / test::rms(original, 20001, 2), 128.0 / 255.0, 0.01);

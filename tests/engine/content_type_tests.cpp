@@ -47,7 +47,8 @@ TEST(ContentType, RefusesWhatIsNoAudio)
     // One frame header with nothing after it is no MPEG stream.
     test::write_file(directory / "lonely.mp3", std::string("\xFF\xFB\x90\x00", 4) + std::string(100, 'x'));
     // A tag and nothing else.
-    test::write_file(directory / "tag-only.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, '\0'));
+    test::write_file(
+        directory / "tag-only.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, '\0'));
 
     EXPECT_EQ(sniff_file(directory / "garbage.mp3")->container, Container::Unknown);
     EXPECT_EQ(sniff_file(directory / "lonely.mp3")->container, Container::Unknown);
@@ -77,14 +78,14 @@ TEST(ContentType, MpegFrameLengths)
         std::size_t bytes;
     };
     Case const cases[] = {
-        { std::string("\xFF\xFB\x90\x00", 4), 3, 44100, 417 },  // MPEG-1 layer 3, 128 kbps
-        { std::string("\xFF\xFB\x92\x00", 4), 3, 44100, 418 },  // the same, padded
-        { std::string("\xFF\xFD\xA4\x00", 4), 2, 48000, 576 },  // MPEG-1 layer 2, 192 kbps
-        { std::string("\xFF\xFF\x40\x00", 4), 1, 44100, 136 },  // MPEG-1 layer 1, 128 kbps
-        { std::string("\xFF\xF3\x90\x00", 4), 3, 22050, 261 },  // MPEG-2 layer 3, 80 kbps
-        { std::string("\xFF\xFB\xF0\x00", 4), 0, 0, 0 },        // bad bitrate index
-        { std::string("\xFF\xFB\x9C\x00", 4), 0, 0, 0 },        // reserved sample rate
-        { std::string("\xFF\xE9\x90\x00", 4), 0, 0, 0 },        // reserved version
+        { std::string("\xFF\xFB\x90\x00", 4), 3, 44100, 417 }, // MPEG-1 layer 3, 128 kbps
+        { std::string("\xFF\xFB\x92\x00", 4), 3, 44100, 418 }, // the same, padded
+        { std::string("\xFF\xFD\xA4\x00", 4), 2, 48000, 576 }, // MPEG-1 layer 2, 192 kbps
+        { std::string("\xFF\xFF\x40\x00", 4), 1, 44100, 136 }, // MPEG-1 layer 1, 128 kbps
+        { std::string("\xFF\xF3\x90\x00", 4), 3, 22050, 261 }, // MPEG-2 layer 3, 80 kbps
+        { std::string("\xFF\xFB\xF0\x00", 4), 0, 0, 0 }, // bad bitrate index
+        { std::string("\xFF\xFB\x9C\x00", 4), 0, 0, 0 }, // reserved sample rate
+        { std::string("\xFF\xE9\x90\x00", 4), 0, 0, 0 }, // reserved version
     };
     for (auto const& c : cases) {
         auto header = parse_mpeg_header(std::span<std::byte const, 4>(bytes_of(c.header).data(), 4));

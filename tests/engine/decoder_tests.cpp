@@ -3,9 +3,8 @@
 #include "engine/file_decoders.h"
 #include "tests/engine/test_material.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace velmora::engine {
 namespace {
@@ -26,7 +25,8 @@ std::vector<float> decode_all(Decoder& decoder)
         EXPECT_TRUE(frames);
         if (!frames || *frames == 0)
             break;
-        samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(*frames * decoder.format().channels));
+        samples.insert(samples.end(), block.begin(),
+            block.begin() + static_cast<std::ptrdiff_t>(*frames * decoder.format().channels));
     }
     return samples;
 }
@@ -66,12 +66,15 @@ TEST(Decoders, MatchFfmpegInLengthAndSamples)
         auto length = *(*decoder)->length();
         auto ours = decode_all(**decoder);
         auto reference = test::ffmpeg_decode(path, format.channels);
-        auto frames = [&](std::vector<float> const& samples) { return static_cast<std::int64_t>(samples.size()) / format.channels; };
+        auto frames = [&](std::vector<float> const& samples) {
+            return static_cast<std::int64_t>(samples.size()) / format.channels;
+        };
         // The same number of samples as FFmpeg decodes; the announced length agrees to the
         // sample for our own decoders and to the container's word for the back end's.
         EXPECT_NEAR(frames(ours), frames(reference), format.sample_rate / 1000);
         EXPECT_NEAR(length, frames(ours), kind.codec == Codec::WindowsMedia ? format.sample_rate / 20 : 0);
-        auto compared = std::min({ ours.size(), reference.size(), static_cast<std::size_t>(format.sample_rate * 2 * format.channels) });
+        auto compared = std::min(
+            { ours.size(), reference.size(), static_cast<std::size_t>(format.sample_rate * 2 * format.channels) });
         ASSERT_GT(compared, 1000U);
         EXPECT_GT(test::correlation(ours.data(), reference.data(), compared), 0.999);
     }
@@ -155,10 +158,13 @@ TEST(Decoders, DamagedFilesGiveCodesOrWhatTheyHold)
 TEST(CdTracks, ShortcutFilesAndTheMissingDrive)
 {
     auto directory = test::scratch_directory();
-    std::string shortcut("RIFF\x24\x00\x00\x00" "CDDAfmt \x18\x00\x00\x00\x01\x00\x05\x00", 24);
+    std::string shortcut("RIFF\x24\x00\x00\x00"
+                         "CDDAfmt \x18\x00\x00\x00\x01\x00\x05\x00",
+        24);
     shortcut += std::string(20, '\0');
     test::write_file(directory / "Track05.cda", shortcut);
-    test::write_file(directory / "Track00.cda", shortcut.substr(0, 22) + std::string("\x00\x00", 2) + shortcut.substr(24));
+    test::write_file(
+        directory / "Track00.cda", shortcut.substr(0, 22) + std::string("\x00\x00", 2) + shortcut.substr(24));
     test::write_file(directory / "text.cda", "not a shortcut at all, just some words");
 
     EXPECT_EQ(read_cd_track_file(directory / "Track05.cda"), 5);

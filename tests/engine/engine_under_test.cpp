@@ -3,9 +3,8 @@
 #include "common/messages.h"
 #include "platform/core/message_loop.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace velmora::engine::test {
@@ -20,7 +19,8 @@ EngineUnderTest::EngineUnderTest(int buffer_ms)
     m_module = std::move(*loaded);
     m_window = platform::create_window({ .class_name = "EngineTestWindow",
         .caption = "engine test",
-        .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) -> platform::LResult {
+        .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam,
+                       platform::LParam lparam) -> platform::LResult {
             if (message == messages::EngineEndOfPlay || message == messages::EngineStreamText) {
                 Posted posted { message, wparam, lparam, {} };
                 if (message == messages::EngineStreamText && lparam != 0)

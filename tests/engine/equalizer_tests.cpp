@@ -1,9 +1,8 @@
 #include "engine/equalizer.h"
 #include "engine/gain_stage.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -14,7 +13,8 @@ std::vector<float> stereo_sine(double frequency, double seconds, double amplitud
 {
     std::vector<float> samples(static_cast<std::size_t>(seconds * rate) * 2);
     for (std::size_t i = 0; i < samples.size() / 2; ++i) {
-        auto value = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
+        auto value = static_cast<float>(
+            amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
         samples[2 * i] = value;
         samples[2 * i + 1] = value;
     }
@@ -92,7 +92,8 @@ TEST(Equalizer, BandAndPreampGains)
         gains.preamp_db = c.preamp_db;
         equalizer.set_gains(gains);
         equalizer.process(samples.data(), samples.size() / 2);
-        EXPECT_NEAR(decibels(peak(samples, 44100, samples.size()) / original), c.expected_db, 0.5) << c.band_db << " " << c.preamp_db;
+        EXPECT_NEAR(decibels(peak(samples, 44100, samples.size()) / original), c.expected_db, 0.5)
+            << c.band_db << " " << c.preamp_db;
     }
 }
 
@@ -113,7 +114,7 @@ TEST(Equalizer, GainChangesGlide)
     std::vector<double> levels;
     for (std::size_t frame = change; frame + 88 <= samples.size() / 2; frame += 88)
         levels.push_back(peak(samples, frame * 2, (frame + 88) * 2));
-    EXPECT_LT(levels[0], 0.25 * 1.8);             // no jump to +12 dB in the first 2 ms
+    EXPECT_LT(levels[0], 0.25 * 1.8); // no jump to +12 dB in the first 2 ms
     EXPECT_NEAR(decibels(levels.back() / 0.25), 12, 0.5);
     for (std::size_t i = 1; i < 30; ++i)
         EXPECT_GE(levels[i], levels[i - 1] * 0.98) << i; // rising steadily
@@ -127,8 +128,8 @@ TEST(GainStage, VolumeAndPan)
         float left;
         float right;
     };
-    Case const cases[] = { { 255, 0, 1, 1 }, { 0, 0, 0, 0 }, { 51, 0, 0.2f, 0.2f }, { 255, -100, 1, 0 }, { 255, 50, 0.5f, 1 },
-        { 300, 0, 1, 1 } };
+    Case const cases[] = { { 255, 0, 1, 1 }, { 0, 0, 0, 0 }, { 51, 0, 0.2f, 0.2f }, { 255, -100, 1, 0 },
+        { 255, 50, 0.5f, 1 }, { 300, 0, 1, 1 } };
     for (auto const& c : cases) {
         auto gain = stereo_gain(c.volume, 255, c.pan);
         EXPECT_FLOAT_EQ(gain.left, c.left);

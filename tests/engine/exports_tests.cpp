@@ -5,19 +5,17 @@
 #include "tests/engine/engine_under_test.h"
 #include "tests/engine/test_material.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <thread>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velmora::engine {
@@ -31,10 +29,10 @@ constexpr int success = -919;
 TEST(Exports, AllTwentyFourByName)
 {
     EngineUnderTest engine;
-    for (auto const* name : { "Initialize", "Release", "Play", "PlayUrl", "Pause", "Stop", "SeekToPosition", "GetCurrentPlayState",
-             "GetCurrentPlayTime", "GetTotalPlayTime", "GetPan", "GetSampleRate", "GetBitrate", "GetVolume", "SetPan", "SetVolume",
-             "SetBufferSize", "GetBufferSize", "GetPlayInfo", "SetEQualizerValue", "EnableEQualizer", "GetSpectrumData1024", "GetStereo",
-             "GetRaw" })
+    for (auto const* name : { "Initialize", "Release", "Play", "PlayUrl", "Pause", "Stop", "SeekToPosition",
+             "GetCurrentPlayState", "GetCurrentPlayTime", "GetTotalPlayTime", "GetPan", "GetSampleRate", "GetBitrate",
+             "GetVolume", "SetPan", "SetVolume", "SetBufferSize", "GetBufferSize", "GetPlayInfo", "SetEQualizerValue",
+             "EnableEQualizer", "GetSpectrumData1024", "GetStereo", "GetRaw" })
         EXPECT_NE(engine.symbol(name), nullptr) << name;
 }
 
@@ -85,7 +83,8 @@ TEST(Exports, KindsDecideTheSource)
     EXPECT_EQ(engine.call("GetStereo"), -912);
     EXPECT_EQ(engine.play((directory / "my.music" / "song").string()), -924);
     EXPECT_EQ(engine.play("no-dot-at-all"), -924);
-    EXPECT_EQ(reinterpret_cast<int (*)(char const*, int, int, unsigned)>(engine.symbol("Play"))(nullptr, 255, 0, 0), -912);
+    EXPECT_EQ(
+        reinterpret_cast<int (*)(char const*, int, int, unsigned)>(engine.symbol("Play"))(nullptr, 255, 0, 0), -912);
     EXPECT_EQ(reinterpret_cast<int (*)(char*, int, int, unsigned)>(engine.symbol("PlayUrl"))(nullptr, 255, 0, 0), -912);
 }
 
@@ -117,7 +116,8 @@ TEST(Exports, PlaysEveryKind)
         auto path = test::material(c.material);
         ASSERT_EQ(engine.play(path), success);
         EXPECT_EQ(engine.call("GetCurrentPlayState"), 2);
-        auto reference_ms = static_cast<double>(test::ffmpeg_decode(path, c.channels).size()) / c.channels / c.rate * 1000;
+        auto reference_ms
+            = static_cast<double>(test::ffmpeg_decode(path, c.channels).size()) / c.channels / c.rate * 1000;
         EXPECT_NEAR(engine.call("GetTotalPlayTime"), reference_ms, c.material == std::string("sweep.wma") ? 50 : 1);
         EXPECT_EQ(engine.call("GetSampleRate"), c.rate);
         EXPECT_EQ(engine.call("GetStereo"), c.channels);
@@ -291,7 +291,9 @@ TEST(Exports, HostileFilesGiveTheirCodes)
             file[format + 12 + i] = static_cast<char>(rate >> (8 * i));
         return file;
     };
-    std::string shortcut("RIFF\x24\x00\x00\x00" "CDDAfmt \x18\x00\x00\x00\x01\x00\x02\x00", 24);
+    std::string shortcut("RIFF\x24\x00\x00\x00"
+                         "CDDAfmt \x18\x00\x00\x00\x01\x00\x02\x00",
+        24);
     test::write_file(directory / "empty.mp3", "");
     test::write_file(directory / "garbage.mp3", garbage);
     test::write_file(directory / "garbage.wma", garbage);

@@ -1,10 +1,9 @@
 #include "engine/spectrum.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace velmora::engine {
@@ -14,7 +13,8 @@ std::array<float, spectrum_window> sine(double cycles_per_window, double amplitu
 {
     std::array<float, spectrum_window> samples {};
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * cycles_per_window * static_cast<double>(i) / spectrum_window));
+        samples[i] = static_cast<float>(
+            amplitude * std::sin(2 * std::numbers::pi * cycles_per_window * static_cast<double>(i) / spectrum_window));
     return samples;
 }
 

@@ -1,15 +1,14 @@
 #include "tests/engine/stream_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace velmora::engine::test {
 namespace {
@@ -140,18 +139,21 @@ void StreamServer::answer(int connection)
         stream_icy(connection);
         return;
     case Behaviour::WebPage:
-        send_all(connection, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>Welcome to our station!</body></html>");
+        send_all(connection,
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>Welcome to our station!</body></html>");
         return;
     case Behaviour::NotFound:
         send_all(connection, "HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\nno such stream");
         return;
     case Behaviour::ShortStream:
-        send_all(connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test FM\r\n\r\n" + m_mp3.substr(0, 32768));
+        send_all(connection,
+            "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test FM\r\n\r\n" + m_mp3.substr(0, 32768));
         return;
     case Behaviour::SilentAfterAccept:
         break;
     case Behaviour::StallAfterHeaders:
-        send_all(connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-br: 128\r\n\r\n" + m_mp3.substr(0, 32768));
+        send_all(
+            connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-br: 128\r\n\r\n" + m_mp3.substr(0, 32768));
         break;
     }
     while (!m_stopping)
@@ -163,8 +165,9 @@ void StreamServer::answer(int connection)
 void StreamServer::stream_icy(int connection)
 {
     constexpr std::size_t interval = 8192;
-    if (!send_all(connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test FM\r\nicy-br: 128\r\n"
-                              "icy-metaint: 8192\r\n\r\n"))
+    if (!send_all(connection,
+            "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test FM\r\nicy-br: 128\r\n"
+            "icy-metaint: 8192\r\n\r\n"))
         return;
     std::size_t offset = 0;
     std::size_t sent = 0;
@@ -176,7 +179,8 @@ void StreamServer::stream_icy(int connection)
             chunk += m_mp3.substr(offset, take);
             offset = (offset + take) % m_mp3.size();
         }
-        chunk += metadata_block(sent < 80 * 1024 ? "StreamTitle='Artist - Song';StreamUrl='';" : "StreamTitle='Rock; Roll';");
+        chunk += metadata_block(
+            sent < 80 * 1024 ? "StreamTitle='Artist - Song';StreamUrl='';" : "StreamTitle='Rock; Roll';");
         if (!send_all(connection, chunk))
             return;
         sent += interval;

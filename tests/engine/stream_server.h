@@ -14,12 +14,12 @@ namespace velmora::engine::test {
 class StreamServer {
 public:
     enum class Behaviour {
-        IcyStream,         // "icy-name: Test FM", "icy-br: 128", titles every 8 KiB of MP3
-        WebPage,           // 200 with text/html
-        NotFound,          // 404
+        IcyStream, // "icy-name: Test FM", "icy-br: 128", titles every 8 KiB of MP3
+        WebPage, // 200 with text/html
+        NotFound, // 404
         SilentAfterAccept, // reads the request, never answers
         StallAfterHeaders, // answers, sends 32 KiB of audio (2 s), then nothing
-        ShortStream,       // answers, sends 32 KiB of audio (2 s) and "icy-name: Test FM", closes
+        ShortStream, // answers, sends 32 KiB of audio (2 s) and "icy-name: Test FM", closes
     };
 
     // mp3 is looped as the stream's audio.

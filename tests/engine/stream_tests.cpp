@@ -6,9 +6,8 @@
 #include "tests/engine/stream_server.h"
 #include "tests/engine/test_material.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace velmora::engine {
 namespace {

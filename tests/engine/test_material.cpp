@@ -1,13 +1,13 @@
 #include "tests/engine/test_material.h"
+
 #include "tests/support/command_output.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -130,7 +130,8 @@ std::filesystem::path scratch_directory()
 
 std::vector<float> ffmpeg_decode(std::filesystem::path const& path, int channels)
 {
-    auto bytes = run("ffmpeg -nostdin -v error -i \"" + path.string() + "\" -f f32le -ac " + std::to_string(channels) + " -");
+    auto bytes
+        = run("ffmpeg -nostdin -v error -i \"" + path.string() + "\" -f f32le -ac " + std::to_string(channels) + " -");
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
@@ -138,8 +139,9 @@ std::vector<float> ffmpeg_decode(std::filesystem::path const& path, int channels
 
 double ffprobe_duration_seconds(std::filesystem::path const& path)
 {
-    return std::atof(
-        run("ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 \"" + path.string() + "\"").c_str());
+    return std::atof(run("ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 \""
+        + path.string() + "\"")
+                         .c_str());
 }
 
 double correlation(float const* a, float const* b, std::size_t count)

@@ -4,9 +4,8 @@
 #include "tests/engine/test_material.h"
 #include "tests/support/command_output.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -19,7 +18,8 @@ using Outcome = velmora::test::CommandOutcome;
 // Runs velmora-tool with "NAME=value" variables (or none) before it.
 Outcome run_tool_with_environment(std::string const& environment, std::string const& arguments)
 {
-    return velmora::test::run_command(environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool " + arguments + " 2>&1");
+    return velmora::test::run_command(
+        environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool " + arguments + " 2>&1");
 }
 
 Outcome run_tool(std::string const& arguments)
@@ -33,7 +33,8 @@ TEST(Tool, DecodeWritesTheFirstThirtySeconds)
     auto decoded = run_tool("decode " + test::material("long.ogg").string() + " " + (directory / "out.wav").string());
     EXPECT_EQ(decoded.exit_code, 0) << decoded.output;
     EXPECT_EQ(std::filesystem::file_size(directory / "out.wav"), 44U + 5'320'000U);
-    auto refused = run_tool("decode " + test::material("twenty.mp3").string() + " " + (directory / "short.wav").string());
+    auto refused
+        = run_tool("decode " + test::material("twenty.mp3").string() + " " + (directory / "short.wav").string());
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(run_tool("decode only-one-argument").exit_code, 2);
 }
@@ -58,7 +59,8 @@ TEST(Tool, PlayPrintsStreamTextsAndTheEnd)
     EXPECT_EQ(run_tool("play --equalizer 1,2,3 song.mp3").exit_code, 2);
 
     // A station that sends two seconds and closes: its name, then the end.
-    test::StreamServer station(test::StreamServer::Behaviour::ShortStream, test::read_file(test::material("sweep.mp3")));
+    test::StreamServer station(
+        test::StreamServer::Behaviour::ShortStream, test::read_file(test::material("sweep.mp3")));
     auto streamed = run_tool("play " + station.url());
     EXPECT_EQ(streamed.exit_code, 0) << streamed.output;
     // Progress lines come first while the buffer fills (on a busy machine).

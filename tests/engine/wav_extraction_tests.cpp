@@ -1,9 +1,8 @@
 #include "engine/wav_extraction.h"
 #include "tests/engine/test_material.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace velmora::engine {
 namespace {

@@ -43,12 +43,26 @@ void add_seeds(const std::filesystem::path& path, std::vector<Bytes>& seeds)
 }
 
 constexpr std::uint32_t interesting_values[] = {
-    0, 1, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
+    0,
+    1,
+    0x7F,
+    0x80,
+    0xFF,
+    0x100,
+    0x7FFF,
+    0x8000,
+    0xFFFF,
+    0x10000,
+    0x7FFFFFFF,
+    0x80000000,
+    0xFFFFFFFF,
 };
 
 class Mutator {
 public:
-    explicit Mutator(std::uint64_t seed) : m_random(seed) { }
+    explicit Mutator(std::uint64_t seed)
+        : m_random(seed)
+    { }
 
     Bytes mutate(Bytes input, std::vector<Bytes> const& seeds)
     {
@@ -103,7 +117,8 @@ private:
                 std::size_t count = 1 + below(std::min<std::size_t>(64, input.size() - at));
                 Bytes run(input.begin() + static_cast<std::ptrdiff_t>(at),
                     input.begin() + static_cast<std::ptrdiff_t>(at + count));
-                input.insert(input.begin() + static_cast<std::ptrdiff_t>(below(input.size() + 1)), run.begin(), run.end());
+                input.insert(
+                    input.begin() + static_cast<std::ptrdiff_t>(below(input.size() + 1)), run.begin(), run.end());
             }
             break;
         case 6: // splice with another seed

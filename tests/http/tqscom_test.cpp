@@ -9,13 +9,12 @@
 #include "platform/core/window.h"
 #include "tests/http/raw_server.h"
 
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -101,16 +100,15 @@ protected:
 
     static std::string url(std::string const& path) { return "http://127.0.0.1:" + std::to_string(s_port) + path; }
 
-    template<typename Function>
-    static Function* exported(char const* name)
+    template<typename Function> static Function* exported(char const* name)
     {
         return s_module->function<Function>(name);
     }
 
     // Sends `count` requests with send(window, index) and runs the loop until each has been
     // delivered (or a generous safety timer gives up). Each reply is released in its handler.
-    static std::vector<Delivery> deliveries(std::size_t count, std::function<int(platform::WindowHandle, std::size_t)> send,
-        bool extended = false)
+    static std::vector<Delivery> deliveries(
+        std::size_t count, std::function<int(platform::WindowHandle, std::size_t)> send, bool extended = false)
     {
         std::vector<Delivery> delivered;
         bool gave_up = false;
@@ -129,7 +127,8 @@ protected:
                 if (extended) {
                     auto const& reply = *reinterpret_cast<TqsExtendedReply const*>(lparam);
                     delivery.body = copy(body_text(reply.body));
-                    delivery.tags = { copy(reply.tag1), copy(reply.tag2), copy(reply.tag3), copy(reply.tag4), copy(reply.tag5) };
+                    delivery.tags
+                        = { copy(reply.tag1), copy(reply.tag2), copy(reply.tag3), copy(reply.tag4), copy(reply.tag5) };
                     delivery.numbers = { reply.number1, reply.number2 };
                     handle = reply.handle;
                 } else {
@@ -195,11 +194,8 @@ TEST_F(TqsCom, BodyCapacityFollowsTheGrowthRule)
         bool readable;
     };
     static constexpr Case cases[] = {
-        { 0, 10, true },
-        { 9, 10, true },
-        { 10, 20, true },
-        { 655'359, 655'360, true },
-        { 655'360, 1'310'720, false },   // reads as absent
+        { 0, 10, true }, { 9, 10, true }, { 10, 20, true }, { 655'359, 655'360, true },
+        { 655'360, 1'310'720, false }, // reads as absent
         { 10'000'000, 1'310'720, false }, // reading stops at the size that reads as absent
     };
     for (auto const& c : cases) {
@@ -242,7 +238,7 @@ TEST_F(TqsCom, FailuresStillDeliver)
     // Nothing listens on a port that was just closed.
     std::string closed;
     {
-        test::RawServer server([](int) { });
+        test::RawServer server([](int) {});
         closed = server.url("/nobody");
     }
     Delivery const unreachable = get(closed);
@@ -282,7 +278,8 @@ TEST_F(TqsCom, ManyRequestsInFlight)
     for (int n = 0; n < 8; ++n)
         urls.push_back(url("/bytes?n=" + std::to_string(100 + n)));
     auto const delivered = deliveries(urls.size(), [&](platform::WindowHandle window, std::size_t n) {
-        return async(urls[n].c_str(), window, reply_message, urls[n].c_str(), static_cast<std::int32_t>(n), nullptr, nullptr);
+        return async(
+            urls[n].c_str(), window, reply_message, urls[n].c_str(), static_cast<std::int32_t>(n), nullptr, nullptr);
     });
     ASSERT_EQ(delivered.size(), urls.size());
     std::vector<bool> seen(urls.size());
@@ -301,13 +298,17 @@ TEST_F(TqsCom, StepOneDeliversTheExtendedRecord)
     auto* step_one = exported<SyncSendRequestStepOneFunction>("SyncSendRequestStepOne");
     TqsRequestDescription const description { "/music/a.mp3", "Artist", "Title", nullptr, 239, 240, "ABCDEF" };
     std::string const address = url("/bytes?n=7");
-    auto const delivered = deliveries(1, [&](platform::WindowHandle window, std::size_t) {
-        return step_one(address.c_str(), window, reply_message, &description);
-    }, true);
+    auto const delivered = deliveries(
+        1,
+        [&](platform::WindowHandle window, std::size_t) {
+            return step_one(address.c_str(), window, reply_message, &description);
+        },
+        true);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].capacity, 10u);
     EXPECT_EQ(delivered[0].body, "xxxxxxx");
-    EXPECT_EQ(delivered[0].tags, (std::vector<std::optional<std::string>> { "/music/a.mp3", "Artist", "Title", std::nullopt, "ABCDEF" }));
+    EXPECT_EQ(delivered[0].tags,
+        (std::vector<std::optional<std::string>> { "/music/a.mp3", "Artist", "Title", std::nullopt, "ABCDEF" }));
     EXPECT_EQ(delivered[0].numbers, (std::vector<std::int32_t> { 239, 240 }));
 }
 

@@ -6,11 +6,10 @@
 #include "player/service/song_signature.h"
 #include "tests/lyricsd/lyricsd_process.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace velmora::service {
@@ -35,8 +34,8 @@ protected:
         // Line-timed only: found by the fallback.
         write(music / "Delta - Fourth.lrc", "[00:01.00]By fallback\n[00:02.00]second line\n");
 
-        std::string const import = std::string(VELMORA_DIST_DIR "/lyricsd import --db '") + (s_folder / "catalogue.db").string()
-            + "' '" + music.string() + "' > /dev/null";
+        std::string const import = std::string(VELMORA_DIST_DIR "/lyricsd import --db '")
+            + (s_folder / "catalogue.db").string() + "' '" + music.string() + "' > /dev/null";
         ASSERT_EQ(std::system(import.c_str()), 0);
         make_audio(s_folder / "unknown.wav", 220, 6, "", ""); // a song the catalogue has not signed
     }
@@ -51,8 +50,8 @@ protected:
     static void make_audio(std::filesystem::path const& path, int frequency, int seconds, std::string const& artist,
         std::string const& title)
     {
-        std::string command = "ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=frequency=" + std::to_string(frequency)
-            + ":duration=" + std::to_string(seconds);
+        std::string command = "ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=frequency="
+            + std::to_string(frequency) + ":duration=" + std::to_string(seconds);
         if (!artist.empty())
             command += " -metadata artist='" + artist + "' -metadata title='" + title + "' -id3v2_version 3";
         ASSERT_EQ(std::system((command + " '" + path.string() + "'").c_str()), 0);
@@ -87,7 +86,8 @@ protected:
         return sent;
     }
 
-    static inline std::filesystem::path s_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("end-to-end-" + std::to_string(::getpid()));
+    static inline std::filesystem::path s_folder
+        = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("end-to-end-" + std::to_string(::getpid()));
 };
 
 TEST_F(EndToEnd, FindsLyricsByEveryPath)

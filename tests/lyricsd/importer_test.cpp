@@ -1,13 +1,11 @@
-#include "tools/lyricsd/importer.h"
-
 #include "player/service/song_signature.h"
 #include "signature/signature.h"
-
-#include <gtest/gtest.h>
+#include "tools/lyricsd/importer.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace velmora::lyricsd {
@@ -27,7 +25,8 @@ protected:
         std::ofstream(m_folder / name, std::ios::binary) << text;
     }
 
-    std::filesystem::path m_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("lyricsd-import-" + std::to_string(::getpid()));
+    std::filesystem::path m_folder
+        = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("lyricsd-import-" + std::to_string(::getpid()));
 };
 
 TEST_F(Importer, AudioFilesWithLyricsAndPlainLyricFiles)

@@ -15,8 +15,9 @@ TEST(LyricFiles, WordTimedText)
     EXPECT_EQ(file->artist, "Beta");
     EXPECT_EQ(file->title, "Second ");
     EXPECT_EQ(file->length_seconds, 6); // 5.25 s rounded up
-    EXPECT_EQ(file->text, "?TQS_SYNC 1.0.0.0\r\nTitle=Second \r\nSinger=Beta\r\n"
-                          "[00:01:000][00:01:500]Hel[00:01:500][00:02:000]lo\r\n[00:03:000][00:05:250]end\r\n");
+    EXPECT_EQ(file->text,
+        "?TQS_SYNC 1.0.0.0\r\nTitle=Second \r\nSinger=Beta\r\n"
+        "[00:01:000][00:01:500]Hel[00:01:500][00:02:000]lo\r\n[00:03:000][00:05:250]end\r\n");
     EXPECT_FALSE(parse_lyric_text("TQS_SYNC 1.0.0.0\r\nTitle=x\r\nno timed line\r\n"));
 }
 
@@ -74,7 +75,8 @@ TEST(LyricFiles, LrcIsConverted)
     EXPECT_GE(enhanced->length_seconds, 2);
 
     // A "[length:]" no song has is left aside; the lyric's own times give the length.
-    for (char const* length : { "[length: 50000000:00]", "[length: 99999999999999999999:00]", "[length: 00:9999999999]" }) {
+    for (char const* length :
+        { "[length: 50000000:00]", "[length: 99999999999999999999:00]", "[length: 00:9999999999]" }) {
         auto const odd = parse_lyric_text(std::string(length) + "\n[00:01.00]x\n");
         ASSERT_TRUE(odd) << length;
         EXPECT_EQ(odd->length_seconds, 1) << length;

@@ -28,8 +28,10 @@ public:
         posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
         std::string const program_text = program.string();
         std::string const database_text = database.string();
-        char const* arguments[] = { program_text.c_str(), "serve", "--db", database_text.c_str(), "--port", "0", nullptr };
-        if (posix_spawn(&m_pid, program_text.c_str(), &actions, nullptr, const_cast<char* const*>(arguments), environ) != 0)
+        char const* arguments[]
+            = { program_text.c_str(), "serve", "--db", database_text.c_str(), "--port", "0", nullptr };
+        if (posix_spawn(&m_pid, program_text.c_str(), &actions, nullptr, const_cast<char* const*>(arguments), environ)
+            != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe_ends[1]);

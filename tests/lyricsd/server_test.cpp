@@ -7,11 +7,10 @@
 #include "player/service/scramble.h"
 #include "tools/lyricsd/server.h"
 
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,12 +40,12 @@ protected:
             bool signed_song;
         };
         Entry const entries[] = {
-            { "Alpha Band", "First Song", 239, Form::WordTimed, true },  // id 1
-            { "Alpha Band", "Twin", 100, Form::WordTimed, false },        // id 2
-            { "Alpha Band", "Twin", 200, Form::WordTimed, false },        // id 3
-            { "Delta", "Fourth", 65, Form::LineTimed, false },            // id 4
-            { "Delta", "Pair", 30, Form::LineTimed, false },              // id 5
-            { "Delta", "Pair", 90, Form::LineTimed, false },              // id 6
+            { "Alpha Band", "First Song", 239, Form::WordTimed, true }, // id 1
+            { "Alpha Band", "Twin", 100, Form::WordTimed, false }, // id 2
+            { "Alpha Band", "Twin", 200, Form::WordTimed, false }, // id 3
+            { "Delta", "Fourth", 65, Form::LineTimed, false }, // id 4
+            { "Delta", "Pair", 30, Form::LineTimed, false }, // id 5
+            { "Delta", "Pair", 90, Form::LineTimed, false }, // id 6
             { "'; DROP TABLE songs; --", "Robert", 10, Form::LineTimed, false }, // id 7
         };
         int n = 0;
@@ -56,8 +55,8 @@ protected:
                 entry.form == Form::WordTimed ? word_timed : line_timed, "source-" + std::to_string(++n) });
             ASSERT_TRUE(added) << added.error();
         }
-        s_server = new Server(std::move(*catalogue),
-            { "127.0.0.1", 0, s_folder / "static", "event-7", "http://portal/notice.html" });
+        s_server = new Server(
+            std::move(*catalogue), { "127.0.0.1", 0, s_folder / "static", "event-7", "http://portal/notice.html" });
         auto const port = s_server->bind();
         ASSERT_TRUE(port) << port.error();
         s_port = *port;
@@ -92,7 +91,8 @@ protected:
         return std::string(endpoint) + "?" + query;
     }
 
-    static inline std::filesystem::path s_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("lyricsd-server-" + std::to_string(::getpid()));
+    static inline std::filesystem::path s_folder
+        = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("lyricsd-server-" + std::to_string(::getpid()));
     static inline Server* s_server = nullptr;
     static inline std::thread* s_thread = nullptr;
     static inline int s_port = 0;
@@ -111,7 +111,8 @@ TEST_F(LyricsdServer, WordTimedSearchAndLyricsById)
 {
     // Names arrive without their spaces and fully escaped, as the player sends them.
     std::string const single = get(path(paths::word_timed_search,
-        "name=" + service::percent_escape_utf8("AlphaBand") + "&title=" + service::percent_escape_utf8("FirstSong") + "&stime=0359"));
+        "name=" + service::percent_escape_utf8("AlphaBand") + "&title=" + service::percent_escape_utf8("FirstSong")
+            + "&stime=0359"));
     EXPECT_EQ(service::reply_count(single), 1);
     EXPECT_EQ(service::single_reply_length(single), 239);
     EXPECT_EQ(service::descramble(service::ScrambleKind::WordTimed, service::single_reply_lyric(single)), word_timed);
@@ -123,9 +124,11 @@ TEST_F(LyricsdServer, WordTimedSearchAndLyricsById)
     EXPECT_EQ(service::choose_by_length(records, 199, service::LengthRule::WithinTwoSeconds), 1u);
 
     EXPECT_EQ(get(path(paths::word_timed_search, "name=Nobody&title=Nothing")), "0@#");
-    EXPECT_EQ(service::descramble(service::ScrambleKind::WordTimed, get(path(paths::word_timed_by_id, "int_idx_title=3"))),
+    EXPECT_EQ(
+        service::descramble(service::ScrambleKind::WordTimed, get(path(paths::word_timed_by_id, "int_idx_title=3"))),
         word_timed);
-    EXPECT_EQ(get(path(paths::window_lyrics_word_timed, "int_idx_title=1")), get(path(paths::word_timed_by_id, "int_idx_title=1")));
+    EXPECT_EQ(get(path(paths::window_lyrics_word_timed, "int_idx_title=1")),
+        get(path(paths::word_timed_by_id, "int_idx_title=1")));
     // A line-timed song is not served as word-timed.
     EXPECT_EQ(get(path(paths::word_timed_by_id, "int_idx_title=4")), "");
 }
@@ -136,29 +139,32 @@ TEST_F(LyricsdServer, LineTimedSearchAndLyricsById)
     EXPECT_EQ(service::reply_count(single), 1);
     EXPECT_EQ(service::descramble(service::ScrambleKind::LineTimed, service::single_reply_lyric(single)), line_timed);
 
-    auto const records = service::parse_list(get(path(paths::line_timed_search, "name=Delta&title=Pair")),
-        service::ListShape::LineTimedSongs);
+    auto const records = service::parse_list(
+        get(path(paths::line_timed_search, "name=Delta&title=Pair")), service::ListShape::LineTimedSongs);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].length, "0030");
     EXPECT_EQ(records[1].length, "0130");
-    EXPECT_EQ(service::descramble(service::ScrambleKind::LineTimed, get(path(paths::line_timed_by_id, "int_idx_title=6"))),
+    EXPECT_EQ(
+        service::descramble(service::ScrambleKind::LineTimed, get(path(paths::line_timed_by_id, "int_idx_title=6"))),
         line_timed);
     // The older interface scrambles with its own marker.
-    EXPECT_EQ(service::descramble(service::ScrambleKind::Legacy, get(path(paths::legacy_lyrics, "name=Delta&title=Fourth"))),
+    EXPECT_EQ(
+        service::descramble(service::ScrambleKind::Legacy, get(path(paths::legacy_lyrics, "name=Delta&title=Fourth"))),
         line_timed);
 }
 
 TEST_F(LyricsdServer, SearchWindowLists)
 {
-    auto const artists = service::parse_list(get(path(paths::window_artists_word_timed, "str_Singer=alpha")),
-        service::ListShape::Artists);
+    auto const artists = service::parse_list(
+        get(path(paths::window_artists_word_timed, "str_Singer=alpha")), service::ListShape::Artists);
     ASSERT_EQ(artists.size(), 1u);
     EXPECT_EQ(artists[0].artist, "Alpha Band");
     EXPECT_EQ(get(path(paths::window_artists_line_timed, "str_Singer=alpha")), "0@#");
 
     std::string const id = std::to_string(artists[0].song_id);
-    auto const titles = service::parse_list(get(path(paths::window_titles_word_timed, "str_idx_singer=" + id + "&str_title=*****")),
-        service::ListShape::WordTimedTitles);
+    auto const titles
+        = service::parse_list(get(path(paths::window_titles_word_timed, "str_idx_singer=" + id + "&str_title=*****")),
+            service::ListShape::WordTimedTitles);
     ASSERT_EQ(titles.size(), 3u);
     EXPECT_EQ(titles[0].title, "First Song");
     EXPECT_EQ(titles[0].artist, "Alpha Band");
@@ -183,8 +189,8 @@ TEST_F(LyricsdServer, MalformedQueriesGetEmptyReplies)
          })
         EXPECT_EQ(get(query), "") << query;
     // Texts that look like SQL are only data.
-    std::string const robert = get(path(paths::line_timed_search,
-        "name=" + service::percent_escape_utf8("';DROPTABLEsongs;--") + "&title=Robert"));
+    std::string const robert = get(path(
+        paths::line_timed_search, "name=" + service::percent_escape_utf8("';DROPTABLEsongs;--") + "&title=Robert"));
     EXPECT_EQ(service::reply_count(robert), 1);
     EXPECT_EQ(service::reply_count(get(path(paths::line_timed_search, "name=Delta&title=Fourth"))), 1);
 }

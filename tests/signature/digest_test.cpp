@@ -6,12 +6,11 @@
 #include "signature/signature.h"
 #include "tests/support/command_output.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -81,7 +80,8 @@ std::string run_peer(std::string const& command)
 
 TEST(Digest, MatchesCoreutilsOnRandomFiles)
 {
-    auto const folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("signature-random-" + std::to_string(::getpid()));
+    auto const folder
+        = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("signature-random-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::mt19937 random(1321);
     // Sizes around the padding edges (55/56/63/64 bytes) and larger files of several blocks.
@@ -90,8 +90,8 @@ TEST(Digest, MatchesCoreutilsOnRandomFiles)
         for (auto& byte : data)
             byte = static_cast<std::uint8_t>(random());
         auto const path = folder / ("random-" + std::to_string(size));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(data.data()),
-            static_cast<std::streamsize>(data.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<char const*>(data.data()), static_cast<std::streamsize>(data.size()));
 
         // Fed in uneven pieces, the digests must equal those of one whole update.
         Md5 md5;

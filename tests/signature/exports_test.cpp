@@ -2,11 +2,10 @@
 
 #include "signature/tonesig.h"
 
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,8 +110,8 @@ TEST_F(TonesigExports, OnlyRegularFilesAreSigned)
     auto const refused = [&] {
         ::alarm(20);
         Output output;
-        bool const ok = s_sig2(fifo.c_str(), AlgorithmMd5, output.bytes, 64) == 0 && s_sig(fifo.c_str(), output.bytes, 64) == 0
-            && s_sig2("/dev/zero", AlgorithmSha1, output.bytes, 64) == 0;
+        bool const ok = s_sig2(fifo.c_str(), AlgorithmMd5, output.bytes, 64) == 0
+            && s_sig(fifo.c_str(), output.bytes, 64) == 0 && s_sig2("/dev/zero", AlgorithmSha1, output.bytes, 64) == 0;
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");

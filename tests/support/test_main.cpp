@@ -8,7 +8,7 @@
 #include <string_view>
 
 #ifndef VELMORA_TEST_ENVIRONMENT
-#    define VELMORA_TEST_ENVIRONMENT ""
+#define VELMORA_TEST_ENVIRONMENT ""
 #endif
 
 namespace {

@@ -16,7 +16,7 @@ struct CommandCase {
     bool for_us;
     char const* url;
     char const* updater_version_file; // the updater's reading
-    char const* check_version_file;   // the update check's reading
+    char const* check_version_file; // the update check's reading
 };
 
 TEST(UpdateCommand, BothReadingsOfTheString)

@@ -72,7 +72,7 @@ TEST_F(ProgressDialog, ShapedByItsBitmap)
     EXPECT_EQ(dialog.windowTitle(), "Lumenfold Auto Updater");
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
     auto const mask = dialog.mask();
-    EXPECT_FALSE(mask.contains(QPoint(0, 0)));     // a rounded corner is magenta
+    EXPECT_FALSE(mask.contains(QPoint(0, 0))); // a rounded corner is magenta
     EXPECT_FALSE(mask.contains(QPoint(333, 90)));
     EXPECT_TRUE(mask.contains(QPoint(167, 45)));
     EXPECT_TRUE(mask.contains(QPoint(167, 0)));

@@ -1,12 +1,10 @@
 #include "tests/updater/fake_update_server.h"
 
+#include <chrono>
 #include <httplib.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
 
 namespace velmora::updater::testing {
 
@@ -25,8 +23,8 @@ FakeUpdateServer::FakeUpdateServer()
         }
         if (auto found = m_unsized.find(request.path); found != m_unsized.end()) {
             auto content = std::make_shared<std::string>(found->second);
-            response.set_chunked_content_provider("application/octet-stream",
-                [content](std::size_t offset, httplib::DataSink& sink) {
+            response.set_chunked_content_provider(
+                "application/octet-stream", [content](std::size_t offset, httplib::DataSink& sink) {
                     if (offset < content->size())
                         sink.write(content->data() + offset, std::min<std::size_t>(1024, content->size() - offset));
                     else

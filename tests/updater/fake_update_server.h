@@ -23,12 +23,12 @@ public:
     ~FakeUpdateServer();
 
     void serve(std::string const& path, std::string content);
-    void refuse(std::string const& path);          // 404
-    void stall(std::string const& path);           // never answers until the server stops
+    void refuse(std::string const& path); // 404
+    void stall(std::string const& path); // never answers until the server stops
     void serve_without_length(std::string const& path, std::string content);
 
     std::string url(std::string const& path) const; // "http://127.0.0.1:<port><path>"
-    std::vector<std::string> requests() const;       // paths in order of arrival
+    std::vector<std::string> requests() const; // paths in order of arrival
 
 private:
     std::unique_ptr<httplib::Server> m_server;

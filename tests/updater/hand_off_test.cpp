@@ -6,9 +6,8 @@
 #include "tests/updater/test_installation.h"
 #include "tests/updater/update_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace velmora::player {
 namespace {
@@ -52,8 +51,10 @@ protected:
 
     HandOffSetup setup()
     {
-        return { .player_directory = player.directory(), .manifest_url = server.url("/Velmora/Velmora.xml"),
-            .launcher = &launcher, .host = &host };
+        return { .player_directory = player.directory(),
+            .manifest_url = server.url("/Velmora/Velmora.xml"),
+            .launcher = &launcher,
+            .host = &host };
     }
 
     std::string launch_text() const
@@ -73,7 +74,8 @@ TEST_F(UpdateHandOff, StartsTheUpdaterAndEndsWhenAnUpdateIsDue)
     EXPECT_EQ(launch_string(setup()), launch_text());
 
     EXPECT_EQ(run_update_hand_off("", setup()), HandOff::Exit);
-    EXPECT_EQ(host.questions, std::vector<std::string> { "Velmora: 업데이트 사항이 있습니다. \r\n\r\n업데이트를 시작합니다." });
+    EXPECT_EQ(host.questions,
+        std::vector<std::string> { "Velmora: 업데이트 사항이 있습니다. \r\n\r\n업데이트를 시작합니다." });
     EXPECT_EQ(host.mutex_closed, 1);
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0].program, player.path("Refitter"));

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         manifest.load_text(xml);
         (void)manifest.self_updater();
         manifest.read_last_version();
-    } catch (CUpdateException const&) {
-    }
+    } catch (CUpdateException const&) { }
     if (manifest.is_loaded() && manifest.build_update_list("KOREAN")) {
         // Targets only ever resolve below the base directory.
         for (auto const& entry : manifest.update_list().entries) {

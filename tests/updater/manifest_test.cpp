@@ -105,9 +105,10 @@ TEST(UpdateManifest, ValuesAreCutTo259Bytes)
 
 TEST(UpdateManifest, LanguageFilter)
 {
-    auto manifest = loaded("<r><UpdateFiles>" + file_name("KOREAN", "http://h/korean") + file_name("All", "http://h/all")
-        + file_name("all", "http://h/lower-all") + file_name("KOREAN_STANDARD", "http://h/standard")
-        + file_name("korean_standard", "http://h/lower-standard") + "</UpdateFiles></r>");
+    auto manifest
+        = loaded("<r><UpdateFiles>" + file_name("KOREAN", "http://h/korean") + file_name("All", "http://h/all")
+            + file_name("all", "http://h/lower-all") + file_name("KOREAN_STANDARD", "http://h/standard")
+            + file_name("korean_standard", "http://h/lower-standard") + "</UpdateFiles></r>");
     ASSERT_TRUE(manifest.build_update_list("KOREAN_STANDARD"));
     EXPECT_EQ(urls(manifest.update_list()), (std::vector<std::string> { "http://h/all", "http://h/standard" }));
 }
@@ -155,8 +156,8 @@ TEST(UpdateManifest, TextsAreConvertedFromTheDocumentEncoding)
     std::string const korean = "\xBE\xF7\xB5\xA5\xC0\xCC\xC6\xAE"; // "업데이트" in CP949
     for (char const* name : { "euc-kr", "EUC-KR", "ks_c_5601-1987", "CP949", "windows-949" }) {
         SCOPED_TRACE(name);
-        auto declared = loaded(std::string("<?xml version=\"1.0\" encoding='") + name + "' ?>\r\n<r><LastVersion><INFORMATION>"
-            + korean + "</INFORMATION></LastVersion></r>");
+        auto declared = loaded(std::string("<?xml version=\"1.0\" encoding='") + name
+            + "' ?>\r\n<r><LastVersion><INFORMATION>" + korean + "</INFORMATION></LastVersion></r>");
         declared.read_last_version();
         EXPECT_EQ(declared.information(), "업데이트");
     }

@@ -5,9 +5,8 @@
 #include "updater/file_version.h"
 
 #include <cerrno>
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace velmora::updater {
 namespace {
@@ -59,7 +58,9 @@ TEST(FilePolicy, EachPolicyDecidesOnTheInstalledFile)
         SCOPED_TRACE(row.name);
         UpdateList list;
         list.base_directory = installation.directory();
-        UpdateFileEntry entry { .url = "http://h/file", .target = row.target, .policy_value = row.value, .language = "All" };
+        UpdateFileEntry entry {
+            .url = "http://h/file", .target = row.target, .policy_value = row.value, .language = "All"
+        };
         if (row.policy)
             entry.policy = row.policy;
         if (row.no_file)
@@ -78,7 +79,8 @@ TEST(FilePolicy, KeptEntriesStayInOrder)
     UpdateList list;
     list.base_directory = installation.directory();
     for (char const* name : { "a", "b", "c", "d" })
-        list.entries.push_back(UpdateFileEntry { .url = name, .target = name, .policy = std::string(name) == "b" ? "Never" : "Always" });
+        list.entries.push_back(
+            UpdateFileEntry { .url = name, .target = name, .policy = std::string(name) == "b" ? "Never" : "Always" });
     apply_policies(list);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list.entries[0].url, "a");
@@ -121,7 +123,9 @@ TEST(FileVersion, OurBinariesCarryTheProjectVersion)
             continue;
         char magic[4] = {};
         std::ifstream(entry.path(), std::ios::binary).read(magic, sizeof magic);
-        if (std::string_view(magic, 4) != "\x7F" "ELF")
+        if (std::string_view(magic, 4)
+            != "\x7F"
+               "ELF")
             continue;
         ++binaries;
         auto const version = read_file_version(entry.path());

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -18,7 +17,7 @@ namespace velmora::updater::testing {
 namespace {
 
 enum class Desktop {
-    Absent,    // no display: the update runs without a window
+    Absent, // no display: the update runs without a window
     Offscreen, // the progress window is shown offscreen
 };
 
@@ -33,8 +32,8 @@ int run_refitter(std::filesystem::path const& installation, std::string argument
         environment.emplace_back("QT_QPA_PLATFORM=offscreen");
     for (char** variable = environ; *variable; ++variable) {
         std::string_view const text(*variable);
-        if (!text.starts_with("VELMORA_PROGRAM_DIR=") && !text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("DISPLAY=")
-            && !text.starts_with("WAYLAND_DISPLAY="))
+        if (!text.starts_with("VELMORA_PROGRAM_DIR=") && !text.starts_with("QT_QPA_PLATFORM=")
+            && !text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY="))
             environment.emplace_back(text);
     }
     std::vector<char*> envp;
@@ -88,7 +87,8 @@ TEST_P(RefitterOnDesktop, RunsTheUpdateAndStartsThePlayer)
     EXPECT_EQ(installation.main_program_arguments(), std::vector<std::string> { "Update Complete" });
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindow, RefitterOnDesktop, ::testing::Values(Desktop::Absent, Desktop::Offscreen));
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutWindow, RefitterOnDesktop, ::testing::Values(Desktop::Absent, Desktop::Offscreen));
 
 // Refitter, Uplift.so and the system layer copied into the installation: the manifest names a
 // newer Uplift.so, which replaces the running one; Refitter starts again and the new library

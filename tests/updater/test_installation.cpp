@@ -28,14 +28,14 @@ mv "$record.$$" "$record"
 
 TestInstallation::TestInstallation()
     : TestInstallation(Setup {})
-{
-}
+{ }
 
 TestInstallation::TestInstallation(Setup setup)
 {
     std::string pattern = (fs::temp_directory_path() / "velmora-install-XXXXXX").string();
     m_directory = ::mkdtemp(pattern.data());
-    write(setup.version_file_name, "[Version]\nLast=" + setup.version + "\n[EXCUTE]\nRun=" + setup.execute_file
+    write(setup.version_file_name,
+        "[Version]\nLast=" + setup.version + "\n[EXCUTE]\nRun=" + setup.execute_file
             + "\n[LANG]\nLang=" + std::to_string(setup.language) + "\n");
     if (!setup.execute_file.empty()) {
         write(setup.execute_file, fake_main_program);
@@ -84,7 +84,8 @@ std::vector<std::string> TestInstallation::leftovers() const
     std::vector<std::string> found;
     for (auto const& entry : fs::recursive_directory_iterator(m_directory)) {
         auto const name = entry.path().filename().string();
-        if (name.ends_with(".upf") || name.ends_with(".lfbak") || name.ends_with(".lfnew") || name == "Uplift.lfjournal")
+        if (name.ends_with(".upf") || name.ends_with(".lfbak") || name.ends_with(".lfnew")
+            || name == "Uplift.lfjournal")
             found.push_back(fs::relative(entry.path(), m_directory).string());
     }
     return found;
@@ -95,7 +96,8 @@ bool TestInstallation::main_program_started() const
     return fs::exists(path(started_record));
 }
 
-std::optional<std::vector<std::string>> TestInstallation::main_program_arguments(std::chrono::milliseconds timeout) const
+std::optional<std::vector<std::string>> TestInstallation::main_program_arguments(
+    std::chrono::milliseconds timeout) const
 {
     // The main program is a separate process: wait for its record to appear.
     auto const deadline = std::chrono::steady_clock::now() + timeout;
@@ -111,7 +113,8 @@ std::optional<std::vector<std::string>> TestInstallation::main_program_arguments
     return arguments;
 }
 
-std::string versioned_elf(std::uint32_t major, std::uint32_t minor, std::uint32_t build, std::uint32_t revision, bool wide)
+std::string versioned_elf(
+    std::uint32_t major, std::uint32_t minor, std::uint32_t build, std::uint32_t revision, bool wide)
 {
     // Header, one note, then the section table: a null section and the note section.
     std::string file(wide ? 64 : 52, '\0');
@@ -121,10 +124,13 @@ std::string versioned_elf(std::uint32_t major, std::uint32_t minor, std::uint32_
         for (unsigned index = 0; index < size; ++index)
             file[at + index] = static_cast<char>(value >> (8 * index) & 0xFF);
     };
-    std::memcpy(file.data(), "\x7F" "ELF", 4);
+    std::memcpy(file.data(),
+        "\x7F"
+        "ELF",
+        4);
     file[4] = wide ? 2 : 1; // class
-    file[5] = 1;            // little-endian
-    file[6] = 1;            // version
+    file[5] = 1; // little-endian
+    file[6] = 1; // version
     common::VersionNote const note { 8, 16, common::version_note_type, "Velmora", major, minor, build, revision };
     std::size_t const note_at = file.size();
     file.append(reinterpret_cast<char const*>(&note), sizeof note);

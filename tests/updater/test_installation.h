@@ -49,7 +49,7 @@ private:
 };
 
 // A minimal ELF file (64-bit, little-endian) with a version note, and optional padding.
-std::string versioned_elf(std::uint32_t major, std::uint32_t minor, std::uint32_t build, std::uint32_t revision,
-    bool wide = true);
+std::string versioned_elf(
+    std::uint32_t major, std::uint32_t minor, std::uint32_t build, std::uint32_t revision, bool wide = true);
 
 } // namespace velmora::updater::testing

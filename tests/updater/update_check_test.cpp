@@ -5,9 +5,8 @@
 #include "tests/updater/test_installation.h"
 #include "updater/update_check.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace velmora::updater::testing {
 namespace {
@@ -41,7 +40,8 @@ TEST_F(UpdateCheck, ComparesTheVersionElementWithTheInstallation)
     for (auto const& row : cases) {
         SCOPED_TRACE(row.manifest);
         TestInstallation local({ .version = row.local_version });
-        server.serve("/Velmora/Velmora.xml", row.manifest[0] == '<' ? std::string("<r>") + row.manifest + "</r>" : row.manifest);
+        server.serve(
+            "/Velmora/Velmora.xml", row.manifest[0] == '<' ? std::string("<r>") + row.manifest + "</r>" : row.manifest);
         EXPECT_EQ(check_for_update(command(), local.directory()), row.result);
     }
 }
@@ -77,7 +77,8 @@ TEST_F(UpdateCheck, AnUnreachableManifestGivesZeroInBoundedTime)
 
     // A server that accepts and never answers is given up on after the transfer's limit.
     server.stall("/Velmora/Velmora.xml");
-    FetchLimits const limits { .connect_timeout = std::chrono::seconds(1), .total_timeout = std::chrono::milliseconds(500) };
+    FetchLimits const limits { .connect_timeout = std::chrono::seconds(1),
+        .total_timeout = std::chrono::milliseconds(500) };
     EXPECT_EQ(check_for_update(command(), installation.directory(), limits), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
@@ -112,8 +113,9 @@ TEST(UpliftExports, GetServerVersionCopiesTheLastVersionText)
     ASSERT_NE(get_server_version, nullptr);
     ASSERT_NE(run_execute, nullptr);
 
-    server.serve("/m.xml", "<r><LastVersion><VERSION>1,0,0,6</VERSION><INFORMATION>new</INFORMATION></LastVersion>"
-                           "<LastVersion><VERSION>9</VERSION></LastVersion></r>");
+    server.serve("/m.xml",
+        "<r><LastVersion><VERSION>1,0,0,6</VERSION><INFORMATION>new</INFORMATION></LastVersion>"
+        "<LastVersion><VERSION>9</VERSION></LastVersion></r>");
     char buffer[260];
     EXPECT_EQ(get_server_version(server.url("/m.xml").c_str(), buffer), 1);
     EXPECT_STREQ(buffer, "1,0,0,6new"); // the text of the element and its descendants

@@ -10,7 +10,6 @@
 #include "updater/updater.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -82,8 +81,8 @@ private:
 
 // One update file of the manifest.
 struct PublishedFile {
-    std::string name;    // served at /files/<name>
-    std::string target;  // FILETARGET
+    std::string name; // served at /files/<name>
+    std::string target; // FILETARGET
     std::string content; // served content
     std::string policy { "Always" };
     std::string policy_value {};
@@ -119,14 +118,17 @@ protected:
             server.serve("/files/" + file.name, file.content);
             files_xml += "<FileName><FileLanguage>" + file.language + "</FileLanguage><FilePolicy>" + file.policy
                 + "</FilePolicy><PolicyValue>" + file.policy_value + "</PolicyValue><FileUrl>"
-                + server.url("/files/" + file.name) + "</FileUrl><FileTarget>" + file.target + "</FileTarget></FileName>";
+                + server.url("/files/" + file.name) + "</FileUrl><FileTarget>" + file.target
+                + "</FileTarget></FileName>";
         }
         server.serve(manifest_path,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Velmora><Version>" + version + "</Version><LastVersion><VERSION>"
-                + version + "</VERSION><INFORMATION>Velmora update</INFORMATION></LastVersion><SelfUpdater><FileName>"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Velmora><Version>" + version
+                + "</Version><LastVersion><VERSION>" + version
+                + "</VERSION><INFORMATION>Velmora update</INFORMATION></LastVersion><SelfUpdater><FileName>"
                 + "<FilePolicy>Version</FilePolicy><PolicyValue>" + self_version + "</PolicyValue><FileUrl>"
-                + server.url("/files/Uplift.so") + "</FileUrl><FileTarget>Uplift.so</FileTarget></FileName></SelfUpdater>"
-                + "<UpdateFiles>" + files_xml + "</UpdateFiles></Velmora>");
+                + server.url("/files/Uplift.so")
+                + "</FileUrl><FileTarget>Uplift.so</FileTarget></FileName></SelfUpdater>" + "<UpdateFiles>" + files_xml
+                + "</UpdateFiles></Velmora>");
     }
 
     // The main program runs on its own; let it finish with the installation before the
@@ -154,7 +156,9 @@ protected:
     FaultyFileSystem files;
     RecordingLauncher launcher;
     RecordingPresenter presenter;
-    UpdateTiming timing { .first_start = {}, .next_start = {}, .download_limit = std::chrono::minutes(5), .pause_after_move = {} };
+    UpdateTiming timing {
+        .first_start = {}, .next_start = {}, .download_limit = std::chrono::minutes(5), .pause_after_move = {}
+    };
 };
 
 } // namespace velmora::updater::testing

@@ -95,15 +95,17 @@ TEST_F(UpdateFlow, EndingsWithoutAnUpdate)
         int result;
         bool main_started;
     };
-    std::string const up_to_date = "<r><LastVersion><VERSION>1,0,0,5</VERSION></LastVersion><SelfUpdater><FileName>"
-                                   "<FilePolicy>Version</FilePolicy><PolicyValue>0</PolicyValue></FileName></SelfUpdater></r>";
+    std::string const up_to_date
+        = "<r><LastVersion><VERSION>1,0,0,5</VERSION></LastVersion><SelfUpdater><FileName>"
+          "<FilePolicy>Version</FilePolicy><PolicyValue>0</PolicyValue></FileName></SelfUpdater></r>";
     std::string const no_self_updater = "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion></r>";
     std::string const no_last_version = "<r><SelfUpdater><FileName><FilePolicy>Version</FilePolicy>"
                                         "<PolicyValue>0</PolicyValue></FileName></SelfUpdater></r>";
     std::string const self_not_version = "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion><SelfUpdater>"
                                          "<FileName><FilePolicy>Size</FilePolicy></FileName></SelfUpdater></r>";
-    std::string const no_update_files = "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion><SelfUpdater><FileName>"
-                                        "<FilePolicy>Version</FilePolicy><PolicyValue>0</PolicyValue></FileName></SelfUpdater></r>";
+    std::string const no_update_files
+        = "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion><SelfUpdater><FileName>"
+          "<FilePolicy>Version</FilePolicy><PolicyValue>0</PolicyValue></FileName></SelfUpdater></r>";
     Case const cases[] = {
         { "up to date", up_to_date, "Verstamp.dll", 2, true },
         { "no local version file", up_to_date, "Missing.dll", 2, true },
@@ -178,10 +180,11 @@ TEST_F(UpdateFlow, SelfUpdateReplacesTheUpdaterLibraryOnly)
 TEST_F(UpdateFlow, SelfUpdateEntryWithoutTargetIsRefused)
 {
     installation.write("Uplift.so", versioned_elf(1, 0, 0, 1));
-    server.serve(manifest_path, "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion><SelfUpdater><FileName>"
-                                "<FilePolicy>Version</FilePolicy><PolicyValue>1,0,0,2</PolicyValue>"
-                                "<FileUrl>http://127.0.0.1:1/Uplift.so</FileUrl><FileTarget>../Uplift.so</FileTarget>"
-                                "</FileName></SelfUpdater><UpdateFiles/></r>");
+    server.serve(manifest_path,
+        "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion><SelfUpdater><FileName>"
+        "<FilePolicy>Version</FilePolicy><PolicyValue>1,0,0,2</PolicyValue>"
+        "<FileUrl>http://127.0.0.1:1/Uplift.so</FileUrl><FileTarget>../Uplift.so</FileTarget>"
+        "</FileName></SelfUpdater><UpdateFiles/></r>");
     EXPECT_EQ(run_updater(command(), setup()), 0);
     EXPECT_EQ(installation.read("Uplift.so"), versioned_elf(1, 0, 0, 1));
     EXPECT_EQ(launcher.started.size(), 1u);
@@ -215,7 +218,8 @@ TEST_P(UpdateFault, LeavesTheInstallationWholeOrUpdated)
     EXPECT_EQ(after, before) << "every fault here ends before the installation changes for good";
     EXPECT_EQ(result.failure_code, fault.failure_code);
     EXPECT_EQ(installation.leftovers(), std::vector<std::string> {});
-    auto const expected_messages = fault.failure_code != 0 ? std::vector<std::string> { "Update Fail" } : std::vector<std::string> {};
+    auto const expected_messages
+        = fault.failure_code != 0 ? std::vector<std::string> { "Update Fail" } : std::vector<std::string> {};
     EXPECT_EQ(presenter.messages(), expected_messages);
     expect_main_program_started();
 }
@@ -237,15 +241,23 @@ TEST_F(UpdateFlow, ABackupThatCannotBeRestoredIsKept)
     // Make the copy back of b.so fail too: its backup must stay, holding the installed file.
     struct TwoFaults final : FileSystem {
         FaultyFileSystem& inner;
-        explicit TwoFaults(FaultyFileSystem& files) : inner(files) { }
+        explicit TwoFaults(FaultyFileSystem& files)
+            : inner(files)
+        { }
         bool exists(std::filesystem::path const& path) override { return inner.exists(path); }
         bool remove(std::filesystem::path const& path) override { return inner.remove(path); }
-        bool copy_new(std::filesystem::path const& from, std::filesystem::path const& to) override { return inner.copy_new(from, to); }
+        bool copy_new(std::filesystem::path const& from, std::filesystem::path const& to) override
+        {
+            return inner.copy_new(from, to);
+        }
         bool copy_over(std::filesystem::path const& from, std::filesystem::path const& to) override
         {
             return !from.string().ends_with("b.so.lfbak") && inner.copy_over(from, to);
         }
-        bool move(std::filesystem::path const& from, std::filesystem::path const& to) override { return inner.move(from, to); }
+        bool move(std::filesystem::path const& from, std::filesystem::path const& to) override
+        {
+            return inner.move(from, to);
+        }
         bool create_directories(std::filesystem::path const& path) override { return inner.create_directories(path); }
         bool write_file(std::filesystem::path const& path, std::string_view contents) override
         {
@@ -309,11 +321,14 @@ TEST_F(UpdateFlow, ADownloadOutlastingItsTimeLimitFails)
 TEST_F(UpdateFlow, ADownloadOfUnknownSizeLeavesTheFileBarAtZero)
 {
     publish({});
-    server.serve(manifest_path, "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion><SelfUpdater><FileName>"
-                                "<FilePolicy>Version</FilePolicy><PolicyValue>0</PolicyValue></FileName></SelfUpdater>"
-                                "<UpdateFiles><FileName><FileLanguage>All</FileLanguage><FilePolicy>Always</FilePolicy>"
-                                "<FileUrl>" + server.url("/unsized/big.bin") + "</FileUrl><FileTarget>big.bin</FileTarget>"
-                                "</FileName></UpdateFiles></r>");
+    server.serve(manifest_path,
+        "<r><LastVersion><VERSION>1,0,0,6</VERSION></LastVersion><SelfUpdater><FileName>"
+        "<FilePolicy>Version</FilePolicy><PolicyValue>0</PolicyValue></FileName></SelfUpdater>"
+        "<UpdateFiles><FileName><FileLanguage>All</FileLanguage><FilePolicy>Always</FilePolicy>"
+        "<FileUrl>"
+            + server.url("/unsized/big.bin")
+            + "</FileUrl><FileTarget>big.bin</FileTarget>"
+              "</FileName></UpdateFiles></r>");
     std::string const content(300000, 'z');
     server.serve_without_length("/unsized/big.bin", content);
     EXPECT_EQ(run_updater(command(), setup()), 1);
@@ -327,9 +342,11 @@ TEST_F(UpdateFlow, PostUpdateActions)
     installation.write("news.txt", "old news");
     installation.write("Skins/Default.tavio", "unpacked default skin");
     publish({ { .name = "news.dnf", .target = "news.txt", .content = "what is new" },
-        { .name = "initReg.dnf", .target = "initReg.reg",
-            .content = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Lumenfold\\Velmora]\r\n"
-                       "\"Skin\"=\"Ocean\"\r\n" } });
+        { .name = "initReg.dnf",
+            .target = "initReg.reg",
+            .content
+            = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Lumenfold\\Velmora]\r\n"
+              "\"Skin\"=\"Ocean\"\r\n" } });
     std::vector<std::filesystem::path> imported;
     auto update_setup = setup();
     update_setup.import_registry = [&](std::filesystem::path const& file) {

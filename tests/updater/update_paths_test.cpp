@@ -1,13 +1,11 @@
 // Where targets, temporary files and backups of an update lie, and that no target escapes the
 // installation.
 
+#include "common/codepage.h"
 #include "updater/update_paths.h"
 
-#include "common/codepage.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace velmora::updater {
 namespace {
@@ -24,7 +22,7 @@ TEST(ResolveTarget, InsideTheInstallation)
         { "Skins\\a.tavio", "/opt/velmora/Skins/a.tavio" },
         { "PlugIns/sub/x.ui", "/opt/velmora/PlugIns/sub/x.ui" },
         { "SYSDIR/sub/x.dll", "/opt/velmora/SYSDIR/sub/x.dll" }, // only the text before the last "/" names SYSDIR
-        { "C:\\x\\y.dll", "/opt/velmora/C:/x/y.dll" },            // no "/": appended to the base
+        { "C:\\x\\y.dll", "/opt/velmora/C:/x/y.dll" }, // no "/": appended to the base
         { "/velmora", "/opt/velmora/velmora" },
         { "./Skins/../velmora", "/opt/velmora/velmora" },
         // Refused: they would write outside the installation or name no file.
@@ -90,7 +88,9 @@ TEST(UpdatePaths, CodePageNamesBecomeFileSystemNames)
     common::set_active_code_page(common::CodePage::Utf8);
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->string(), "/opt/velmora/Skins/\xED\x95\x9C.velmora");
-    EXPECT_EQ(temporary.string(), "/opt/velmora/\xEA\xB1\x86" "ews.dnf.upf")
+    EXPECT_EQ(temporary.string(),
+        "/opt/velmora/\xEA\xB1\x86"
+        "ews.dnf.upf")
         << "the trail byte n is no letter of \"news.dnf\" for the news action";
 }
 

@@ -98,9 +98,11 @@ std::expected<Catalogue, std::string> Catalogue::open(std::filesystem::path cons
         "title = excluded.title, title_key = excluded.title_key, length_seconds = excluded.length_seconds, "
         "signature = excluded.signature, lyric = excluded.lyric RETURNING id");
     prepare(statements->by_signature, "SELECT id FROM songs WHERE signature = ? AND form = 2 ORDER BY id LIMIT 1");
-    prepare(statements->find_songs_by_title, select_songs("WHERE songs.title_key = ? AND songs.form = ? ORDER BY songs.id LIMIT ?"));
+    prepare(statements->find_songs_by_title,
+        select_songs("WHERE songs.title_key = ? AND songs.form = ? ORDER BY songs.id LIMIT ?"));
     prepare(statements->find_songs_by_artist_and_title,
-        select_songs("WHERE songs.title_key = ? AND artists.name_key = ? AND songs.form = ? ORDER BY songs.id LIMIT ?"));
+        select_songs(
+            "WHERE songs.title_key = ? AND artists.name_key = ? AND songs.form = ? ORDER BY songs.id LIMIT ?"));
     prepare(statements->song_by_id, select_songs("WHERE songs.id = ? AND songs.form = ?"));
     prepare(statements->find_artists,
         "SELECT id, name FROM artists WHERE instr(name_key, ?) > 0 AND EXISTS "
@@ -124,8 +126,7 @@ std::expected<Catalogue, std::string> Catalogue::open(std::filesystem::path cons
 
 Catalogue::Catalogue(Database database)
     : m_database(std::move(database))
-{
-}
+{ }
 
 Catalogue::Catalogue(Catalogue&&) noexcept = default;
 Catalogue::~Catalogue() = default;
@@ -237,7 +238,10 @@ std::vector<Artist> Catalogue::find_artists(std::string_view text, Form form, in
 std::vector<Song> Catalogue::artist_songs(std::int64_t artist_id, std::string_view title, Form form, int limit)
 {
     Statement& find = m_statements->artist_songs;
-    find.bind(artist_id).bind(name_key(title)).bind(std::int64_t { static_cast<int>(form) }).bind(std::int64_t { limit });
+    find.bind(artist_id)
+        .bind(name_key(title))
+        .bind(std::int64_t { static_cast<int>(form) })
+        .bind(std::int64_t { limit });
     return songs(find);
 }
 

@@ -29,8 +29,8 @@ struct NewSong {
     int length_seconds { 0 };
     Form form { Form::LineTimed };
     std::optional<std::string> signature; // the song signature of the audio file, when there is one
-    std::string lyric;                    // plain UTF-8 text with "\r\n" line breaks
-    std::string source;                   // the imported file; importing it again replaces the entry
+    std::string lyric; // plain UTF-8 text with "\r\n" line breaks
+    std::string source; // the imported file; importing it again replaces the entry
 };
 
 struct Song {

@@ -18,7 +18,8 @@ constexpr std::array audio_extensions { ".mp3", ".mp2", ".mp1", ".ogg", ".wav", 
 bool is_audio_file_name(std::filesystem::path const& path)
 {
     std::string const extension = path.extension().string();
-    return std::ranges::any_of(audio_extensions, [&](char const* known) { return common::equals_ignoring_case(extension, known); });
+    return std::ranges::any_of(
+        audio_extensions, [&](char const* known) { return common::equals_ignoring_case(extension, known); });
 }
 
 struct AudioFacts {

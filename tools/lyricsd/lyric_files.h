@@ -16,9 +16,9 @@ namespace velmora::lyricsd {
 
 struct LyricFile {
     Form form { Form::LineTimed };
-    std::string text;       // UTF-8, "\r\n" line breaks
-    std::string artist;     // as the file names them ("Singer=", "[ar:]"), else empty
-    std::string title;      // ("Title=", "[ti:]"), else empty
+    std::string text; // UTF-8, "\r\n" line breaks
+    std::string artist; // as the file names them ("Singer=", "[ar:]"), else empty
+    std::string title; // ("Title=", "[ti:]"), else empty
     int length_seconds { 0 }; // "[length:]" of LRC, else the last time of the lyric (rounded up)
 };
 

@@ -147,7 +147,8 @@ int main(int argc, char** argv)
         return arguments.problem.empty() ? run_import(arguments) : usage_error(arguments.problem.c_str());
     }
     if (command == "serve") {
-        auto const arguments = parse(argc, argv, { "--db", "--host", "--port", "--static", "--notice-id", "--notice-page" });
+        auto const arguments
+            = parse(argc, argv, { "--db", "--host", "--port", "--static", "--notice-id", "--notice-page" });
         return arguments.problem.empty() ? run_serve(arguments) : usage_error(arguments.problem.c_str());
     }
     return usage_error("unknown command");

@@ -66,8 +66,8 @@ std::string nothing_found_reply()
 
 std::string scrambled_lyric(Song const& song, Form form)
 {
-    return service::scramble(form == Form::WordTimed ? service::ScrambleKind::WordTimed : service::ScrambleKind::LineTimed,
-        song.lyric);
+    return service::scramble(
+        form == Form::WordTimed ? service::ScrambleKind::WordTimed : service::ScrambleKind::LineTimed, song.lyric);
 }
 
 std::string word_timed_single_reply(Song const& song)

@@ -4,9 +4,8 @@
 #include "player/service/scramble.h"
 #include "tools/lyricsd/reply_writer.h"
 
-#include <httplib.h>
-
 #include <charconv>
+#include <httplib.h>
 #include <mutex>
 
 namespace velmora::lyricsd {
@@ -59,7 +58,7 @@ std::string uppercase(std::string text)
 Form form_of(std::string_view path)
 {
     return path.find("tqs2") != std::string_view::npos || path.find("TQS2") != std::string_view::npos ? Form::WordTimed
-                                                                                                   : Form::LineTimed;
+                                                                                                      : Form::LineTimed;
 }
 
 } // namespace

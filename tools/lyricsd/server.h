@@ -18,9 +18,9 @@ namespace velmora::lyricsd {
 
 struct ServerOptions {
     std::string host { "127.0.0.1" };
-    int port { 0 };                                // 0: any free port
+    int port { 0 }; // 0: any free port
     std::optional<std::filesystem::path> static_folder;
-    std::string notice_id;                         // the event notice, when both are given
+    std::string notice_id; // the event notice, when both are given
     std::string notice_page;
 };
 

@@ -1,7 +1,6 @@
 #include "tools/lyricsd/sqlite.h"
 
 #include <sqlite3.h>
-
 #include <utility>
 
 namespace velmora::lyricsd {
@@ -9,16 +8,14 @@ namespace velmora::lyricsd {
 Statement::Statement(sqlite3* database, sqlite3_stmt* statement)
     : m_database(database)
     , m_statement(statement)
-{
-}
+{ }
 
 Statement::Statement(Statement&& other) noexcept
     : m_database(other.m_database)
     , m_statement(std::exchange(other.m_statement, nullptr))
     , m_next_parameter(other.m_next_parameter)
     , m_failed(other.m_failed)
-{
-}
+{ }
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
@@ -94,7 +91,8 @@ std::int64_t Statement::integer(int column) const
 std::string Statement::text(int column) const
 {
     auto const* bytes = reinterpret_cast<char const*>(sqlite3_column_text(m_statement, column));
-    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : std::string();
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
+                 : std::string();
 }
 
 bool Statement::is_null(int column) const
@@ -113,7 +111,8 @@ std::expected<Database, std::string> Database::open(std::filesystem::path const&
     int const flags = (mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY)
         | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
-        std::string message = "cannot open " + path.string() + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
+        std::string message
+            = "cannot open " + path.string() + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
         sqlite3_close(handle);
         return std::unexpected(message);
     }
@@ -123,8 +122,7 @@ std::expected<Database, std::string> Database::open(std::filesystem::path const&
 
 Database::Database(Database&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr))
-{
-}
+{ }
 
 Database& Database::operator=(Database&& other) noexcept
 {

@@ -71,7 +71,9 @@ public:
     std::int64_t last_insert_id() const;
 
 private:
-    explicit Database(sqlite3* handle) : m_handle(handle) { }
+    explicit Database(sqlite3* handle)
+        : m_handle(handle)
+    { }
     sqlite3* m_handle { nullptr };
 };
 

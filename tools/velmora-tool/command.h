@@ -37,6 +37,11 @@ int usage_error(std::string_view usage);
 
 } // namespace velmora::tool
 
-#define VELMORA_TOOL_COMMAND(identifier, usage, summary, function) \
-    static ::velmora::tool::CommandRegistrar const velmora_tool_command_##identifier { \
-        ::velmora::tool::Command { #identifier, usage, summary, function } }
+#define VELMORA_TOOL_COMMAND(identifier, usage, summary, function)                                                     \
+    static ::velmora::tool::CommandRegistrar const velmora_tool_command_##identifier                                   \
+    {                                                                                                                  \
+        ::velmora::tool::Command                                                                                       \
+        {                                                                                                              \
+#identifier, usage, summary, function                                                                      \
+        }                                                                                                              \
+    }

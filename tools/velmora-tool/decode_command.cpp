@@ -26,7 +26,8 @@ int run_decode(std::span<char const* const> arguments)
     auto const output = common::from_fs_path(arguments[1]);
     if (engine->function<engine::exports::GetRawFunction>("GetRaw")(source.c_str(), output.c_str()) != 1) {
         std::fprintf(stderr,
-            "velmora-tool: %s was not decoded (it cannot be opened or decoded, lasts 27 seconds or less, or %s cannot be "
+            "velmora-tool: %s was not decoded (it cannot be opened or decoded, lasts 27 seconds or less, or %s cannot "
+            "be "
             "written)\n",
             arguments[0], arguments[1]);
         return 1;

@@ -15,16 +15,17 @@ public:
     // Loads TQSPlayer.so beside velmora-tool; the error says why it could not be loaded.
     static std::expected<EngineLibrary, std::string> load();
 
-    template<typename Function>
-    Function* function(char const* name) const
-    {
-        return m_module.function<Function>(name);
-    }
+    template<typename Function> Function* function(char const* name) const { return m_module.function<Function>(name); }
     int call(char const* name) const { return function<engine::exports::NoArgumentFunction>(name)(); }
-    int call(char const* name, int argument) const { return function<engine::exports::IntArgumentFunction>(name)(argument); }
+    int call(char const* name, int argument) const
+    {
+        return function<engine::exports::IntArgumentFunction>(name)(argument);
+    }
 
 private:
-    explicit EngineLibrary(platform::Module module) : m_module(std::move(module)) { }
+    explicit EngineLibrary(platform::Module module)
+        : m_module(std::move(module))
+    { }
     platform::Module m_module;
 };
 

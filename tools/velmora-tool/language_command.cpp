@@ -1,12 +1,11 @@
 // velmora-tool language: the installation's language, the language file it selects and the
 // user-interface texts the player would show.
 
-#include "tools/velmora-tool/command.h"
-
 #include "common/codepage.h"
 #include "common/language.h"
 #include "common/local_version.h"
 #include "common/program_directory.h"
+#include "tools/velmora-tool/command.h"
 
 #include <charconv>
 #include <cstdio>

@@ -38,7 +38,10 @@ using namespace velmora::lyrics;
 constexpr std::string_view usage = "lyrics show|text|trailer|follow|read|write|delete|to-lrc|from-lrc ...";
 
 // The modules take paths as texts of the active code page, as the player hands them over.
-std::string module_path(char const* file_name) { return common::from_fs_path(file_name); }
+std::string module_path(char const* file_name)
+{
+    return common::from_fs_path(file_name);
+}
 
 std::optional<std::string> read_text(char const* path)
 {
@@ -50,8 +53,7 @@ std::optional<std::string> read_text(char const* path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-template<typename Number>
-std::optional<Number> number(std::string_view text)
+template<typename Number> std::optional<Number> number(std::string_view text)
 {
     Number value {};
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -60,7 +62,10 @@ std::optional<Number> number(std::string_view text)
     return value;
 }
 
-void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 std::optional<platform::Module> load_module(char const* system_name)
 {
@@ -118,13 +123,15 @@ int follow(std::span<char const* const> arguments)
     auto window = platform::create_window({
         .class_name = "LyricFollower",
         .caption = "",
-        .handler = [](platform::WindowHandle, unsigned message, platform::WParam index, platform::LParam lparam) {
-            if (message == messages::LyricLineChanged) {
-                auto const& line = *reinterpret_cast<LyricLine const*>(lparam);
-                std::printf("%d\t%d\t%s\t%d\n", static_cast<int>(index), line.time, line.text.value_or("").c_str(), line.next_time);
-            }
-            return platform::LResult { 0 };
-        },
+        .handler =
+            [](platform::WindowHandle, unsigned message, platform::WParam index, platform::LParam lparam) {
+                if (message == messages::LyricLineChanged) {
+                    auto const& line = *reinterpret_cast<LyricLine const*>(lparam);
+                    std::printf("%d\t%d\t%s\t%d\n", static_cast<int>(index), line.time, line.text.value_or("").c_str(),
+                        line.next_time);
+                }
+                return platform::LResult { 0 };
+            },
     });
     LyricDocument document;
     int result = document.load(window, *source, arguments[0]) ? 0 : 1;
@@ -170,7 +177,8 @@ int write(char const* audio, char const* lyric_file)
     auto mark = writer->function<std::int32_t(char const*, char const*, std::int32_t)>(
         is_word_timed_text(text) ? "TQSMarkingFromBuffer2" : "TQSMarkingFromBuffer");
     if (!mark || mark(module_path(audio).c_str(), text.c_str(), static_cast<std::int32_t>(text.size())) == 0) {
-        std::fprintf(stderr, "velmora-tool: the lyrics were not written into %s (VELMORA_TRACE=stderr says why)\n", audio);
+        std::fprintf(
+            stderr, "velmora-tool: the lyrics were not written into %s (VELMORA_TRACE=stderr says why)\n", audio);
         return 1;
     }
     return 0;
@@ -225,7 +233,9 @@ int run_lyrics(std::span<char const* const> arguments)
         return read(rest[0]);
     if (command == "write" && rest.size() == 2)
         return write(rest[0], rest[1]);
-    if (command == "delete" && (rest.size() == 1 || (rest.size() == 2 && (std::string_view(rest[1]) == "line" || std::string_view(rest[1]) == "word"))))
+    if (command == "delete"
+        && (rest.size() == 1
+            || (rest.size() == 2 && (std::string_view(rest[1]) == "line" || std::string_view(rest[1]) == "word"))))
         return erase(rest[0], rest.size() == 2 ? rest[1] : "");
     if ((command == "to-lrc" || command == "from-lrc") && rest.size() == 1)
         return convert(rest[0], command == "to-lrc");

@@ -87,11 +87,13 @@ static int run_lyrics_lookup(std::span<char const* const> arguments)
     auto const result = runner->run(service::ServiceHosts::all_at(parsed->service), song);
     print_outcome(result);
     if (auto const* found = std::get_if<service::FoundLyrics>(&result.outcome)) {
-        std::printf("found %s lyrics by the %s\n\n%s\n", found->form == service::LyricForm::WordTimed ? "word-timed" : "line-timed",
+        std::printf("found %s lyrics by the %s\n\n%s\n",
+            found->form == service::LyricForm::WordTimed ? "word-timed" : "line-timed",
             service::request_name(found->found_by), found->text.c_str());
         return 0;
     }
-    std::printf(std::holds_alternative<service::UseFileLyrics>(result.outcome) ? "use the file's own lyrics\n" : "no lyrics\n");
+    std::printf(
+        std::holds_alternative<service::UseFileLyrics>(result.outcome) ? "use the file's own lyrics\n" : "no lyrics\n");
     return 1;
 }
 

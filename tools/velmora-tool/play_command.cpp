@@ -7,18 +7,16 @@
 //   --spectrum         reads the spectrum ten times a second, as the player's display does, and
 //                      draws it on the terminal
 
-#include "tools/velmora-tool/command.h"
-#include "tools/velmora-tool/engine_library.h"
-
 #include "common/codepage.h"
 #include "common/messages.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/window.h"
-
 #include "player/binding/lyric_tag_bindings.h"
 #include "player/binding/module_binding.h"
 #include "player/lyrics/lyric_document.h"
 #include "player/lyrics/lyric_tag_records.h"
+#include "tools/velmora-tool/command.h"
+#include "tools/velmora-tool/engine_library.h"
 
 #include <array>
 #include <cmath>
@@ -140,7 +138,8 @@ int run_play(std::span<char const* const> arguments)
 
     auto window = platform::create_window({ .class_name = "VelmoraPlay",
         .caption = "velmora-tool play",
-        .handler = [&](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) -> platform::LResult {
+        .handler = [&](platform::WindowHandle, unsigned message, platform::WParam wparam,
+                       platform::LParam lparam) -> platform::LResult {
             if (message == messages::EngineStreamText && lparam != 0) {
                 // The engine's buffer is valid until its next post: print it now.
                 std::printf("%s%s\n", terminal && options->spectrum ? "\r" : "", reinterpret_cast<char const*>(lparam));
@@ -166,12 +165,14 @@ int run_play(std::span<char const* const> arguments)
         return 1;
     }
     if (options->equalizer) {
-        engine->function<engine::exports::SetEQualizerValueFunction>("SetEQualizerValue")(options->equalizer->data(), options->equalizer->back());
+        engine->function<engine::exports::SetEQualizerValueFunction>("SetEQualizerValue")(
+            options->equalizer->data(), options->equalizer->back());
         engine->call("EnableEQualizer", 1);
     }
     int started = start_playback(*engine, window, options->source, 200);
     if (started != -919) {
-        std::fprintf(stderr, "velmora-tool: cannot play %s: %s\n", options->source.c_str(), describe_result(started).c_str());
+        std::fprintf(
+            stderr, "velmora-tool: cannot play %s: %s\n", options->source.c_str(), describe_result(started).c_str());
         engine->function<engine::exports::ReleaseFunction>("Release")();
         platform::destroy_window(window);
         return 1;
@@ -189,7 +190,9 @@ int run_play(std::span<char const* const> arguments)
             return false;
         if (follow_lyrics && engine->call("GetCurrentPlayState") == 2)
             document.advance(static_cast<std::uint32_t>(std::max(engine->call("GetCurrentPlayTime"), 0)));
-        if (options->spectrum && engine->function<engine::exports::GetSpectrumData1024Function>("GetSpectrumData1024")(bins.data()) == -919
+        if (options->spectrum
+            && engine->function<engine::exports::GetSpectrumData1024Function>("GetSpectrumData1024")(bins.data())
+                == -919
             && terminal)
             draw_spectrum(bins);
         return true;

@@ -1,12 +1,11 @@
 // velmora-tool probe FILE: plays a song muted for a moment through TQSPlayer.so and prints what
 // the engine reports about it.
 
-#include "tools/velmora-tool/command.h"
-#include "tools/velmora-tool/engine_library.h"
-
 #include "engine/source_kind.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/window.h"
+#include "tools/velmora-tool/command.h"
+#include "tools/velmora-tool/engine_library.h"
 
 #include <array>
 #include <chrono>
@@ -55,7 +54,8 @@ int run_probe(std::span<char const* const> arguments)
         std::fprintf(stderr, "velmora-tool: %s\n", engine.error().c_str());
         return 1;
     }
-    auto window = platform::create_window({ .class_name = "VelmoraProbe", .caption = "velmora-tool probe", .handler = {} });
+    auto window
+        = platform::create_window({ .class_name = "VelmoraProbe", .caption = "velmora-tool probe", .handler = {} });
     auto kind = engine::kind_from_url_text(source);
     if (kind == engine::SourceKind::None)
         kind = engine::kind_from_path(source);

@@ -1,10 +1,9 @@
 // velmora-tool settings: the preferences the player would start with, read from Info.ini,
 // whotkey.ini and the registry store exactly as the player reads them.
 
-#include "tools/velmora-tool/command.h"
-
 #include "common/program_directory.h"
 #include "player/settings/settings_files.h"
+#include "tools/velmora-tool/command.h"
 
 #include <cstdio>
 #include <string>
@@ -62,8 +61,9 @@ int run_settings(std::span<char const* const> arguments)
     print_number("ydis", s.lyric_spacing);
     print_number("ypos", s.lyric_position);
 
-    std::printf("\n[registry]\n  %-20s %s\n  %-20s %s\n", "SkinFileName", s.skin_file.empty() ? "(none)" : s.skin_file.c_str(),
-        "ColorTheme", s.color_theme ? std::to_string(*s.color_theme).c_str() : "(none)");
+    std::printf("\n[registry]\n  %-20s %s\n  %-20s %s\n", "SkinFileName",
+        s.skin_file.empty() ? "(none)" : s.skin_file.c_str(), "ColorTheme",
+        s.color_theme ? std::to_string(*s.color_theme).c_str() : "(none)");
 
     std::printf("\nplay-list columns (%zu, %d enabled)\n  %-4s %-6s %-6s %-6s %-6s %s\n", s.columns.columns.size(),
         s.columns.total_enabled, "n", "ID", "WIDTH", "ORDER", "VISI", "ENABLE");
@@ -73,7 +73,8 @@ int run_settings(std::span<char const* const> arguments)
             column.visible, column.enabled);
     }
 
-    std::printf("\nhot keys\n  %-6s %-7s %-6s %-7s %-4s %-4s %s\n", "slot", "enable", "id", "command", "mod", "vk", "lp");
+    std::printf(
+        "\nhot keys\n  %-6s %-7s %-6s %-7s %-4s %-4s %s\n", "slot", "enable", "id", "command", "mod", "vk", "lp");
     for (std::size_t index = 0; index < s.hot_keys.slots().size(); ++index) {
         auto const& slot = s.hot_keys.slots()[index];
         std::printf("  %-6zu %-7d %-6d %-7d %-4d %-4d %d\n", index, slot.enabled, slot.identifier, slot.command,

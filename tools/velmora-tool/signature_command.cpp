@@ -50,7 +50,7 @@ int run_signature(std::span<char const* const> arguments)
 
 } // namespace
 
-VELMORA_TOOL_COMMAND(signature, signature_usage, "MD5 (default) or SHA-1 signature text of a file, by tonesig.so",
-    run_signature);
+VELMORA_TOOL_COMMAND(
+    signature, signature_usage, "MD5 (default) or SHA-1 signature text of a file, by tonesig.so", run_signature);
 
 } // namespace velmora::tool

@@ -29,8 +29,8 @@ int run_song_signature(std::span<char const* const> arguments)
         return 1;
     }
     auto const signature = service::song_signature(path, module->function<GetTonesig3Function>("GetTonesig3"));
-    std::printf("block start %llu\nblock size %zu\n", static_cast<unsigned long long>(service::signature_block_start(path)),
-        block->size());
+    std::printf("block start %llu\nblock size %zu\n",
+        static_cast<unsigned long long>(service::signature_block_start(path)), block->size());
     if (!signature) {
         std::printf("no signature\n");
         return 1;

@@ -27,7 +27,8 @@ void DialogNotice::show_message(std::string_view text)
         ConsoleNotice().show_message(text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, "Velmora", QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QMessageBox box(
+        QMessageBox::Information, "Velmora", QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     box.exec();
 }
 

@@ -9,7 +9,6 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
-
 #include <vector>
 
 namespace velmora::updater {
@@ -23,7 +22,7 @@ constexpr QRgb magenta = 0xFFFF00FF;
 QRect const file_bar_area { 9, 37, 254, 12 };
 QRect const overall_bar_area { 9, 53, 254, 12 };
 QRect const information_area { 0, 12, window_width, 25 }; // (0, 12) to (width, 37)
-QRect const counter_area { 260, 44, 71, 22 };             // (260, 44) to (331, 66)
+QRect const counter_area { 260, 44, 71, 22 }; // (260, 44) to (331, 66)
 
 QFont make_font(int pixel_size, int weight)
 {
@@ -217,6 +216,7 @@ void UpdateProgressDialog::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void UpdateProgressDialog::reject() { }
+void UpdateProgressDialog::reject()
+{ }
 
 } // namespace velmora::updater

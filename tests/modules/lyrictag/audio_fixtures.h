@@ -29,7 +29,10 @@ inline constexpr KindSample kind_samples[] = {
 };
 
 // Test names and messages show the kind by its extension.
-inline void PrintTo(KindSample const& sample, std::ostream* out) { *out << sample.extension; }
+inline void PrintTo(KindSample const& sample, std::ostream* out)
+{
+    *out << sample.extension;
+}
 
 inline std::string run(std::string const& command)
 {
@@ -39,7 +42,10 @@ inline std::string run(std::string const& command)
     return std::move(outcome.output);
 }
 
-inline std::string quoted(std::filesystem::path const& path) { return "'" + path.string() + "'"; }
+inline std::string quoted(std::filesystem::path const& path)
+{
+    return "'" + path.string() + "'";
+}
 
 // A fresh tone file of the sample's kind, made once and copied to target.
 inline void make_audio(KindSample const& sample, std::filesystem::path const& target)
@@ -49,8 +55,8 @@ inline void make_audio(KindSample const& sample, std::filesystem::path const& ta
     if (!std::filesystem::exists(master)) {
         std::filesystem::create_directories(folder);
         auto partial = folder / ("partial-" + std::to_string(::getpid()) + "." + sample.extension);
-        run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1 -ac 1 -ar 22050 " + std::string(sample.codec)
-            + " " + quoted(partial));
+        run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1 -ac 1 -ar 22050 "
+            + std::string(sample.codec) + " " + quoted(partial));
         std::filesystem::rename(partial, master);
     }
     std::filesystem::copy_file(master, target, std::filesystem::copy_options::overwrite_existing);

@@ -1,14 +1,12 @@
 // The exports of TQSGenDll.so beyond marking: player information, questions about a file's
 // lyrics, and the automatic fetch from a sidecar file.
 
+#include "common/codepage.h"
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/lyrictag/audio_fixtures.h"
 #include "tests/modules/lyrictag/lyric_modules.h"
 
-#include "common/codepage.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +48,9 @@ TEST_F(TQSGenDllExports, RequestsAboutAFile)
     auto file = m_scratch / "song.mp3";
     testing::make_audio(testing::kind_samples[0], file);
     char buffer[16] {};
-    TQSLyricsRequest request { .result = {}, .artist = "A", .title = "T", .path = file.c_str(), .text = buffer, .text_size = sizeof buffer };
+    TQSLyricsRequest request {
+        .result = {}, .artist = "A", .title = "T", .path = file.c_str(), .text = buffer, .text_size = sizeof buffer
+    };
     auto is_lyrics = m_modules.writer<std::int32_t(char const*)>("TQSIsLyrics");
     auto full = m_modules.writer<std::int32_t(TQSLyricsRequest*)>("TQSGetFullLyricsAnsi");
     auto one_line = m_modules.writer<std::int32_t(TQSLyricsRequest*)>("TQSGetLyricsOneLineAnsi");
@@ -98,7 +98,9 @@ TEST_F(TQSGenDllExports, PathsInTheLegacyCodePage)
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(in_legacy_code_page(), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_scratch.path()), std::filesystem::directory_iterator()), 1); // nothing made under another name
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(m_scratch.path()), std::filesystem::directory_iterator()),
+        1); // nothing made under another name
 }
 
 // A FIFO named like a song: opening it for reading would wait for a writer that never comes.

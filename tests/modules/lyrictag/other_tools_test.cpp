@@ -37,7 +37,8 @@ protected:
         return {};
     }
 
-    void add_uslt(std::filesystem::path const& file, std::string const& text, char const* description = "", char const* language = "eng")
+    void add_uslt(std::filesystem::path const& file, std::string const& text, char const* description = "",
+        char const* language = "eng")
     {
         TagLib::MPEG::File mp3(file.c_str());
         auto* frame = new UnsynchronizedLyricsFrame(TagLib::String::UTF16);
@@ -97,15 +98,17 @@ TEST_F(OtherTools, EnhancedLrcBecomesWordTimed)
     auto file = audio(AudioKind::Ogg);
     {
         TagLib::Ogg::Vorbis::File ogg(file.c_str());
-        ogg.tag()->addField("SYNCEDLYRICS", TagLib::String("[00:01.00]<00:01.00>Hi <00:01.50>there<00:02.00>", TagLib::String::UTF8));
+        ogg.tag()->addField(
+            "SYNCEDLYRICS", TagLib::String("[00:01.00]<00:01.00>Hi <00:01.50>there<00:02.00>", TagLib::String::UTF8));
         ogg.tag()->addField("LYRICS", "[00:01.00]Hi there");
         ogg.save();
     }
     auto found = read(file);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->kind, TQSLyricsWordTimed);
-    EXPECT_EQ(found->text, "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
-                           "[00:01:000][00:01:500]Hi[00:00:000][00:00:000] [00:01:500][00:02:000]there\r\n");
+    EXPECT_EQ(found->text,
+        "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
+        "[00:01:000][00:01:500]Hi[00:00:000][00:00:000] [00:01:500][00:02:000]there\r\n");
 }
 
 TEST_F(OtherTools, WmLyricsInWma)
@@ -144,7 +147,14 @@ TEST_F(OtherTools, SidecarFilesInEveryEncoding)
     auto sidecar = m_scratch / "song.lrc";
     test::write_bytes(sidecar, "\xEF\xBB\xBF[ti:x]\r\n[00:04.00]노래\r\n");
     EXPECT_EQ(read(file)->text, "[00:04:00]노래");
-    test::write_bytes(sidecar, std::string("\xFF\xFE[\0" "0\0" "0\0:\0" "0\0" "1\0]\0" "a\0", 18));
+    test::write_bytes(sidecar,
+        std::string("\xFF\xFE[\0"
+                    "0\0"
+                    "0\0:\0"
+                    "0\0"
+                    "1\0]\0"
+                    "a\0",
+            18));
     EXPECT_EQ(read(file)->text, "[00:01:00]a");
     test::write_bytes(sidecar, "[00:05.00]\xB3\xEB\xB7\xA1"); // "노래" in the legacy code page
     EXPECT_EQ(read(file)->text, "[00:05:00]노래");

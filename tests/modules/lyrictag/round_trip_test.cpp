@@ -8,9 +8,8 @@
 #include "tests/modules/lyrictag/lyric_modules.h"
 #include "tests/player/lyrics/trailer_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,9 +74,10 @@ TEST_P(RoundTrip, OtherPlayersFindTheirForms)
     if (id3) {
         auto sylt = std::ranges::find(found, Role::Sylt, &LyricField::role);
         ASSERT_NE(sylt, found.end());
-        EXPECT_EQ(sylt->text, "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
-                              "[00:00:200][00:00:400]Hel[00:00:400][00:00:650]lo[00:00:000][00:00:000] "
-                              "[00:00:650][00:01:000]world\r\n[00:01:000][00:01:000]안녕\r\n");
+        EXPECT_EQ(sylt->text,
+            "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
+            "[00:00:200][00:00:400]Hel[00:00:400][00:00:650]lo[00:00:000][00:00:000] "
+            "[00:00:650][00:01:000]world\r\n[00:01:000][00:01:000]안녕\r\n");
     }
 }
 
@@ -109,7 +109,8 @@ TEST_P(RoundTrip, DeletingTakesOneFormAtATime)
     EXPECT_EQ(testing::decoded_audio_md5(m_file), m_audio);
 
     // Nothing to delete: a success that leaves the file as it is.
-    struct stat before {}, after {};
+    struct stat before {
+    }, after {};
     ::stat(m_file.c_str(), &before);
     EXPECT_EQ(m_modules.erase("TQSDeleteLyricsAnsi", m_file), 1);
     ::stat(m_file.c_str(), &after);
@@ -168,7 +169,8 @@ TEST_P(RoundTrip, DeletingTrailerLyricsLeavesTheFileAsItWasBeforeThem)
 TEST_P(RoundTrip, FailedWritesLeaveTheFileAlone)
 {
     std::string original = bytes();
-    std::string const refused[] = { "", "no tags at all", "[00:00:20]", word_timed.substr(0, 40), std::string(2 << 20, 'x') };
+    std::string const refused[]
+        = { "", "no tags at all", "[00:00:20]", word_timed.substr(0, 40), std::string(2 << 20, 'x') };
     for (auto const& text : refused) {
         EXPECT_EQ(m_modules.mark_line_timed(m_file, text), 0);
         EXPECT_EQ(m_modules.mark_word_timed(m_file, text), 0);

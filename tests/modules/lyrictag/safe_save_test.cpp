@@ -2,9 +2,8 @@
 #include "tests/common/scratch_directory.h"
 #include "tests/player/lyrics/trailer_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +20,10 @@ std::uint64_t tail_of(std::filesystem::path const& file, AudioKind kind)
 }
 
 // A RIFF file whose header declares 12 bytes of content, followed by bytes of no chunk.
-std::string riff_with_tail(std::string const& tail) { return std::string("RIFF\x0c\0\0\0WAVEjunk\0\0\0\0", 20) + tail; }
+std::string riff_with_tail(std::string const& tail)
+{
+    return std::string("RIFF\x0c\0\0\0WAVEjunk\0\0\0\0", 20) + tail;
+}
 
 TEST(TailStart, TrailerOrBytesAfterTheContainer)
 {
@@ -32,7 +34,10 @@ TEST(TailStart, TrailerOrBytesAfterTheContainer)
     EXPECT_EQ(tail_of(file, AudioKind::Mpeg), 25u); // only RIFF and AIFF declare their end
     test::write_bytes(file, riff_with_tail(""));
     EXPECT_EQ(tail_of(file, AudioKind::Wav), 20u);
-    test::write_bytes(file, std::string("FORM\0\0\0\x04" "AIFFxyz", 15));
+    test::write_bytes(file,
+        std::string("FORM\0\0\0\x04"
+                    "AIFFxyz",
+            15));
     EXPECT_EQ(tail_of(file, AudioKind::Aiff), 12u);
 
     auto layout = lyrics::testing::sample_trailer();
@@ -44,7 +49,10 @@ TEST(TailStart, TrailerOrBytesAfterTheContainer)
 class SafeEdit : public ::testing::Test {
 protected:
     std::filesystem::path file() const { return m_scratch / "a.wav"; }
-    std::size_t entries() const { return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_scratch.path()), {})); }
+    std::size_t entries() const
+    {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_scratch.path()), {}));
+    }
 
     test::ScratchDirectory m_scratch;
 };
@@ -53,14 +61,15 @@ TEST_F(SafeEdit, TailIsSetAsideAndPutBack)
 {
     test::write_bytes(file(), riff_with_tail("TAILBYTES"));
     ::chmod(file().c_str(), 0640);
-    auto edited = edit_file_safely(file(), AudioKind::Wav, [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
-        EXPECT_EQ(test::read_bytes(copy), riff_with_tail(""));
-        test::write_bytes(copy, test::read_bytes(copy) + "MORE");
-        return {};
-    });
+    auto edited = edit_file_safely(
+        file(), AudioKind::Wav, [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+            EXPECT_EQ(test::read_bytes(copy), riff_with_tail(""));
+            test::write_bytes(copy, test::read_bytes(copy) + "MORE");
+            return {};
+        });
     ASSERT_TRUE(edited) << edited.error();
     EXPECT_EQ(test::read_bytes(file()), riff_with_tail("MORETAILBYTES"));
-    struct stat status {};
+    struct stat status { };
     ::stat(file().c_str(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     EXPECT_EQ(entries(), 1u);
@@ -69,10 +78,11 @@ TEST_F(SafeEdit, TailIsSetAsideAndPutBack)
 TEST_F(SafeEdit, FailedEditLeavesTheOriginal)
 {
     test::write_bytes(file(), riff_with_tail("x"));
-    auto edited = edit_file_safely(file(), AudioKind::Wav, [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
-        test::write_bytes(copy, "half written");
-        return std::unexpected(std::string("disk trouble"));
-    });
+    auto edited = edit_file_safely(
+        file(), AudioKind::Wav, [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+            test::write_bytes(copy, "half written");
+            return std::unexpected(std::string("disk trouble"));
+        });
     ASSERT_FALSE(edited);
     EXPECT_NE(edited.error().find("disk trouble"), std::string::npos);
     EXPECT_EQ(test::read_bytes(file()), riff_with_tail("x"));

@@ -81,7 +81,8 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     EXPECT_TRUE(control("PLAY").is_hidden()) << "PAUSE stands in PLAY's place";
     // The desktop shows the song on the main window's task-bar entry; the caption a second
     // instance looks for stays.
-    EXPECT_TRUE(platform::native_widget(main())->windowTitle().startsWith("first")) << platform::native_widget(main())->windowTitle().toStdString();
+    EXPECT_TRUE(platform::native_widget(main())->windowTitle().startsWith("first"))
+        << platform::native_widget(main())->windowTitle().toStdString();
     EXPECT_EQ(platform::window_caption(main()), "Player");
     click("PAUSE");
     EXPECT_EQ(engine_count("Pause"), 1);

@@ -401,7 +401,8 @@ TEST_F(ControllerTest, FilesHandedOverBeforeThePlayListWaitForIt)
     m_controller->panels_loaded();
     m_controller->panels_loaded();
     EXPECT_EQ(list.seen,
-        (std::vector<std::string> { "add 1 /music/early.mp3 'early' kind 0", "add 1 /music/later.ogg 'later' kind 1" }));
+        (std::vector<std::string> {
+            "add 1 /music/early.mp3 'early' kind 0", "add 1 /music/later.ogg 'later' kind 1" }));
 }
 
 TEST_F(ControllerTest, TheEqualizerPanelsValuesReachTheEngine)

@@ -167,7 +167,8 @@ protected:
         }
         auto const* found = m_controls->find(control);
         EXPECT_NE(found, nullptr) << control;
-        auto const geometry = output_of("xdotool search --onlyvisible --name '" + main_window_name() + "' getwindowgeometry --shell");
+        auto const geometry
+            = output_of("xdotool search --onlyvisible --name '" + main_window_name() + "' getwindowgeometry --shell");
         int x = 0;
         int y = 0;
         std::istringstream lines(geometry);
@@ -230,9 +231,11 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
     ASSERT_EQ(kill(player, 0), 0) << "the player is running";
     // The owner window has no window on this desktop: the main window itself is what the task
     // bar lists (a utility window is left out, and a minimised player could not be found again).
-    ASSERT_TRUE(wait_for([&] { return !output_of("xdotool search --onlyvisible --name '" + main_window_name() + "'").empty(); }, 10s))
+    ASSERT_TRUE(wait_for(
+        [&] { return !output_of("xdotool search --onlyvisible --name '" + main_window_name() + "'").empty(); }, 10s))
         << "the desktop shows the song on the main window";
-    EXPECT_EQ(output_of("xprop -id \"$(xdotool search --onlyvisible --name '" + main_window_name() + "' | head -n 1)\" _NET_WM_WINDOW_TYPE")
+    EXPECT_EQ(output_of("xprop -id \"$(xdotool search --onlyvisible --name '" + main_window_name()
+                  + "' | head -n 1)\" _NET_WM_WINDOW_TYPE")
                   .find("_NET_WM_WINDOW_TYPE_UTILITY"),
         std::string::npos);
     publication::SharedSongMemory block_memory;

@@ -4,10 +4,8 @@
 #include "tests/player/lyrics/trace_capture.h"
 #include "tests/player/lyrics/trailer_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +35,8 @@ TEST(BinaryLyrics, BuildsWordTimedTextFromTextAndDivisionRecords)
     EXPECT_NE(traced.find("equal..\r\n"), std::string::npos);
     EXPECT_NE(traced.find("(00)Hello world\r\n(01)Bye\r\n"), std::string::npos);
     // The rap-start record is listed but gives no segment.
-    EXPECT_NE(traced.find("LINE:1\tPOS:0\tLEN:3\tSKIP:0\tTLINE:1\tATTR:rap-stat\tSTIME:4000\tETIME:4500\r\n"), std::string::npos);
+    EXPECT_NE(traced.find("LINE:1\tPOS:0\tLEN:3\tSKIP:0\tTLINE:1\tATTR:rap-stat\tSTIME:4000\tETIME:4500\r\n"),
+        std::string::npos);
     EXPECT_EQ(std::string(sample_trailer_text).find("[00:04:000]"), std::string::npos);
 
     SyncDocument document;
@@ -51,7 +50,8 @@ TEST(BinaryLyrics, SegmentOutsideItsLineIsEmpty)
     layout.timings = { { .begin = 1000, .end = 1400, .position = 20, .length = 9, .text_line = 1 } };
     auto lyrics = read(build_trailer_file(layout));
     ASSERT_TRUE(lyrics);
-    EXPECT_EQ(build_word_timed_text(*lyrics), "TQS_SYNC 1.0.0.0\r\nTitle=Song Part\r\nSinger=Singer\r\n\r\n[00:01:000][00:01:400]\r\n");
+    EXPECT_EQ(build_word_timed_text(*lyrics),
+        "TQS_SYNC 1.0.0.0\r\nTitle=Song Part\r\nSinger=Singer\r\n\r\n[00:01:000][00:01:400]\r\n");
 }
 
 TEST(BinaryLyrics, NoSegmentGivesTheEmptyText)
@@ -77,7 +77,8 @@ TEST(BinaryLyrics, FullSlotsAndMissingSongInformation)
     auto lyrics = read(build_trailer_file(layout));
     ASSERT_TRUE(lyrics);
     EXPECT_EQ(lyrics->lines[0], std::string(24, 'z'));
-    EXPECT_EQ(build_word_timed_text(*lyrics), "TQS_SYNC 1.0.0.0\r\nTitle= \r\nSinger=\r\n[00:00:001][00:00:002]zzzz\r\n");
+    EXPECT_EQ(
+        build_word_timed_text(*lyrics), "TQS_SYNC 1.0.0.0\r\nTitle= \r\nSinger=\r\n[00:00:001][00:00:002]zzzz\r\n");
 }
 
 struct DamageCase {
@@ -105,13 +106,17 @@ TEST_P(DamagedTrailer, GivesTheNeutralResult)
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedTrailer,
     ::testing::Values(
         DamageCase { "LineCountMinusOne", [](TrailerSpec& s) { s.line_count = -1; }, TrailerFailure::LineChunk },
-        DamageCase { "LineCountTwoToTheThirtyFirst", [](TrailerSpec& s) { s.line_count = INT32_MIN; }, TrailerFailure::LineChunk },
+        DamageCase { "LineCountTwoToTheThirtyFirst", [](TrailerSpec& s) { s.line_count = INT32_MIN; },
+            TrailerFailure::LineChunk },
         DamageCase { "LineCountPastTheChunk", [](TrailerSpec& s) { s.line_count = 3; }, TrailerFailure::LineChunk },
-        DamageCase { "LineChunkPastTheEnd", [](TrailerSpec& s) { s.line_chunk = 0x7FFFFFF0; }, TrailerFailure::LineChunk },
-        DamageCase { "LineChunkBeforeTheStart", [](TrailerSpec& s) { s.line_chunk = 0xFFFFFF00; }, TrailerFailure::LineChunk },
+        DamageCase {
+            "LineChunkPastTheEnd", [](TrailerSpec& s) { s.line_chunk = 0x7FFFFFF0; }, TrailerFailure::LineChunk },
+        DamageCase {
+            "LineChunkBeforeTheStart", [](TrailerSpec& s) { s.line_chunk = 0xFFFFFF00; }, TrailerFailure::LineChunk },
         DamageCase { "LineChunkWithoutMagic", [](TrailerSpec& s) { s.line_chunk = 10; }, TrailerFailure::LineChunk },
         DamageCase { "TimingChunkBackwards", [](TrailerSpec& s) { s.timing_end = 1000; }, TrailerFailure::TimingChunk },
-        DamageCase { "TimingEndPastTheFile", [](TrailerSpec& s) { s.timing_end = 0xFFFFFFFF; }, TrailerFailure::TimingChunk },
+        DamageCase {
+            "TimingEndPastTheFile", [](TrailerSpec& s) { s.timing_end = 0xFFFFFFFF; }, TrailerFailure::TimingChunk },
         DamageCase { "PartialTimingRecord", [](TrailerSpec& s) { s.timing_tail = "0123456789"; }, std::nullopt },
         DamageCase { "OtherLayoutType", [](TrailerSpec& s) { s.layout_type = 18; }, std::nullopt }),
     [](auto const& info) { return std::string(info.param.name); });

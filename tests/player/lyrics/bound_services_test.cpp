@@ -8,9 +8,8 @@
 #include "tests/player/lyrics/lyric_fakes.h"
 #include "tests/player/lyrics/trailer_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace velmora::lyrics {
 namespace {

@@ -34,14 +34,13 @@ TEST_P(LineTimedParse, GivesTheLines)
 std::string const none;
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineTimedParse,
-    ::testing::Values(
-        ParseCase { "Seconds", "[00:00:58]a", { { 58, "a" } } },
+    ::testing::Values(ParseCase { "Seconds", "[00:00:58]a", { { 58, "a" } } },
         ParseCase { "MinutesAndHundredths", "[00:02:01]b", { { 201, "b" } } },
         ParseCase { "TwoLines", "[00:12:50]first\r\n[00:15:07]second", { { 1250, "first" }, { 1507, "second" } } },
         ParseCase { "BareTagOfTenBytesIsNoLine", "[00:02:01]", {} },
-        ParseCase { "ElevenBytesIsALine", "[00:02:01] ", { { 201, " " } } },
-        ParseCase { "EmptyText", "", {} },
-        ParseCase { "UntaggedLineKeepsItsPlace", "plain words here\r\n[00:01:00]b", { { 0, std::nullopt }, { 100, "b" } } },
+        ParseCase { "ElevenBytesIsALine", "[00:02:01] ", { { 201, " " } } }, ParseCase { "EmptyText", "", {} },
+        ParseCase {
+            "UntaggedLineKeepsItsPlace", "plain words here\r\n[00:01:00]b", { { 0, std::nullopt }, { 100, "b" } } },
         ParseCase { "LetterInTag", "[0a:00:00]bad\r\n[00:01:00]ok", { { 0, std::nullopt }, { 100, "ok" } } },
         ParseCase { "LargestTag", "[99:99:99]max", { { 603999, "max" } } },
         ParseCase { "ThreeDigitMinutesAreUntimed", "[100:00:00]late", { { 0, std::nullopt } } },
@@ -50,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineTimedParse,
         ParseCase { "TagAfterText", "x[00:01:00]after", { { 100, "after" } } },
         ParseCase { "TagWithNothingAfter", "[00:01:00]\r\n[00:02:00]b", { { 100, "" }, { 200, "b" } } },
         ParseCase { "ShortRestIsDropped", "[00:01:00]a\r\nshort", { { 100, "a" } } },
-        ParseCase { "EmptyLineInTheMiddle", "[00:01:00]a\r\n\r\n[00:02:00]b", { { 100, "a" }, { 0, std::nullopt }, { 200, "b" } } },
+        ParseCase { "EmptyLineInTheMiddle", "[00:01:00]a\r\n\r\n[00:02:00]b",
+            { { 100, "a" }, { 0, std::nullopt }, { 200, "b" } } },
         ParseCase { "OnlyLineBreaks", "\r\n\r\n\r\n\r\n\r\n", { { 0, std::nullopt } } },
         ParseCase { "HashAtTheEnd", "[00:01:00]a#@", { { 100, "a#@" } } }),
     [](auto const& info) { return std::string(info.param.name); });
@@ -82,7 +82,10 @@ TEST(LineTimedParse, HostileTextsDoNotBreakIt)
     EXPECT_EQ(parse_line_timed_text(huge).size(), 1u);
 }
 
-std::vector<LyricLine> two_lines() { return { { .text = "first", .time = 1250 }, { .text = "second", .time = 1507 } }; }
+std::vector<LyricLine> two_lines()
+{
+    return { { .text = "first", .time = 1250 }, { .text = "second", .time = 1507 } };
+}
 
 TEST(LineTimedWrite, WritesTagsAndBreaksBetweenLines)
 {

@@ -14,22 +14,24 @@ struct ConversionCase {
 
 class LrcToOurs : public ::testing::TestWithParam<ConversionCase> { };
 
-TEST_P(LrcToOurs, ConvertsExactly) { EXPECT_EQ(lrc_to_lyric_text(GetParam().lrc), GetParam().ours); }
+TEST_P(LrcToOurs, ConvertsExactly)
+{
+    EXPECT_EQ(lrc_to_lyric_text(GetParam().lrc), GetParam().ours);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, LrcToOurs,
-    ::testing::Values(
-        ConversionCase { "TwoDigitFraction", "[00:12.34]Hello", "[00:12:34]Hello" },
+    ::testing::Values(ConversionCase { "TwoDigitFraction", "[00:12.34]Hello", "[00:12:34]Hello" },
         ConversionCase { "OneDigitFraction", "[00:12.3]a", "[00:12:30]a" },
         ConversionCase { "ThreeDigitFractionIsCut", "[00:12.345]a", "[00:12:34]a" },
         ConversionCase { "NoFraction", "[1:02]a", "[01:02:00]a" },
         ConversionCase { "ColonFraction", "[00:12:34]a", "[00:12:34]a" },
-        ConversionCase { "SeveralTagsAreSorted", "[00:10.00][00:05.00]x\n[00:07.00]y",
-            "[00:05:00]x\r\n[00:07:00]y\r\n[00:10:00]x" },
+        ConversionCase {
+            "SeveralTagsAreSorted", "[00:10.00][00:05.00]x\n[00:07.00]y", "[00:05:00]x\r\n[00:07:00]y\r\n[00:10:00]x" },
         ConversionCase { "PositiveOffsetShowsEarlier", "[offset:+500]\n[00:10.00]a", "[00:09:50]a" },
         ConversionCase { "NegativeOffsetShowsLater", "[offset:-500]\r\n[00:10.00]a", "[00:10:50]a" },
         ConversionCase { "OffsetStopsAtZero", "[offset:2000]\n[00:01.00]a", "[00:00:00]a" },
-        ConversionCase { "IdTagsAndOtherLinesAreLeftOut", "\xEF\xBB\xBF[ar:Someone]\n[ti:Song]\n[Chorus]\nwords\n[00:01.00]a",
-            "[00:01:00]a" },
+        ConversionCase { "IdTagsAndOtherLinesAreLeftOut",
+            "\xEF\xBB\xBF[ar:Someone]\n[ti:Song]\n[Chorus]\nwords\n[00:01.00]a", "[00:01:00]a" },
         ConversionCase { "EmptyLineKeepsItsTime", "[00:01.00]a\r[00:02.00]\n[00:03.00]c",
             "[00:01:00]a\r\n[00:02:00]\r\n[00:03:00]c" },
         ConversionCase { "BadTagsAreNoLines", "[0a:00.00]x\n[00:01.0000]y\n[00:01.00]z", "[00:01:00]z" },
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LrcToOurs,
             "[00:01:000][00:01:200]Oh[00:00:000][00:00:000] [00:01:200][00:01:400]yes[00:00:000][00:00:000] "
             "[00:02:000][00:04:000]no\r\n"
             "[00:04:000][00:04:000]x\r\n" },
-        ConversionCase { "EnhancedRepeatedLineSingsItsWordsAgain", "[00:01.00][00:05.00]<00:01.00>la <00:01.50>la<00:02.00>\n[00:03.00]x",
+        ConversionCase { "EnhancedRepeatedLineSingsItsWordsAgain",
+            "[00:01.00][00:05.00]<00:01.00>la <00:01.50>la<00:02.00>\n[00:03.00]x",
             "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
             "[00:01:000][00:01:500]la[00:00:000][00:00:000] [00:01:500][00:02:000]la\r\n"
             "[00:03:000][00:05:000]x\r\n"

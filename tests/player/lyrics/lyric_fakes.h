@@ -51,7 +51,10 @@ public:
     std::optional<std::string> path;
     std::vector<std::string> events;
 
-    void lyric_status_changed(int index, std::string const& file) override { events.push_back("3060 " + std::to_string(index) + " " + file); }
+    void lyric_status_changed(int index, std::string const& file) override
+    {
+        events.push_back("3060 " + std::to_string(index) + " " + file);
+    }
     void lyrics_written(std::string const& file) override { events.push_back("3062 " + file); }
     void current_line(int index) override { events.push_back("3790 " + std::to_string(index)); }
     std::optional<std::string> edited_lyric_text() override { return text; }

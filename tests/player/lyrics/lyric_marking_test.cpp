@@ -1,13 +1,12 @@
+#include "common/codepage.h"
 #include "player/lyrics/lyric_marking.h"
 #include "player/lyrics/song_change.h"
 #include "player/lyrics/sync_offset.h"
+#include "tests/common/scratch_directory.h"
 #include "tests/player/lyrics/lyric_fakes.h"
 #include "tests/player/lyrics/owner_window.h"
 #include "tests/player/lyrics/trace_capture.h"
 #include "tests/player/lyrics/trailer_builder.h"
-#include "tests/common/scratch_directory.h"
-
-#include "common/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +49,9 @@ TEST_F(Marking, ManualMarkingNeedsTextPathAndExactlyOne)
     m_marking.manual_marking(); // nonzero, but not 1
     m_library.answer = 1;
     m_marking.manual_marking();
-    EXPECT_EQ(m_boxes.shown, (std::vector<std::string> { "|Sync no Setting|0", "|lyric marking fail|0", "|lyric marking fail|0",
-                                 "|lyric marking success!|0" }));
+    EXPECT_EQ(m_boxes.shown,
+        (std::vector<std::string> {
+            "|Sync no Setting|0", "|lyric marking fail|0", "|lyric marking fail|0", "|lyric marking success!|0" }));
     EXPECT_EQ(m_panels.events, (std::vector<std::string> { "3062 /m/a.mp3" }));
     EXPECT_EQ(m_boxes.cursor, (std::vector<bool> { true, false, true, false, true, false, true, false }));
 }
@@ -144,8 +144,9 @@ TEST_F(SongChange, ChangedSyncIsWrittenBackMovedTheOtherWay)
     EXPECT_TRUE(save_changed_sync(m_document, song, 400, m_marking));
     ASSERT_EQ(m_library.calls.size(), 1u);
     EXPECT_EQ(m_library.calls[0].export_name, "TQSMarkingFromBuffer2");
-    EXPECT_EQ(m_library.calls[0].text, "TQS_SYNC 1.0.0.0\r\nTitle=T\r\nSinger=S\r\n"
-                                       "[00:00:600][00:01:000]Hel[00:00:000][00:00:000] [00:01:000][00:01:400]lo\r\n");
+    EXPECT_EQ(m_library.calls[0].text,
+        "TQS_SYNC 1.0.0.0\r\nTitle=T\r\nSinger=S\r\n"
+        "[00:00:600][00:01:000]Hel[00:00:000][00:00:000] [00:01:000][00:01:400]lo\r\n");
 
     ASSERT_TRUE(m_document.load(0, "[00:10:00]a\r\n[00:20:00]b", "/m/a.mp3"));
     save_changed_sync(m_document, song, 400, m_marking);

@@ -4,9 +4,8 @@
 #include "tests/modules/lyrictag/audio_fixtures.h"
 #include "tests/support/command_output.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace velmora::lyrics {
 namespace {
@@ -18,7 +17,8 @@ struct Run {
 
 Run tool(std::string const& arguments, std::string const& environment = {})
 {
-    std::string command = environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool lyrics " + arguments + " 2>/dev/null";
+    std::string command
+        = environment + " " + std::string(VELMORA_DIST_DIR) + "/velmora-tool lyrics " + arguments + " 2>/dev/null";
     auto outcome = test::run_command(command);
     return { outcome.exit_code, std::move(outcome.output) };
 }

@@ -25,13 +25,15 @@ public:
         m_handle = platform::create_window({
             .class_name = "LyricOwnerTest",
             .caption = "",
-            .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) {
-                if (message == messages::LyricLineChanged) {
-                    auto const& line = *reinterpret_cast<LyricLine const*>(lparam);
-                    changes.push_back({ static_cast<int>(wparam), line.text.value_or(""), line.time, line.next_text, line.next_time });
-                }
-                return platform::LResult { 0 };
-            },
+            .handler =
+                [this](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) {
+                    if (message == messages::LyricLineChanged) {
+                        auto const& line = *reinterpret_cast<LyricLine const*>(lparam);
+                        changes.push_back({ static_cast<int>(wparam), line.text.value_or(""), line.time, line.next_text,
+                            line.next_time });
+                    }
+                    return platform::LResult { 0 };
+                },
         });
     }
     ~OwnerWindow() { platform::destroy_window(m_handle); }

@@ -12,8 +12,8 @@ TEST(PublishedFrame, HeadersAndRecords)
     auto frame = build_published_frame("  [00:01:00]Hi\r\n00:02:50bare\r\nuntagged", key);
     ASSERT_EQ(frame.size(), 16u + 64 + (6 + 4) + (6 + 8) + (6 + 16));
     std::size_t block = frame.size() - 16;
-    std::vector<std::uint8_t> const frame_header { 'U', 'S', 'L', 'T', 0, 0, static_cast<std::uint8_t>((block + 6) >> 8),
-        static_cast<std::uint8_t>(block + 6), 0, 0, 0, 0, 0, 0, 41, 0 };
+    std::vector<std::uint8_t> const frame_header { 'U', 'S', 'L', 'T', 0, 0,
+        static_cast<std::uint8_t>((block + 6) >> 8), static_cast<std::uint8_t>(block + 6), 0, 0, 0, 0, 0, 0, 41, 0 };
     EXPECT_EQ(std::vector(frame.begin(), frame.begin() + 16), frame_header);
     EXPECT_EQ(std::string(frame.begin() + 16, frame.begin() + 23), "[TAVIO]");
     EXPECT_TRUE(std::all_of(frame.begin() + 23, frame.begin() + 32, [](std::uint8_t b) { return b == 0; }));
@@ -24,7 +24,8 @@ TEST(PublishedFrame, HeadersAndRecords)
     // First record: 8, 0, the mixed time of 100 hundredths, 4 bytes of "Hi".
     std::uint32_t sum = 100 + key.value();
     std::vector<std::uint8_t> const record { 8, 0, static_cast<std::uint8_t>(0x80 | (sum >> 14)),
-        static_cast<std::uint8_t>(0x80 | (sum >> 7 & 0x7F)), static_cast<std::uint8_t>(0x80 | (sum & 0x7F)), 4, 'H', 0, 'i', 0 };
+        static_cast<std::uint8_t>(0x80 | (sum >> 7 & 0x7F)), static_cast<std::uint8_t>(0x80 | (sum & 0x7F)), 4, 'H', 0,
+        'i', 0 };
     EXPECT_EQ(std::vector(frame.begin() + 80, frame.begin() + 90), record);
 
     auto lines = read_published_frame(frame);
@@ -42,11 +43,12 @@ TEST(PublishedFrame, TimeMixingRoundTripsForEveryKey)
     for (int k1 : { 1, 128, 255 })
         for (int k2 : { 56, 200, 255 })
             for (int k3 : { 56, 57, 58, 59, 255 }) {
-                PublishedKey each { static_cast<std::uint8_t>(k1), static_cast<std::uint8_t>(k2), static_cast<std::uint8_t>(k3) };
+                PublishedKey each { static_cast<std::uint8_t>(k1), static_cast<std::uint8_t>(k2),
+                    static_cast<std::uint8_t>(k3) };
                 for (std::uint32_t time : { 0u, 1u, 100u, 603'999u }) {
                     std::uint32_t mixed = mix_published_time(time, each);
-                    std::uint8_t const bytes[3] { static_cast<std::uint8_t>(mixed >> 16), static_cast<std::uint8_t>(mixed >> 8),
-                        static_cast<std::uint8_t>(mixed) };
+                    std::uint8_t const bytes[3] { static_cast<std::uint8_t>(mixed >> 16),
+                        static_cast<std::uint8_t>(mixed >> 8), static_cast<std::uint8_t>(mixed) };
                     for (auto byte : bytes)
                         EXPECT_TRUE(byte & 0x80);
                     EXPECT_EQ(unmix_published_time(bytes, each), time);

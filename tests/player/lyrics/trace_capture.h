@@ -14,7 +14,8 @@ namespace velmora::lyrics::testing {
 class TraceCapture {
 public:
     TraceCapture()
-        : m_file(std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("lyrics-trace-" + std::to_string(::getpid()) + ".txt"))
+        : m_file(
+            std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("lyrics-trace-" + std::to_string(::getpid()) + ".txt"))
     {
         std::ofstream(m_file, std::ios::trunc);
         ::setenv("VELMORA_TRACE", m_file.c_str(), 1);

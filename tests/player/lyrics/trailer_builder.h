@@ -78,7 +78,8 @@ inline std::string build_trailer_file(TrailerSpec const& layout)
     std::string control(256, '\0');
     std::memcpy(control.data(), "CTAG", 4);
     control[4] = static_cast<char>(layout.layout_type);
-    put_int32(control, 5, static_cast<std::uint32_t>(layout.line_count.value_or(static_cast<std::int32_t>(layout.lines.size()))));
+    put_int32(control, 5,
+        static_cast<std::uint32_t>(layout.line_count.value_or(static_cast<std::int32_t>(layout.lines.size()))));
     put_int32(control, 13, layout.line_chunk.value_or(line_chunk));
     put_int32(control, 17, layout.timing_chunk.value_or(timing_chunk));
     put_int32(control, 21, layout.timing_end.value_or(timing_end));
@@ -102,8 +103,9 @@ inline TrailerSpec sample_trailer()
     return layout;
 }
 
-inline std::string const sample_trailer_text = "TQS_SYNC 1.0.0.0\r\nTitle=Song Part\r\nSinger=Singer\r\n"
-                                               "[00:01:000][00:01:400]Hello[00:00:000][00:00:000] [00:01:500][00:02:000]world\r\n"
-                                               "[00:02:500][00:03:000]Bye\r\n";
+inline std::string const sample_trailer_text
+    = "TQS_SYNC 1.0.0.0\r\nTitle=Song Part\r\nSinger=Singer\r\n"
+      "[00:01:000][00:01:400]Hello[00:00:000][00:00:000] [00:01:500][00:02:000]world\r\n"
+      "[00:02:500][00:03:000]Bye\r\n";
 
 } // namespace velmora::lyrics::testing

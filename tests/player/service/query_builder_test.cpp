@@ -1,6 +1,5 @@
-#include "player/service/query_builder.h"
-
 #include "common/codepage.h"
+#include "player/service/query_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,8 @@ TEST_F(QueryBuilderTest, EncodesEveryByteOfTheUtf8Form)
     common::set_active_code_page(common::CodePage::Utf8);
     struct Case {
         char const* value;
-        char const* plain;   // add_encoded
-        char const* spaced;  // add_encoded_keeping_spaces
+        char const* plain; // add_encoded
+        char const* spaced; // add_encoded_keeping_spaces
     };
     static constexpr Case cases[] = {
         { "abc", "q=%61%62%63", "q=%61%62%63" },

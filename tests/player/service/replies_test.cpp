@@ -46,12 +46,10 @@ TEST(Replies, SingleReplyLengthAndLyric)
         int length;
     };
     static constexpr Case cases[] = {
-        { "1@#0359@#12@#\r\nlyric", 239 },
-        { "1@#359@#\r\nlyric", 239 },
-        { "1@#59@#\r\n", 0 },      // two characters: not a length here
-        { "1@#00359@#\r\n", 0 },
-        { "1@#0359", 0 },          // no second "@#"
-        { "1@#ab12@#", 12 },       // digits are read as atoi reads them
+        { "1@#0359@#12@#\r\nlyric", 239 }, { "1@#359@#\r\nlyric", 239 },
+        { "1@#59@#\r\n", 0 }, // two characters: not a length here
+        { "1@#00359@#\r\n", 0 }, { "1@#0359", 0 }, // no second "@#"
+        { "1@#ab12@#", 12 }, // digits are read as atoi reads them
     };
     for (auto const& c : cases)
         EXPECT_EQ(single_reply_length(c.text), c.length) << c.text;
@@ -136,7 +134,7 @@ TEST(Replies, SignatureReply)
         { 10, "987@#HF", std::nullopt },
         { 20, "987@#HS and @#HF", std::nullopt },
         { 10, "987", std::nullopt },
-        { 40, "987@#HS", std::nullopt },               // capacity beyond 39
+        { 40, "987@#HS", std::nullopt }, // capacity beyond 39
         { 0, "987@#HS", std::nullopt },
         { 80, "0000000000000000000000000000000000000001@#HS", std::nullopt }, // 40 bytes before the marker
         { 20, "-5@#HS", std::nullopt },

@@ -1,9 +1,8 @@
 // The retrieval's decisions, reply by reply, without a network: each case feeds the reply a
 // request would receive and checks the step that follows.
 
-#include "player/service/lyric_retrieval.h"
-
 #include "common/codepage.h"
+#include "player/service/lyric_retrieval.h"
 #include "player/service/scramble.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +31,8 @@ protected:
     }
 
     // A reply as the HTTP library delivers it: the body and its buffer's capacity.
-    static RetrievalOutcome reply(LyricRetrieval const& retrieval, RequestKind kind, std::string const& body,
-        char const* path = song_path)
+    static RetrievalOutcome reply(
+        LyricRetrieval const& retrieval, RequestKind kind, std::string const& body, char const* path = song_path)
     {
         std::uintptr_t capacity = 10;
         while (body.size() >= capacity)
@@ -76,7 +75,8 @@ TEST_F(Retrieval, SignatureIdLeadsToWordTimedLyricsById)
     EXPECT_TRUE(lyrics->received.starts_with("[TQS_Premium_Service]"));
 
     for (char const* miss : { "@#HF", "0@#HS", "" })
-        EXPECT_EQ(request(reply(lookup, RequestKind::SignatureLookup, miss)).kind, RequestKind::WordTimedSearch) << miss;
+        EXPECT_EQ(request(reply(lookup, RequestKind::SignatureLookup, miss)).kind, RequestKind::WordTimedSearch)
+            << miss;
 }
 
 TEST_F(Retrieval, WordTimedSearchReplies)
@@ -110,8 +110,10 @@ TEST_F(Retrieval, WordTimedSearchReplies)
     EXPECT_NE(request(reply(lookup, RequestKind::WordTimedSearch, "3@#1@#A@#T@#0401@#2@#A@#T@#0358@#3@#A@#T@#0359@#"))
                   .url.find("int_idx_title=3"),
         std::string::npos);
-    EXPECT_EQ(request(reply(lookup, RequestKind::WordTimedSearch, "1@#0402@#\r\n" + lyric)).kind, RequestKind::LineTimedSearch);
-    EXPECT_TRUE(std::holds_alternative<UseFileLyrics>(reply(retrieval(true), RequestKind::WordTimedSearch, "0@#").step));
+    EXPECT_EQ(request(reply(lookup, RequestKind::WordTimedSearch, "1@#0402@#\r\n" + lyric)).kind,
+        RequestKind::LineTimedSearch);
+    EXPECT_TRUE(
+        std::holds_alternative<UseFileLyrics>(reply(retrieval(true), RequestKind::WordTimedSearch, "0@#").step));
 }
 
 TEST_F(Retrieval, LineTimedSearchReplies)
@@ -157,16 +159,20 @@ TEST_F(Retrieval, WordTimedSearchTooLongForItsQueryFallsBack)
 
     song.file_has_line_timed_lyrics = true;
     LyricRetrieval const with_file_lyrics(ServiceHosts::all_at("http://svc"), song);
-    EXPECT_TRUE(std::holds_alternative<UseFileLyrics>(reply(with_file_lyrics, RequestKind::SignatureLookup, "@#HF").step));
+    EXPECT_TRUE(
+        std::holds_alternative<UseFileLyrics>(reply(with_file_lyrics, RequestKind::SignatureLookup, "@#HF").step));
 }
 
 TEST_F(Retrieval, RepliesForAnotherSongAreIgnored)
 {
     auto const lookup = retrieval();
-    EXPECT_TRUE(std::holds_alternative<IgnoredReply>(reply(lookup, RequestKind::SignatureLookup, "987@#HS", "/music/Other.mp3").step));
-    EXPECT_TRUE(std::holds_alternative<IgnoredReply>(reply(lookup, RequestKind::SignatureLookup, "987@#HS", nullptr).step));
+    EXPECT_TRUE(std::holds_alternative<IgnoredReply>(
+        reply(lookup, RequestKind::SignatureLookup, "987@#HS", "/music/Other.mp3").step));
+    EXPECT_TRUE(
+        std::holds_alternative<IgnoredReply>(reply(lookup, RequestKind::SignatureLookup, "987@#HS", nullptr).step));
     // Paths are compared without regard to case.
-    EXPECT_FALSE(std::holds_alternative<IgnoredReply>(reply(lookup, RequestKind::SignatureLookup, "987@#HS", "/MUSIC/song.MP3").step));
+    EXPECT_FALSE(std::holds_alternative<IgnoredReply>(
+        reply(lookup, RequestKind::SignatureLookup, "987@#HS", "/MUSIC/song.MP3").step));
 }
 
 } // namespace

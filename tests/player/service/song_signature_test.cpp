@@ -1,11 +1,9 @@
 #include "player/service/song_signature.h"
-
 #include "signature/signature.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +43,8 @@ protected:
             + static_cast<char>(tag_size & 0x7F);
     }
 
-    std::filesystem::path m_folder = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("song-signature-" + std::to_string(::getpid()));
+    std::filesystem::path m_folder
+        = std::filesystem::path(VELMORA_TEST_BINARY_DIR) / ("song-signature-" + std::to_string(::getpid()));
     std::string m_bytes;
 };
 

@@ -12,8 +12,8 @@ TEST(HotKeySet, MissingFileGivesThirteenDisabledSlots)
     set.load(empty, empty);
     ASSERT_EQ(set.slots().size(), 13u);
     for (int slot = 0; slot < 13; ++slot) {
-        EXPECT_EQ(set.slots()[static_cast<std::size_t>(slot)],
-            (HotKeySlot { 0, 0, 21000 + slot, 12000, 5100, 0, 0, 0 }));
+        EXPECT_EQ(
+            set.slots()[static_cast<std::size_t>(slot)], (HotKeySlot { 0, 0, 21000 + slot, 12000, 5100, 0, 0, 0 }));
     }
     EXPECT_FALSE(set.enabled());
     EXPECT_EQ(HotKeySet().slots().size(), 13u);
@@ -21,8 +21,8 @@ TEST(HotKeySet, MissingFileGivesThirteenDisabledSlots)
 
 TEST(HotKeySet, LoadsSlotsWithTheirOffsets)
 {
-    auto const file = common::ProfileFile::from_text(
-        "[HOTKEY6]\nenable=1\nrid=6\ncid=8\nmod=3\nvk=82\nlp=7\n[hotkey1]\nENABLE=1\ncid=2\nvk=0\n[HOTKEY13]\nenable=1\n");
+    auto const file = common::ProfileFile::from_text("[HOTKEY6]\nenable=1\nrid=6\ncid=8\nmod=3\nvk=82\nlp=7\n[hotkey1]"
+                                                     "\nENABLE=1\ncid=2\nvk=0\n[HOTKEY13]\nenable=1\n");
     auto const info = common::ProfileFile::from_text("[MAIN]\nhotkey=1\n");
     HotKeySet set;
     set.load(file, info);

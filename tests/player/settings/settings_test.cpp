@@ -1,5 +1,4 @@
 #include "player/settings/settings_files.h"
-
 #include "tests/common/scratch_directory.h"
 
 #include <array>
@@ -98,7 +97,8 @@ TEST(Settings, ReadsEveryKeyFromItsSection)
 TEST(ColumnTable, EightDefaultColumnsWhenTheFileHasNone)
 {
     ScratchDirectory directory;
-    for (std::string_view info : { "", "[LIST_HEADER]\nTotalHeader=0\nTotalEnable=3\n", "[LIST_HEADER]\nTotalHeader=-4\n" }) {
+    for (std::string_view info :
+        { "", "[LIST_HEADER]\nTotalHeader=0\nTotalEnable=3\n", "[LIST_HEADER]\nTotalHeader=-4\n" }) {
         ColumnTable const table = read_from(directory, info).columns;
         ASSERT_EQ(table.columns.size(), 8u) << info;
         EXPECT_EQ(table.total_enabled, 8);
@@ -116,7 +116,8 @@ TEST(ColumnTable, ReadsStoredColumnsAndCapsTheirNumber)
     ColumnTable const table = read_from(directory,
         "[LIST_HEADER]\nTotalHeader=2\nTotalEnable=1\n"
         "[LIST_HEADER_01]\nENABLE=1\nORDER=1\nVISI=1\nWIDTH=80\nID=6253\n"
-        "[LIST_HEADER_02]\nWIDTH=33\n").columns;
+        "[LIST_HEADER_02]\nWIDTH=33\n")
+                                  .columns;
     EXPECT_EQ(table.total_enabled, 1);
     ASSERT_EQ(table.columns.size(), 2u);
     EXPECT_EQ(table.columns[0], (Column { 1, 1, 1, 80, 6253 }));
@@ -165,7 +166,8 @@ TEST(Settings, WriteThenReadReproducesTheRecord)
     EXPECT_EQ(reread.hot_keys.slots()[6].virtual_key, 0x52);
 
     std::string const info = read_bytes(directory / "Info.ini");
-    EXPECT_TRUE(info.starts_with("; kept\r\n[TEXT_INFO]\r\nfont=Nanum\r\n[MAIN]\r\nvolume=200\r\nplaylist=0\r\n")) << info;
+    EXPECT_TRUE(info.starts_with("; kept\r\n[TEXT_INFO]\r\nfont=Nanum\r\n[MAIN]\r\nvolume=200\r\nplaylist=0\r\n"))
+        << info;
     EXPECT_NE(info.find("spectrummode=3\r\n"), std::string::npos);
 
     settings.color_theme.reset();

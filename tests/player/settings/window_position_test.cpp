@@ -52,7 +52,8 @@ TEST(WindowPosition, PlacedBesideTheAnchorWithoutASavedPosition)
     desktop.m_anchor = Rectangle { 400, 300, 275, 116 };
     auto const info = common::ProfileFile::from_text("[MINI_POS]\nxpos=10\n"); // ypos missing: not a position
     for (auto const& c : cases) {
-        WindowPosition const position = read_window_position(info, "MINI_POS", 200, 80, main_window, c.placement_type, desktop);
+        WindowPosition const position
+            = read_window_position(info, "MINI_POS", 200, 80, main_window, c.placement_type, desktop);
         EXPECT_EQ(position.rectangle, (Rectangle { c.left, c.top, 200, 80 })) << c.placement_type;
         EXPECT_FALSE(position.size_found);
     }
@@ -88,8 +89,8 @@ TEST(WindowPosition, OffScreenPositionsArePlacedAgain)
     };
     FakeDesktop desktop;
     for (auto const& c : cases) {
-        auto const info = common::ProfileFile::from_text("[MAIN_POS]\nxpos=" + std::to_string(c.x) + "\nypos="
-            + std::to_string(c.y) + "\nwidth=300\nheight=120\n");
+        auto const info = common::ProfileFile::from_text(
+            "[MAIN_POS]\nxpos=" + std::to_string(c.x) + "\nypos=" + std::to_string(c.y) + "\nwidth=300\nheight=120\n");
         Rectangle const expected = c.kept ? Rectangle { c.x, c.y, 300, 120 } : Rectangle { 500, 190, 300, 120 };
         EXPECT_EQ(read_window_position(info, "MAIN_POS", 275, 116, std::nullopt, 0, desktop).rectangle, expected)
             << c.x << "," << c.y;
