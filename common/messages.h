@@ -51,6 +51,7 @@ struct CopyDataRecord {
 // Playback engine -> its window.
 enum Engine : unsigned {
     EngineEndOfPlay = 0x0403, // wParam 1: the channel stopped by itself
+    EngineStreamOpened = 0x0404, // wParam: -919 playing, else the failure code; lParam: the PlayUrl's number
     EngineStreamText = 0x1279, // lParam: char const* (engine-owned, valid until its next post)
 };
 
