@@ -57,6 +57,7 @@ PlayerFrame::PlayerFrame(FrameSetup setup)
     , m_pending_song(std::move(setup.pending_song))
     , m_publication_name(std::move(setup.publication_name))
     , m_listen_for_instances(setup.listen_for_instances)
+    , m_engine(setup.engine)
     , m_unpacker(m_program_directory)
 { }
 
@@ -97,8 +98,13 @@ bool PlayerFrame::start()
         .view = m_main.get(),
         .publication = &m_publication,
         .texts = &m_texts });
+    if (!m_engine) {
+        m_bound_engine = std::make_unique<controller::BoundEngine>(m_main->handle(), m_settings);
+        m_engine = m_bound_engine.get();
+    }
     m_controller
         = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
+            .engine = m_engine,
             .settings = &m_settings,
             .texts = &m_texts,
             .publication = &m_publication,
@@ -139,7 +145,8 @@ void PlayerFrame::make_panel_host()
     m_host_block = std::make_unique<binding::PanelHostBlock>();
     m_host_block->pending_song_path = m_pending_song ? m_pending_song->c_str() : nullptr;
     m_host_block->owner_window = m_owner;
-    m_host_block->engine_binding_address = m_controller->engine_address();
+    // Panels reach the engine through the binding; an engine given by the setup has none.
+    m_host_block->engine_binding_address = m_bound_engine ? m_bound_engine->binding_address() : nullptr;
     m_host_block->main_window = m_main->handle();
 }
 
@@ -299,8 +306,8 @@ void PlayerFrame::exit_command()
         platform::send_message(tag_editor, Close);
     platform::set_window_visible(m_owner, false);
     platform::set_window_visible(m_main->handle(), false);
-    if (m_controller->engine_address() && *m_controller->engine_address()) {
-        int const state = m_controller->ensure_engine().get_current_play_state();
+    if (engine_in_use()) {
+        int const state = m_engine->get_current_play_state();
         if (state != 0 && state != controller::PlayStateStopped)
             m_controller->stop();
     }
@@ -387,6 +394,11 @@ void PlayerFrame::end_session()
     platform::destroy_window(m_main->handle());
 }
 
+bool PlayerFrame::engine_in_use() const
+{
+    return m_engine != nullptr && (!m_bound_engine || m_bound_engine->bound());
+}
+
 void PlayerFrame::main_window_destroyed()
 {
     if (m_lyrics && m_controller)
@@ -408,9 +420,8 @@ void PlayerFrame::shut_down()
     m_panels.unload_all();
     m_start_up.reset();
     m_host_block.reset();
-    if (m_controller)
-        m_controller->release_engine();
     m_controller.reset();
+    m_bound_engine.reset(); // Release, then unload
     m_lyrics.reset();
     m_main.reset();
     m_unpacker.unload();

@@ -13,6 +13,7 @@
 #include "player/binding/companion_bindings.h"
 #include "player/binding/http_binding.h"
 #include "player/binding/panel_list.h"
+#include "player/controller/bound_engine.h"
 #include "player/controller/file_lyrics.h"
 #include "player/controller/loaded_panels.h"
 #include "player/controller/outside_programs.h"
@@ -48,6 +49,8 @@ struct FrameSetup {
     std::optional<std::string> pending_song; // the file named on the command line
     std::string publication_name { publication::shared_song_block_name };
     bool listen_for_instances { true };
+    // The playback engine; null: TQSPlayer.so of the program directory, bound on first use.
+    controller::EnginePort* engine { nullptr };
 };
 
 class PlayerFrame final : public StartUpSteps {
@@ -99,6 +102,8 @@ private:
     platform::LResult query_end_session();
     void end_session();
     void main_window_destroyed();
+    // Whether the engine has been put to work (a bound engine is loaded only on first use).
+    bool engine_in_use() const;
 
     settings::SettingsFiles m_files;
     settings::Settings m_settings;
@@ -110,6 +115,7 @@ private:
     std::optional<std::string> m_pending_song;
     std::string m_publication_name;
     bool m_listen_for_instances;
+    controller::EnginePort* m_engine; // m_bound_engine, or the one the setup gave
 
     platform::WindowHandle m_owner { 0 };
     publication::SongPublication m_publication;
@@ -121,6 +127,7 @@ private:
     skin::SkinUnpacker m_unpacker;
     std::unique_ptr<mainwindow::MainWindow> m_main;
     std::unique_ptr<controller::FileLyrics> m_lyrics;
+    std::unique_ptr<controller::BoundEngine> m_bound_engine;
     std::unique_ptr<controller::PlayerController> m_controller;
     std::unique_ptr<StartUpSequence> m_start_up;
     std::unique_ptr<platform::InstanceListener> m_listener;

@@ -33,35 +33,33 @@ std::pair<std::string, std::string> split_stream_title(std::string_view title)
 
 void PlayerController::position_tick()
 {
-    auto& engine = ensure_engine();
-    int const position = engine.get_current_play_time();
-    int const total = engine.get_total_play_time();
+    int const position = engine().get_current_play_time();
+    int const total = engine().get_total_play_time();
     if (position >= 0 && total >= 0) {
         m_parts.view->show_position({ .position_ms = position,
             .total_ms = total,
-            .bitrate = engine.get_bitrate(),
-            .sample_rate_khz = engine.get_sample_rate() / 1000,
+            .bitrate = engine().get_bitrate(),
+            .sample_rate_khz = engine().get_sample_rate() / 1000,
             .stream = m_current.kind == binding::SongKindStream });
     }
-    int const state = engine.get_current_play_state();
+    int const state = engine().get_current_play_state();
     bool const known = position >= 0 && state != PlayStateStopped && state != PlayStateHalted;
     m_parts.lyrics->tick(known ? position : 0);
 }
 
 void PlayerController::publication_tick()
 {
-    auto& engine = ensure_engine();
     auto& memory = m_parts.publication->memory();
-    memory.set_position(engine.get_current_play_time());
-    memory.set_total_time(engine.get_total_play_time());
+    memory.set_position(engine().get_current_play_time());
+    memory.set_total_time(engine().get_total_play_time());
     memory.set_change_toggle(m_parts.publication->change_toggle());
     memory.set_line_count(m_parts.lyrics->line_count());
-    memory.set_play_state(engine.get_current_play_state());
+    memory.set_play_state(engine().get_current_play_state());
 }
 
 void PlayerController::spectrum_tick()
 {
-    int const channels = ensure_engine().get_stereo();
+    int const channels = engine().get_stereo();
     if (channels != m_channels) {
         m_channels = channels;
         m_parts.view->show_channels(channels);

@@ -170,6 +170,7 @@ TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
     command(CommandNext);
     advance(1);
     ASSERT_EQ(engine_count("PlayUrl http://radio.example/live"), 1);
+    m_engine.stream_opened(-919);
     set_engine(2, 125'000, 0);
     advance(100);
     EXPECT_EQ(m_frame->window().shown_seconds(), 125) << "a stream counts up";
