@@ -88,17 +88,6 @@ int SourceChannel::make_ready(OpenRequest const& request, ChannelEnvironment con
     return Success;
 }
 
-int SourceChannel::open(OpenRequest const& request, ChannelEnvironment const& environment)
-{
-    if (int ready = make_ready(request, environment); ready != Success)
-        return ready;
-    auto channel = open_channel(request, environment);
-    if (!channel)
-        return result_code(channel.error());
-    adopt(std::move(*channel), environment.max_volume);
-    return Success;
-}
-
 void SourceChannel::adopt(std::unique_ptr<Channel> channel, int max_volume)
 {
     m_channel = std::move(channel);

@@ -39,13 +39,11 @@ class SourceChannel {
 public:
     virtual ~SourceChannel() = default;
 
-    // Frees any channel, then makes a new one: -919, -924 for a kind the class does not serve,
-    // or -925 - e.
-    int open(OpenRequest const&, ChannelEnvironment const&);
-    // What open checks before it makes a channel, after freeing the old one: -919 when a
-    // channel of this kind may be made, else -924 or -925 - e.
+    // Opening is two steps, so that a stream can be connected off the caller's thread. First
+    // the source frees any channel and takes the request's volume and pan: -919 when a channel
+    // of this kind may be made, -924 for a kind the class does not serve, or -925 - e. Then it
+    // adopts the channel open_channel made.
     int make_ready(OpenRequest const&, ChannelEnvironment const&);
-    // Takes a channel made by open_channel, with this source's volume and pan.
     void adopt(std::unique_ptr<Channel>, int max_volume);
     // -920 without a channel, else -919 with the channel gone.
     int free_channel();
