@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -43,7 +44,7 @@ SourceKind kind_from_url(char* url)
     auto length = std::strlen(url);
     auto lowered = common::to_lower(std::string_view(url, length));
     // ASCII case changes keep the byte count, so the text fits where it was.
-    std::memcpy(url, lowered.data(), std::min(length, lowered.size()));
+    std::copy_n(lowered.data(), std::min(length, lowered.size()), url);
     return kind_from_url_text(lowered);
 }
 

@@ -32,7 +32,7 @@ void PeriodicTimer::stop()
     m_thread = {};
 }
 
-void PeriodicTimer::run(std::stop_token stop)
+void PeriodicTimer::run(std::stop_token const& stop)
 {
     auto next = std::chrono::steady_clock::now() + m_period;
     std::unique_lock lock(m_mutex);

@@ -53,7 +53,7 @@ bool TagScanner::idle() const
     return m_queue.empty() && !m_reading;
 }
 
-void TagScanner::run(std::stop_token stop)
+void TagScanner::run(std::stop_token const& stop)
 {
     std::unique_lock lock(m_mutex);
     while (!stop.stop_requested()) {
