@@ -24,9 +24,6 @@ struct FoundLyrics {
     std::int32_t kind { TQSLyricsNone }; // TQSLyricsMode
 };
 
-// Larger lyric texts are refused: no real lyric comes near.
-inline constexpr std::size_t max_lyric_text = 1u << 20;
-
 std::optional<FoundLyrics> choose_lyrics(std::vector<LyricField> const&);
 std::optional<FoundLyrics> read_lyrics(std::filesystem::path const&);
 

@@ -19,10 +19,49 @@ std::uint64_t tail_of(std::filesystem::path const& file, AudioKind kind)
     return start;
 }
 
-// A RIFF file whose header declares 12 bytes of content, followed by bytes of no chunk.
+std::string little_endian32(std::size_t value)
+{
+    std::string bytes(4, '\0');
+    lyrics::testing::put_int32(bytes, 0, static_cast<std::uint32_t>(value));
+    return bytes;
+}
+
+// A RIFF file: a "junk" chunk and the given chunks, then bytes of no chunk after the container.
+std::string riff(std::string const& chunks, std::string const& tail = "")
+{
+    std::string const body = std::string("WAVEjunk\0\0\0\0", 12) + chunks;
+    return "RIFF" + little_endian32(body.size()) + body + tail;
+}
+
 std::string riff_with_tail(std::string const& tail)
 {
-    return std::string("RIFF\x0c\0\0\0WAVEjunk\0\0\0\0", 20) + tail;
+    return riff("", tail);
+}
+
+std::string tag_chunk(std::string const& data)
+{
+    return "ID3 " + little_endian32(data.size()) + data;
+}
+
+// An edit as a tag editor makes it: a tag chunk added to the RIFF copy, the audio left alone.
+FileEdit add_tag_chunk(std::string const& data)
+{
+    return [data](std::filesystem::path const& copy) -> std::expected<void, std::string> {
+        std::string bytes = test::read_bytes(copy) + tag_chunk(data);
+        lyrics::testing::put_int32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8));
+        test::write_bytes(copy, bytes);
+        return {};
+    };
+}
+
+// An ID3v2.3 tag of `size` bytes in all.
+std::string id3_tag(std::size_t size)
+{
+    std::size_t const body = size - 10;
+    std::string tag = std::string("ID3\x03\0\0", 6);
+    for (int shift : { 21, 14, 7, 0 })
+        tag += static_cast<char>(body >> shift & 0x7F);
+    return tag + std::string(body, '\0');
 }
 
 TEST(TailStart, TrailerOrBytesAfterTheContainer)
@@ -64,11 +103,10 @@ TEST_F(SafeEdit, TailIsSetAsideAndPutBack)
     auto edited = edit_file_safely(
         file(), AudioKind::Wav, [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
             EXPECT_EQ(test::read_bytes(copy), riff_with_tail(""));
-            test::write_bytes(copy, test::read_bytes(copy) + "MORE");
-            return {};
+            return add_tag_chunk("MORE")(copy);
         });
     ASSERT_TRUE(edited) << edited.error();
-    EXPECT_EQ(test::read_bytes(file()), riff_with_tail("MORETAILBYTES"));
+    EXPECT_EQ(test::read_bytes(file()), riff(tag_chunk("MORE"), "TAILBYTES"));
     struct stat status { };
     ::stat(file().c_str(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -94,13 +132,10 @@ TEST_F(SafeEdit, LinksAreFollowedAndOddFilesRefused)
     test::write_bytes(file(), riff_with_tail(""));
     auto link = m_scratch / "link.wav";
     std::filesystem::create_symlink(file(), link);
-    auto append = [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
-        test::write_bytes(copy, test::read_bytes(copy) + "!");
-        return {};
-    };
+    auto const append = add_tag_chunk("TAG!");
     ASSERT_TRUE(edit_file_safely(link, AudioKind::Wav, append));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(test::read_bytes(file()), riff_with_tail("!"));
+    EXPECT_EQ(test::read_bytes(file()), riff(tag_chunk("TAG!")));
 
     EXPECT_FALSE(edit_file_safely(m_scratch / "gone.wav", AudioKind::Wav, append));
     EXPECT_FALSE(edit_file_safely(m_scratch.path(), AudioKind::Wav, append));
@@ -114,7 +149,7 @@ TEST_F(SafeEdit, LinksAreFollowedAndOddFilesRefused)
         EXPECT_FALSE(edit_file_safely(file(), AudioKind::Wav, append));
         ::chmod(m_scratch.path().c_str(), 0755);
     }
-    EXPECT_EQ(test::read_bytes(file()), riff_with_tail("!"));
+    EXPECT_EQ(test::read_bytes(file()), riff(tag_chunk("TAG!")));
 }
 
 TEST_F(SafeEdit, TrailerOffsetsFollowTheAudio)
@@ -123,11 +158,11 @@ TEST_F(SafeEdit, TrailerOffsetsFollowTheAudio)
     layout.audio = std::string(100, 'a');
     test::write_bytes(file(), lyrics::testing::build_trailer_file(layout));
     auto grow = [](std::filesystem::path const& copy) -> std::expected<void, std::string> {
-        test::write_bytes(copy, std::string(1000, 'b') + test::read_bytes(copy));
+        test::write_bytes(copy, id3_tag(1000) + test::read_bytes(copy));
         return {};
     };
     ASSERT_TRUE(edit_file_safely(file(), AudioKind::Mpeg, grow));
-    layout.audio = std::string(1000, 'b') + std::string(100, 'a');
+    layout.audio = id3_tag(1000) + std::string(100, 'a');
     EXPECT_TRUE(test::read_bytes(file()) == lyrics::testing::build_trailer_file(layout));
 }
 
