@@ -198,7 +198,8 @@ void add_range(std::vector<ByteRange>& ranges, std::uint64_t begin, std::uint64_
         ranges.push_back({ begin, end });
 }
 
-std::expected<AudioLayout, std::string> audio_layout(int descriptor, std::uint64_t end, AudioKind kind)
+std::expected<AudioLayout, std::string> audio_layout(
+    int descriptor, std::uint64_t end, AudioKind kind, Bookkeeping bookkeeping)
 {
     switch (kind) {
     case AudioKind::Mpeg:
@@ -208,7 +209,7 @@ std::expected<AudioLayout, std::string> audio_layout(int descriptor, std::uint64
     case AudioKind::Aiff:
         return iff_layout(descriptor, end, true);
     case AudioKind::Ogg:
-        return ogg_layout(descriptor, end);
+        return ogg_layout(descriptor, end, bookkeeping);
     case AudioKind::Asf:
         return asf_layout(descriptor, end);
     case AudioKind::Unknown:
@@ -244,8 +245,6 @@ std::expected<void, std::string> same_audio(int original, AudioLayout const& bef
         b_used += count;
         compared += count;
     }
-    if (before.inconsistency.empty() && !after.inconsistency.empty())
-        return std::unexpected("in the copy, " + after.inconsistency);
     return {};
 }
 

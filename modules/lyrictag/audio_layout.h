@@ -30,15 +30,22 @@ struct ByteRange {
 struct AudioLayout {
     std::vector<ByteRange> audio; // in file order
     // Why the file's own bookkeeping is off (a RIFF size that is not the file's, an Ogg page
-    // with a wrong checksum or out of sequence); empty when it adds up.
+    // with a wrong checksum or out of sequence); empty when it adds up or was not checked.
     std::string inconsistency;
 };
 
-// The layout of the file's first `end` bytes.
-std::expected<AudioLayout, std::string> audio_layout(int descriptor, std::uint64_t end, AudioKind);
+// Checking every Ogg page's checksum reads the whole file through; the other checks are cheap.
+enum class Bookkeeping {
+    Checked,
+    Unchecked,
+};
 
-// Whether the copy holds the original's audio byte for byte, and its bookkeeping adds up
-// wherever the original's did. Streams both files; neither is loaded whole.
+// The layout of the file's first `end` bytes.
+std::expected<AudioLayout, std::string> audio_layout(
+    int descriptor, std::uint64_t end, AudioKind, Bookkeeping = Bookkeeping::Checked);
+
+// Whether the copy holds the original's audio byte for byte. Streams both files; neither is
+// loaded whole.
 std::expected<void, std::string> same_audio(
     int original, AudioLayout const& before, int copy, AudioLayout const& after);
 
@@ -48,7 +55,7 @@ std::expected<void, std::string> same_audio(
 std::expected<void, std::string> mend_tag_header(int descriptor, std::uint64_t end, AudioKind);
 
 // For the Ogg layout (ogg_layout.cpp).
-std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end);
+std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping);
 void add_range(std::vector<ByteRange>&, std::uint64_t begin, std::uint64_t end);
 
 } // namespace velmora::lyrictag

@@ -32,15 +32,20 @@ constexpr std::array<std::uint32_t, 256> checksum_table = [] {
     return table;
 }();
 
+std::uint32_t add_to_checksum(std::uint32_t checksum, std::span<char const> bytes)
+{
+    for (char byte : bytes)
+        checksum = checksum << 8 ^ checksum_table[(checksum >> 24 ^ static_cast<unsigned char>(byte)) & 0xFF];
+    return checksum;
+}
+
 // The page's checksum, computed with its checksum field as zeros.
 std::uint32_t page_checksum(std::span<char const> page)
 {
-    std::uint32_t checksum = 0;
-    for (std::size_t i = 0; i < page.size(); ++i) {
-        auto byte = i >= checksum_at && i < checksum_at + 4 ? 0u : static_cast<unsigned char>(page[i]);
-        checksum = checksum << 8 ^ checksum_table[(checksum >> 24 ^ byte) & 0xFF];
-    }
-    return checksum;
+    constexpr std::array<char, 4> zeros {};
+    std::uint32_t checksum = add_to_checksum(0, page.first(checksum_at));
+    checksum = add_to_checksum(checksum, zeros);
+    return add_to_checksum(checksum, page.subspan(checksum_at + zeros.size()));
 }
 
 std::uint32_t read_le32(char const* bytes)
@@ -53,7 +58,7 @@ std::uint32_t read_le32(char const* bytes)
 
 } // namespace
 
-std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end)
+std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping bookkeeping)
 {
     AudioLayout layout;
     std::string page(largest_page, '\0');
@@ -93,7 +98,7 @@ std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t
         }
 
         std::uint32_t const sequence = read_le32(&page[sequence_at]);
-        if (layout.inconsistency.empty()) {
+        if (bookkeeping == Bookkeeping::Checked && layout.inconsistency.empty()) {
             auto const previous = last_sequence.find(serial);
             if (page_checksum(std::span(page.data(), head + body)) != read_le32(&page[checksum_at]))
                 layout.inconsistency = "the Ogg page at " + std::to_string(offset) + " has a wrong checksum";

@@ -232,7 +232,7 @@ std::expected<void, std::string> edit_file_safely(
     if (!read_at(original.get(), end, tail))
         return std::unexpected(system_error(target.string() + " cannot be read"));
     // A file whose structure does not add up is not edited: the editor would trust its numbers.
-    auto const before = audio_layout(original.get(), end, kind);
+    auto const before = audio_layout(original.get(), end, kind, Bookkeeping::Unchecked);
     if (!before)
         return std::unexpected(target.string() + ": " + before.error());
 
@@ -267,6 +267,12 @@ std::expected<void, std::string> edit_file_safely(
         return std::unexpected(target.string() + ": the edited copy does not read: " + after.error());
     if (auto same = same_audio(original.get(), *before, copy_descriptor.get(), *after); !same)
         return std::unexpected(target.string() + ": " + same.error());
+    if (!after->inconsistency.empty()) {
+        // Bookkeeping that is off is kept only where the original's was off already.
+        auto const checked = audio_layout(original.get(), end, kind);
+        if (!checked || checked->inconsistency.empty())
+            return std::unexpected(target.string() + ": in the copy, " + after->inconsistency);
+    }
 
     if (trailer && !move_trailer_offsets(tail, static_cast<std::int64_t>(edited_end) - static_cast<std::int64_t>(end)))
         return std::unexpected(target.string() + ": the lyric trailer cannot be moved that far");
