@@ -61,9 +61,11 @@ std::optional<FoundLyrics> take_ours(std::vector<LyricField> const& fields)
     return std::nullopt;
 }
 
+// A converted text may be longer than what it came from (an LRC word tag of 10 bytes becomes
+// our 22): it is held to the same bound.
 std::optional<FoundLyrics> converted(std::string text, bool word_level)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > lyrics::max_lyric_text)
         return std::nullopt;
     return FoundLyrics { std::move(text), word_level ? TQSLyricsWordTimed : TQSLyricsLineTimed };
 }

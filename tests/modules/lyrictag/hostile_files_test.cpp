@@ -135,7 +135,7 @@ TEST_F(HostileFiles, LyricsLargerThanAnyLyric)
         return file;
     };
     EXPECT_EQ(
-        m_modules.mode(with_uslt(lrc_of(lyrics::max_lyric_text - 100), TagLib::String::UTF8)), TQSLyricsLineTimed);
+        m_modules.mode(with_uslt(lrc_of(lyrics::max_lyric_text * 9 / 10), TagLib::String::UTF8)), TQSLyricsLineTimed);
     EXPECT_EQ(m_modules.mode(with_uslt(lrc_of(lyrics::max_lyric_text + 100), TagLib::String::UTF8)), TQSLyricsNone);
     EXPECT_EQ(m_modules.mode(with_uslt(lrc_of(3 * lyrics::max_lyric_text), TagLib::String::UTF16)), TQSLyricsNone);
 
@@ -156,13 +156,21 @@ TEST_F(HostileFiles, LyricsLargerThanAnyLyric)
     EXPECT_EQ(m_modules.mode(with_sylt(30'000)), TQSLyricsWordTimed);
     EXPECT_EQ(m_modules.mode(with_sylt(lyrics::max_lyric_lines + 1)), TQSLyricsNone);
 
-    auto const ogg = audio(AudioKind::Ogg);
-    {
-        TagLib::Ogg::Vorbis::File file(ogg.c_str());
-        file.tag()->addField("LYRICS", TagLib::String(lrc_of(lyrics::max_lyric_text + 100), TagLib::String::UTF8));
-        file.save();
-    }
-    EXPECT_EQ(m_modules.mode(ogg), TQSLyricsNone);
+    auto with_comment = [&](char const* field, std::string const& text) {
+        auto file = audio(AudioKind::Ogg, std::to_string(++made));
+        TagLib::Ogg::Vorbis::File ogg(file.c_str());
+        ogg.tag()->addField(field, TagLib::String(text, TagLib::String::UTF8));
+        ogg.save();
+        return file;
+    };
+    EXPECT_EQ(m_modules.mode(with_comment("LYRICS", lrc_of(lyrics::max_lyric_text + 100))), TQSLyricsNone);
+    // Enhanced LRC that grows past the bound as it becomes ours (11 bytes a word become 23).
+    std::string words = "[00:01.00]";
+    for (int word = 0; word < 1000; ++word)
+        words += "<00:01.00>a";
+    line = words + "\n";
+    EXPECT_EQ(m_modules.mode(with_comment("SYNCEDLYRICS", lrc_of(300'000))), TQSLyricsWordTimed);
+    EXPECT_EQ(m_modules.mode(with_comment("SYNCEDLYRICS", lrc_of(700'000))), TQSLyricsNone);
 }
 
 } // namespace
