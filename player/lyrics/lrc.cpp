@@ -264,8 +264,8 @@ LrcDocument parse_lrc(std::string_view text)
             continue;
         }
         std::string_view const line_text = raw.substr(at);
-        std::size_t const room = std::min(max_lrc_lines - document.lines.size(),
-            (max_lrc_line_text - line_text_bytes) / std::max<std::size_t>(line_text.size(), 1));
+        std::size_t const room = std::min(max_lyric_lines - document.lines.size(),
+            (max_lyric_text - line_text_bytes) / std::max<std::size_t>(line_text.size(), 1));
         if (times.size() > room)
             times.resize(room);
         line_text_bytes += times.size() * line_text.size();

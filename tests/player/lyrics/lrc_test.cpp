@@ -118,14 +118,14 @@ TEST(LrcBounds, ManyTagsOnALongLineDoNotMultiplyTheText)
     for (int n = 0; n < 2000; ++n)
         tags += "[00:01.00]";
     auto const long_lines = parse_lrc(tags + std::string(1000, 'x') + "\n[ti:kept]");
-    EXPECT_LE(size_of(long_lines), max_lrc_line_text);
-    EXPECT_EQ(long_lines.lines.size(), max_lrc_line_text / 1000);
+    EXPECT_LE(size_of(long_lines), max_lyric_text);
+    EXPECT_EQ(long_lines.lines.size(), max_lyric_text / 1000);
     EXPECT_EQ(long_lines.title, "kept");
 
     std::string many;
     for (int n = 0; n < 70'000; ++n)
         many += "[00:02.00]";
-    EXPECT_EQ(parse_lrc(many + "y").lines.size(), max_lrc_lines);
+    EXPECT_EQ(parse_lrc(many + "y").lines.size(), max_lyric_lines);
     // A chorus with a few tags is untouched.
     EXPECT_EQ(parse_lrc("[00:01.00][00:05.00][00:09.00]la la").lines.size(), 3u);
 }
