@@ -46,6 +46,11 @@ struct LrcDocument {
 // document; lines past max_lyric_lines, or past max_lyric_text bytes of line text in all, are
 // left out.
 
+// The last time our tags hold, "[99:59:999]": a line later than that (moved there by an offset)
+// is left out, a word later than that is held there. Time tags with 60 seconds or more
+// ("[01:60.00]") are no time tags, like those with three digits of minutes.
+inline constexpr std::uint32_t max_lrc_time = 99 * 60'000 + 59 * 1'000 + 999;
+
 LrcDocument parse_lrc(std::string_view text);
 
 // True when the text has at least one LRC time tag at the start of a line and is not one of
