@@ -1,5 +1,6 @@
 #include "modules/lyrictag/safe_save.h"
 
+#include "common/unique_fd.h"
 #include "player/lyrics/binary_lyrics.h"
 
 #include <algorithm>
@@ -19,32 +20,6 @@ constexpr std::uint64_t max_tail = 64u << 20;
 constexpr std::uint64_t trailer_closing_size = 512;
 // Trailers appended one after another are taken apart up to this many deep.
 constexpr int max_stacked_trailers = 16;
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1)
-        : m_descriptor(descriptor)
-    { }
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return m_descriptor; }
-    void reset(int descriptor = -1)
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = descriptor;
-    }
-    bool close_checked()
-    {
-        int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int m_descriptor;
-};
 
 // Removes the copy unless it was put in place.
 class CopyFile {
@@ -211,7 +186,7 @@ std::expected<std::uint64_t, std::string> end_without_trailers(int descriptor, s
 
 bool has_lyric_trailer(std::filesystem::path const& path)
 {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
@@ -231,7 +206,7 @@ std::expected<void, std::string> edit_file_safely(
     if (error)
         return std::unexpected(path.string() + ": " + error.message());
     // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
-    Descriptor original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (original.get() < 0 || ::fstat(original.get(), &status) != 0)
         return std::unexpected(system_error(target.string()));
@@ -262,7 +237,7 @@ std::expected<void, std::string> edit_file_safely(
         return std::unexpected(system_error(target.string() + " cannot be read"));
 
     std::string pattern = (target.parent_path() / ".velmora-lyrics-XXXXXX").string();
-    Descriptor copy_descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    common::UniqueFd copy_descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
     if (copy_descriptor.get() < 0)
         return std::unexpected(system_error("no room for a copy beside " + target.string()));
     CopyFile copy(pattern);
@@ -271,7 +246,7 @@ std::expected<void, std::string> edit_file_safely(
     if (::fchown(copy_descriptor.get(), status.st_uid, status.st_gid) != 0) {
         // Another owner can only be kept by its owner or the administrator; the copy stays ours.
     }
-    if (!copy_range(original.get(), copy_descriptor.get(), end) || !copy_descriptor.close_checked())
+    if (!copy_range(original.get(), copy_descriptor.get(), end) || !copy_descriptor.close())
         return std::unexpected(system_error("copying " + target.string()));
 
     if (auto edited = edit(copy.path()); !edited)
@@ -293,13 +268,13 @@ std::expected<void, std::string> edit_file_safely(
     }
     if (removing && read_trailer(copy_descriptor.get(), edited_end))
         return std::unexpected(target.string() + ": more lyric trailers than can be taken away");
-    if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close_checked())
+    if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close())
         return std::unexpected(system_error("flushing " + copy.path().string()));
 
     if (::rename(copy.path().c_str(), target.c_str()) != 0)
         return std::unexpected(system_error("replacing " + target.string()));
     copy.keep();
-    Descriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    common::UniqueFd folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
     return {};
