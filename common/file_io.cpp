@@ -11,8 +11,6 @@
 
 namespace velmora::common {
 
-namespace {
-
 bool write_all(int descriptor, std::string_view data)
 {
     while (!data.empty()) {
@@ -25,8 +23,6 @@ bool write_all(int descriptor, std::string_view data)
     }
     return true;
 }
-
-} // namespace
 
 std::expected<std::string, ReadFailure> read_whole_file(std::filesystem::path const& path, std::size_t max_size)
 {

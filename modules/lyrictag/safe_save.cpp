@@ -1,5 +1,6 @@
 #include "modules/lyrictag/safe_save.h"
 
+#include "common/file_io.h"
 #include "common/unique_fd.h"
 #include "player/lyrics/binary_lyrics.h"
 
@@ -61,26 +62,13 @@ bool read_at(int descriptor, std::uint64_t offset, std::span<char> out)
     return true;
 }
 
-bool write_all(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 bool copy_range(int from, int to, std::uint64_t length)
 {
     std::string buffer(1 << 16, '\0');
     for (std::uint64_t done = 0; done < length;) {
         std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
         if (!read_at(from, done, std::span(buffer.data(), chunk))
-            || !write_all(to, std::string_view(buffer.data(), chunk)))
+            || !common::write_all(to, std::string_view(buffer.data(), chunk)))
             return false;
         done += chunk;
     }
@@ -259,7 +247,7 @@ std::expected<void, std::string> edit_file_safely(
     auto edited_end = static_cast<std::uint64_t>(edited_status.st_size);
     if (trailer && !move_trailer_offsets(tail, static_cast<std::int64_t>(edited_end) - static_cast<std::int64_t>(end)))
         return std::unexpected(target.string() + ": the lyric trailer cannot be moved that far");
-    if (!write_all(copy_descriptor.get(), tail))
+    if (!common::write_all(copy_descriptor.get(), tail))
         return std::unexpected(system_error("writing " + copy.path().string()));
     if (trailer) {
         auto kept = lyrics::read_binary_lyrics(descriptor_source(copy_descriptor.get(), edited_end + tail.size()));
