@@ -4,7 +4,6 @@
 #include "common/song_kind.h"
 #include "modules/PlayList/model/song_location.h"
 #include "platform/gui/dialogs.h"
-#include "platform/gui/modal_pump.h"
 #include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
 #include "platform/gui/window_ops.h"
@@ -41,7 +40,6 @@ std::string audio_filter()
 
 bool run_modal(QDialog& dialog)
 {
-    platform::ModalPump pump;
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -62,11 +60,7 @@ MenuAction run_menu(
             actions.emplace_back(menu.addAction(QString::fromUtf8(text)), action);
     }
     platform::Point const at = platform::client_to_screen(owner, { x, y });
-    QAction* chosen = nullptr;
-    {
-        platform::ModalPump pump;
-        chosen = menu.exec(QPoint(at.x, at.y));
-    }
+    QAction* chosen = menu.exec(QPoint(at.x, at.y));
     for (auto const& [made, action] : actions)
         if (made == chosen)
             return action;

@@ -1,6 +1,7 @@
 #include "modules/VlmrSkin/skin_archive.h"
 
 #include "common/codepage.h"
+#include "common/printable_text.h"
 #include "common/unique_fd.h"
 
 #include <array>
@@ -202,7 +203,8 @@ std::expected<std::string, std::string> safe_entry_name(std::string_view raw_nam
 {
     std::string name
         = is_valid_utf8(raw_name) ? std::string(raw_name) : common::to_utf8(raw_name, common::CodePage::Cp949);
-    std::string quoted = "entry \"" + name + "\"";
+    // The name goes into messages that reach terminals and dialogs: its control characters escaped.
+    std::string quoted = "entry \"" + common::printable(name) + "\"";
     if (name.empty())
         return fail("an entry has no name");
     for (char& c : name) {

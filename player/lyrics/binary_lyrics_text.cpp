@@ -3,6 +3,7 @@
 #include "common/trace.h"
 #include "common/unique_fd.h"
 #include "player/lyrics/binary_lyrics.h"
+#include "player/lyrics/lyric_limits.h"
 #include "player/lyrics/sync_document.h"
 #include "player/lyrics/time_tag.h"
 
@@ -51,16 +52,21 @@ std::string build_word_timed_text(BinaryLyrics const& lyrics)
 {
     std::vector<std::string> line_texts(lyrics.lines.size());
     bool any_segment = false;
+    std::size_t segment_bytes = 0;
     for (auto const& record : lyrics.timings) {
         if (!record.is_segment())
             continue;
         if (record.text_line < 0 || static_cast<std::size_t>(record.text_line) >= lyrics.lines.size())
             continue;
         auto& line = line_texts[static_cast<std::size_t>(record.text_line)];
+        std::size_t const before = line.size();
         append_word_tag(line, tag_time(record.begin));
         append_word_tag(line, tag_time(record.end));
         line += segment_text(lyrics, record);
         any_segment = true;
+        segment_bytes += line.size() - before;
+        if (segment_bytes > max_lyric_text)
+            break; // too long already: refused below, the rest is not built
     }
     if (!any_segment) {
         common::trace("Check : Get Lyrics\r\n");
@@ -77,6 +83,10 @@ std::string build_word_timed_text(BinaryLyrics const& lyrics)
                 text += space_segment;
             else
                 text += c;
+            if (text.size() > max_lyric_text) {
+                common::trace("Check : Get Lyrics\r\n");
+                return {};
+            }
         }
         text += "\r\n";
     }

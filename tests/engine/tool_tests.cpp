@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -37,6 +38,26 @@ TEST(Tool, DecodeWritesTheFirstThirtySeconds)
         = run_tool("decode " + test::material("twenty.mp3").string() + " " + (directory / "short.wav").string());
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(run_tool("decode only-one-argument").exit_code, 2);
+}
+
+// Outputs that are no regular file: a FIFO is refused at once with a message that says so
+// (no wait for a reader), "-" is standard output.
+TEST(Tool, DecodeRefusesAFifoAndWritesStandardOutputForADash)
+{
+    auto directory = test::scratch_directory();
+    auto const fifo = directory / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Bounded, so that a tool that waits for a reader fails here instead of hanging.
+    auto refused = velmora::test::run_command("timeout 20 " + std::string(VELMORA_DIST_DIR) + "/velmora-tool decode "
+        + test::material("long.ogg").string() + " " + fifo.string() + " 2>&1");
+    EXPECT_EQ(refused.exit_code, 1) << refused.output;
+    EXPECT_NE(refused.output.find("is no regular file"), std::string::npos) << refused.output;
+
+    auto piped = velmora::test::run_command(
+        std::string(VELMORA_DIST_DIR) + "/velmora-tool decode " + test::material("long.ogg").string() + " -");
+    EXPECT_EQ(piped.exit_code, 0);
+    EXPECT_EQ(piped.output.size(), 44U + 5'320'000U);
+    EXPECT_EQ(piped.output.substr(0, 4), "RIFF");
 }
 
 TEST(Tool, ProbeReportsWhatTheEngineSees)

@@ -64,9 +64,15 @@ Form form_of(std::string_view path)
 } // namespace
 
 struct Server::State {
+    State(Catalogue catalogue_, ServerOptions options_)
+        : catalogue(std::move(catalogue_))
+        , options(std::move(options_))
+        , http(options.front)
+    { }
+
     Catalogue catalogue;
     ServerOptions options;
-    httplib::Server http;
+    FrontedServer http;
     std::mutex mutex; // one connection, shared by the server's threads
 
     using Handler = std::string (State::*)(httplib::Request const&);
@@ -229,7 +235,7 @@ struct Server::State {
 };
 
 Server::Server(Catalogue catalogue, ServerOptions options)
-    : m_state(new State { std::move(catalogue), std::move(options), {}, {} })
+    : m_state(std::make_unique<State>(std::move(catalogue), std::move(options)))
 {
     m_state->routes();
 }
@@ -248,7 +254,7 @@ std::expected<int, std::string> Server::bind()
 
 void Server::run()
 {
-    m_state->http.listen_after_bind();
+    m_state->http.serve();
 }
 
 void Server::stop()

@@ -6,8 +6,13 @@
 // Replies are UTF-8 and say so ("text/html; charset=utf-8"). A malformed query (a missing
 // key, an id that is not a positive number, a signature that is not 32 hexadecimal
 // characters) gets an empty reply, which the player takes for no reply.
+//
+// Requests pass a front first (fronted_server.h): a head must arrive whole within a time limit,
+// bodies are refused unread, and a few workers serve complete requests, so slow or idle
+// clients cannot keep the others waiting.
 
 #include "tools/lyricsd/catalogue.h"
+#include "tools/lyricsd/fronted_server.h"
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +27,9 @@ struct ServerOptions {
     std::optional<std::filesystem::path> static_folder;
     std::string notice_id; // the event notice, when both are given
     std::string notice_page;
+    // Time and size limits of requests (fronted_server.h). No endpoint takes a body: any is
+    // refused with 413 before it is read.
+    FrontLimits front;
 };
 
 class Server {

@@ -19,6 +19,7 @@
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/PlayList/audio_material.h"
 #include "tests/modules/PlayList/panel_fixture.h"
+#include "tests/support/modal_answer.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -169,16 +170,13 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
     EXPECT_EQ(send(msg::PanelAddFile, 1, reinterpret_cast<platform::LParam>(&record)), 1);
 
     // 6001: the file dialog, answered as a user would.
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(QString::fromStdString(second.string()));
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    chooser.start(20);
-    EXPECT_EQ(send(msg::Command, msg::PanelAddFiles), 0);
-    chooser.stop();
+    {
+        velmora::test::ModalAnswer<QFileDialog> chooser([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(second.string()));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_EQ(send(msg::Command, msg::PanelAddFiles), 0);
+    }
     EXPECT_EQ(listed(), (std::vector<std::string> { first.string(), second.string() }));
 
     settings::Settings settings;
