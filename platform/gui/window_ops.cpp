@@ -185,6 +185,22 @@ Size screen_size()
     return { size.width(), size.height() };
 }
 
+std::vector<Rect> screen_rects()
+{
+    std::vector<Rect> rects;
+    auto* primary = QGuiApplication::primaryScreen();
+    auto add = [&](QScreen const* screen) {
+        QRect const area = screen->geometry();
+        rects.push_back(Rect::from_size(area.x(), area.y(), area.width(), area.height()));
+    };
+    if (primary)
+        add(primary);
+    for (auto const* screen : QGuiApplication::screens())
+        if (screen != primary)
+            add(screen);
+    return rects;
+}
+
 qreal screen_pixel_ratio()
 {
     auto* screen = QGuiApplication::primaryScreen();

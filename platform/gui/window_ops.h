@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -71,6 +72,8 @@ private:
 
 // The primary screen.
 Size screen_size();
+// Every screen's rectangle on the desktop, the primary one first; empty without a GUI.
+std::vector<Rect> screen_rects();
 qreal screen_pixel_ratio();
 int screen_dots_per_inch();
 qreal window_pixel_ratio(WindowHandle);

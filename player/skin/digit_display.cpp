@@ -23,9 +23,11 @@ public:
         if (!image)
             return;
         Rect source = place;
+        // The shifted source keeps the place's y: the digits sit on the same rows of the
+        // background image as of the window.
         if (m_parts.from_image)
             source = Rect::from_size(
-                image->x + m_parts.source_shift + (place.left - m_first_x), image->y, place.width(), place.height());
+                image->x + m_parts.source_shift + (place.left - m_first_x), place.top, place.width(), place.height());
         restore_background(m_surface, image, source, place.top_left());
     }
 
