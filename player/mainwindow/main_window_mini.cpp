@@ -55,9 +55,12 @@ bool MainWindow::enter_mini_mode()
 // The bar shows what this window showed: its strip runs instead of this one's.
 void MainWindow::hand_over_to_mini()
 {
-    if (m_strip_ready) {
+    {
+        // This window keeps no stale frame for its return.
         platform::WindowSurface surface(m_handle);
-        m_strip.stop(&surface.surface());
+        if (m_strip_ready)
+            m_strip.stop(&surface.surface());
+        m_spectrum.clear(surface, platform::client_size(m_handle).width);
     }
     m_mini->show_playing(m_playing);
     m_mini->show_repeat(m_parts.settings->repeat);

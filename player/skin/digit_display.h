@@ -25,7 +25,7 @@ public:
         // place's rows (the mini window's time on its stretched face's right cap).
         bool from_image { false };
         int source_shift { 0 };
-        bool masked_digits { false }; // digits drawn with their mask colour (the mini window)
+        bool masked_digits { false }; // digits, separator and sign drawn with their mask colour
     };
 
     void setup(Parts);

@@ -254,9 +254,12 @@ TEST(DigitDisplay, TheMiniTimeRestoresFromTheShiftedCapOnTheDigitsRowsAndDrawsDi
         halves.push_back(platform::magenta);
     }
     auto digits = control("TIME_BIG", "Time", Rect::from_size(-60, 10, 8, 12), cells(halves, 4, 12), 10, 8);
+    auto sign = control("TIME_BIG_REMAIN", "Time", Rect::from_size(-68, 10, 8, 12),
+        cells({ rgb(250, 1, 1), platform::magenta }, 4, 12), 1, 8);
     DigitDisplay display;
     display.setup({ .digits = digits.get(),
         .background = face.get(),
+        .sign = sign.get(),
         .digit_count = 4,
         .background_index = 2,
         .from_image = true,
@@ -270,6 +273,14 @@ TEST(DigitDisplay, TheMiniTimeRestoresFromTheShiftedCapOnTheDigitsRowsAndDrawsDi
     EXPECT_EQ(canvas.at(246, 16), shade(100 + 34 + 6, 16));
     EXPECT_EQ(canvas.at(246, 20), shade(100 + 34 + 6, 20));
     EXPECT_EQ(canvas.at(270, 12), shade(100 + 34 + 30, 12));
+    EXPECT_EQ(canvas.at(236, 16), shade(100 + 34 - 4, 16)) << "no sign in elapsed mode";
+
+    // The remaining sign: its ink, and the cap where its mask colour is.
+    display.draw_time(canvas.surface(), 59, true, 300);
+    EXPECT_EQ(canvas.at(233, 16), rgb(250, 1, 1));
+    EXPECT_EQ(canvas.at(236, 16), shade(100 + 34 - 4, 16));
+    display.draw_time(canvas.surface(), 59, false, 300);
+    EXPECT_EQ(canvas.at(233, 16), shade(100 + 34 - 7, 16));
 }
 
 TEST(ButtonSet, PressedLookStaysAfterAClickWhenThereIsNoFourthImage)
