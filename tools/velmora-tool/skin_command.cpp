@@ -4,13 +4,13 @@
 #include "common/profile.h"
 #include "common/program_directory.h"
 #include "common/registry.h"
-#include "modules/VlmrSkin/skin_archive.h"
 #include "player/skin/skin_check.h"
 #include "player/skin/skin_description.h"
 #include "player/skin/skin_paths.h"
 #include "player/skin/skin_renderer.h"
 #include "player/skin/xml_document.h"
 #include "tools/velmora-tool/command.h"
+#include "tools/velmora-tool/unpacked_skin.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,56 +18,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace velmora::tool {
 namespace {
 
 constexpr std::string_view usage = "skin render PACKAGE SECTION OUT.png [--theme N [--value1 V --value2 V]] "
                                    "[--scale 2] [--width W] [--playing SECONDS [--text TEXT]] | skin check PACKAGE";
-
-// An unpacked skin: the package unpacked into a temporary folder (removed afterwards), or a
-// folder given as it is.
-class UnpackedSkin {
-public:
-    static std::optional<UnpackedSkin> open(std::filesystem::path const& package)
-    {
-        UnpackedSkin skin;
-        std::error_code error;
-        if (std::filesystem::is_directory(package, error)) {
-            skin.m_folder = package;
-            return skin;
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-skin-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "velmora-tool: cannot create a temporary folder\n");
-            return std::nullopt;
-        }
-        skin.m_temporary = pattern;
-        skin.m_folder = skin.m_temporary / "skin";
-        if (auto unpacked = modules::unpack_package(package, skin.m_folder); !unpacked) {
-            std::fprintf(stderr, "velmora-tool: %s\n", unpacked.error().c_str());
-            return std::nullopt;
-        }
-        return skin;
-    }
-    UnpackedSkin(UnpackedSkin&& other) noexcept
-        : m_folder(std::move(other.m_folder))
-        , m_temporary(std::exchange(other.m_temporary, {}))
-    { }
-    ~UnpackedSkin()
-    {
-        std::error_code error;
-        if (!m_temporary.empty())
-            std::filesystem::remove_all(m_temporary, error);
-    }
-    std::string folder() const { return skin::from_fs_path(m_folder); }
-
-private:
-    UnpackedSkin() = default;
-    std::filesystem::path m_folder;
-    std::filesystem::path m_temporary;
-};
 
 std::optional<int> number(char const* text)
 {
