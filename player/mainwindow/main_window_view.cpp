@@ -244,8 +244,8 @@ void MainWindow::show_strip_text()
     platform::WindowSurface surface(m_handle);
     m_strip.stop(&surface.surface());
     m_strip.set_text(text, begin_ms, end_ms);
-    draw_strip(surface);
     m_strip.start();
+    draw_strip(surface);
 }
 
 // The title: the song, then the program's caption text; the program's name alone when nothing

@@ -30,14 +30,15 @@ void MiniWindow::show_text(std::string_view text, int begin_ms, int end_ms)
     platform::WindowSurface surface(handle());
     m_strip.stop(&surface.surface());
     m_strip.set_text_centred(text, begin_ms, end_ms, m_strip_height);
-    m_strip.paint(surface);
     if (is_visible())
         m_strip.start();
+    m_strip.paint(surface);
 }
 
 void MiniWindow::show_stopped()
 {
     stop_strip();
+    m_text.reset();
     m_pair.show_for(false);
     m_playing = false;
     m_shown_time.reset();

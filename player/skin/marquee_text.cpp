@@ -158,6 +158,11 @@ void MarqueeText::paint(platform::DrawingSurface& surface)
 {
     if (m_text_strip.isNull())
         return;
+    // A stopped strip shows its background: after a stop no song's text or line stays behind.
+    if (!m_running) {
+        reset(&surface);
+        return;
+    }
     // The strip's own copy of the background behind a short text is for scrolling only.
     if (m_text_width < m_area.width()) {
         reset(&surface);

@@ -50,7 +50,7 @@ public:
     void reset(platform::DrawingSurface*);
     void tick(platform::DrawingSurface&);
     // The strip as it stands, without moving it on (a window repaint). A text narrower than the
-    // area stands still on the strip's background.
+    // area stands still on the strip's background; a stopped strip shows the background alone.
     void paint(platform::DrawingSurface&);
 
     bool is_running() const { return m_running; }
