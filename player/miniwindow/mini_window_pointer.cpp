@@ -122,6 +122,10 @@ platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam,
     case msg::SkinStripTick:
         m_ticker->handle(message, wparam);
         return 0;
+    case msg::Command:
+        // Menu commands chosen in the bar are the player's: they go on unchanged.
+        post_command(static_cast<unsigned>(wparam));
+        return 0;
     case msg::MouseWheel: {
         auto const delta = static_cast<std::int16_t>(wparam >> 16 & 0xFFFF);
         if (delta != 0)

@@ -184,7 +184,10 @@ TEST_F(MiniWindowTest, ButtonsAndIndicatorsPostTheirCommandsToTheMainWindow)
     send(msg::MouseWheel, 50, 15,
         static_cast<platform::WParam>(static_cast<std::uint16_t>(-platform::wheel_step)) << 16);
     platform::send_message(mini->handle(), msg::KeyDown, platform::VkUp);
-    EXPECT_EQ(posted(), (std::vector<unsigned> { msg::CommandVolumeUp, msg::CommandVolumeDown, msg::CommandVolumeUp }));
+    platform::send_message(mini->handle(), msg::Command, msg::ColorThemeOriginal); // a menu's choice
+    EXPECT_EQ(posted(),
+        (std::vector<unsigned> {
+            msg::CommandVolumeUp, msg::CommandVolumeDown, msg::CommandVolumeUp, msg::ColorThemeOriginal }));
 }
 
 TEST_F(MiniWindowTest, ThePanelButtonShowsItsOpenImageWhileThePanelIsOpenAlsoAfterASkinChange)
