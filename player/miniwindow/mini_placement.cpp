@@ -30,15 +30,20 @@ std::optional<Rect> saved_mini_rect(common::ProfileFile const& info, Size minimu
     return Rect::from_size(left, top, width, height);
 }
 
-Rect first_mini_rect(Rect previous, Size minimum, Size face, std::span<Rect const> screens)
+Rect first_mini_rect(Rect previous, Previous from, Size minimum, Size face, std::span<Rect const> screens)
 {
     int const width = std::clamp(previous.width(), minimum.width, widest_bar);
     int const left = kept(previous.left + (previous.width() - width) / 2);
     int const top = kept(previous.top + (previous.height() - face.height) / 2);
     Rect const bar = Rect::from_size(left, top, width, face.height);
-    if (screens.empty() || reachable_on_a_screen(bar, screens))
+    if (screens.empty())
         return bar;
-    return moved_onto(bar, screens.front());
+    if (from == Previous::Saved)
+        return reachable_on_a_screen(bar, screens) ? bar : moved_onto(bar, screens.front());
+    int const centre_x = left + width / 2;
+    int const centre_y = top + face.height / 2;
+    auto const under = std::ranges::find_if(screens, [&](Rect screen) { return screen.contains(centre_x, centre_y); });
+    return moved_onto(bar, under != screens.end() ? *under : screens.front());
 }
 
 bool reachable_on_a_screen(Rect rect, std::span<Rect const> screens)

@@ -136,9 +136,10 @@ int MiniWindow::client_width() const
 void MiniWindow::place(Rect previous)
 {
     platform::Size const minimum = minimum_size();
-    Rect const from = saved_mini_rect(*m_parts.info, minimum).value_or(previous);
+    auto const saved = saved_mini_rect(*m_parts.info, minimum);
     auto const screens = platform::screen_rects();
-    Rect const bar = first_mini_rect(from, minimum, m_window.face().size(), screens);
+    Rect const bar = first_mini_rect(saved.value_or(previous), saved ? Previous::Saved : Previous::MainWindow, minimum,
+        m_window.face().size(), screens);
     set_width(bar.width());
     m_window.move_to(bar.top_left());
     m_placed = true;

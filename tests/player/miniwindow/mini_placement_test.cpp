@@ -36,22 +36,30 @@ TEST(MiniPlacement, TheBarIsCentredOnItsPreviousRectangleAndBroughtBackOntoAScre
     struct Case {
         char const* what;
         Rect previous;
+        Previous from;
         Rect placed;
     };
+    auto const saved = Previous::Saved;
+    auto const main = Previous::MainWindow;
     Case const cases[] = {
-        { "saved bar: where it was", Rect::from_size(100, 50, 900, 40), Rect::from_size(100, 50, 900, 40) },
-        { "over the main window", Rect::from_size(500, 300, 420, 180), Rect::from_size(390, 370, 640, 40) },
-        { "on the second screen", Rect::from_size(2000, 500, 700, 40), Rect::from_size(2000, 500, 700, 40) },
-        { "off every screen, right", Rect::from_size(5000, 300, 700, 40), Rect::from_size(900, 300, 700, 40) },
-        { "off every screen, above", Rect::from_size(100, -400, 700, 40), Rect::from_size(100, 0, 700, 40) },
-        { "only 10 pixels showing", Rect::from_size(-690, 300, 700, 40), Rect::from_size(0, 300, 700, 40) },
-        { "48 pixels showing: reachable", Rect::from_size(-652, 300, 700, 40), Rect::from_size(-652, 300, 700, 40) },
-        { "wider than the screen", Rect::from_size(-9000, 5000, 2000, 40), Rect::from_size(0, 960, 2000, 40) },
+        { "saved bar: where it was", Rect::from_size(100, 50, 900, 40), saved, Rect::from_size(100, 50, 900, 40) },
+        { "on the second screen", Rect::from_size(2000, 500, 700, 40), saved, Rect::from_size(2000, 500, 700, 40) },
+        { "off every screen, right", Rect::from_size(5000, 300, 700, 40), saved, Rect::from_size(900, 300, 700, 40) },
+        { "off every screen, above", Rect::from_size(100, -400, 700, 40), saved, Rect::from_size(100, 0, 700, 40) },
+        { "only 10 pixels showing", Rect::from_size(-690, 300, 700, 40), saved, Rect::from_size(0, 300, 700, 40) },
+        { "48 pixels showing: reachable", Rect::from_size(-652, 300, 700, 40), saved,
+            Rect::from_size(-652, 300, 700, 40) },
+        { "wider than the screen", Rect::from_size(-9000, 5000, 2000, 40), saved, Rect::from_size(0, 960, 2000, 40) },
+        { "over the main window", Rect::from_size(500, 300, 420, 180), main, Rect::from_size(390, 370, 640, 40) },
+        { "over a main window at the screen's edge: wholly on it", Rect::from_size(20, 960, 420, 180), main,
+            Rect::from_size(0, 960, 640, 40) },
+        { "over a main window on the second screen", Rect::from_size(2500, 100, 420, 180), main,
+            Rect::from_size(2240, 170, 640, 40) },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(first_mini_rect(c.previous, minimum, { 0, 40 }, screens), c.placed) << c.what;
+        EXPECT_EQ(first_mini_rect(c.previous, c.from, minimum, { 0, 40 }, screens), c.placed) << c.what;
     // Without any screen known the bar stays where it was put.
-    EXPECT_EQ(first_mini_rect(Rect::from_size(5000, 300, 700, 40), minimum, { 0, 40 }, {}),
+    EXPECT_EQ(first_mini_rect(Rect::from_size(5000, 300, 700, 40), saved, minimum, { 0, 40 }, {}),
         Rect::from_size(5000, 300, 700, 40));
 }
 
