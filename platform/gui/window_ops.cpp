@@ -156,6 +156,12 @@ void update_window(WindowHandle handle)
         window->repaint();
 }
 
+WindowSurface::WindowSurface(WindowHandle handle, Rect drawn)
+    : WindowSurface(handle)
+{
+    m_drawn = drawn;
+}
+
 WindowSurface::WindowSurface(WindowHandle handle)
     : m_window(handle)
 {
@@ -172,7 +178,12 @@ WindowSurface::~WindowSurface()
 {
     m_surface.reset();
     m_painter.end();
-    if (auto* window = native(m_window))
+    auto* window = native(m_window);
+    if (!window)
+        return;
+    if (m_drawn)
+        window->update(QRect(m_drawn->left, m_drawn->top, m_drawn->width(), m_drawn->height()));
+    else
         window->update();
 }
 

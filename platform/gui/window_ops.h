@@ -52,10 +52,12 @@ void invalidate_window(WindowHandle, std::optional<Rect> area = std::nullopt);
 // Paints the invalid area now instead of on the next loop turn.
 void update_window(WindowHandle);
 
-// A drawing surface for one update of the window's face.
+// A drawing surface for one update of the window's face. An update that draws one area
+// (a spectrum frame) names it: only that part of the window is shown again.
 class WindowSurface {
 public:
     explicit WindowSurface(WindowHandle);
+    WindowSurface(WindowHandle, Rect drawn);
     ~WindowSurface();
     WindowSurface(WindowSurface const&) = delete;
     WindowSurface& operator=(WindowSurface const&) = delete;
@@ -65,6 +67,7 @@ public:
 
 private:
     WindowHandle m_window;
+    std::optional<Rect> m_drawn;
     QImage m_scratch; // where the drawing goes when the window has no face
     QPainter m_painter;
     std::optional<DrawingSurface> m_surface;

@@ -189,8 +189,9 @@ void MainWindow::show_spectrum(std::span<float const, 1024> values)
         m_mini->show_spectrum(values);
         return;
     }
-    platform::WindowSurface surface(m_handle);
-    m_spectrum.draw_frame(surface, values, platform::client_size(m_handle).width);
+    int const width = platform::client_size(m_handle).width;
+    platform::WindowSurface surface(m_handle, m_spectrum.area(width));
+    m_spectrum.draw_frame(surface, values, width);
 }
 
 void MainWindow::clear_spectrum()

@@ -93,8 +93,9 @@ void MiniWindow::show_panels()
 
 void MiniWindow::show_spectrum(skin::SpectrumValues values)
 {
-    platform::WindowSurface surface(handle());
-    m_spectrum.draw_frame(surface, values, client_width());
+    int const width = client_width();
+    platform::WindowSurface surface(handle(), m_spectrum.area(width));
+    m_spectrum.draw_frame(surface, values, width);
 }
 
 void MiniWindow::clear_spectrum()
