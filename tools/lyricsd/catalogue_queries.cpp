@@ -83,23 +83,27 @@ std::string query_sql(Query query, Dialect dialect)
                "WHERE songs.source = incoming.source AND songs.form = incoming.form "
                "AND incoming.seq IN (SELECT max(seq) FROM incoming_songs GROUP BY source, form)";
     case Query::InsertIncomingSongs:
-        // The last of the songs with one source and form, as adding them one by one would leave it.
+        // Of the songs with one source and form, the last one's values at the first one's place,
+        // as adding them one by one would leave them.
         return "INSERT INTO songs (artist_id, title, title_key, length_seconds, form, signature, lyric, source) "
                "SELECT artists.id, incoming.title, incoming.title_key, incoming.length_seconds, incoming.form, "
-               "incoming.signature, incoming.lyric, incoming.source FROM incoming_songs AS incoming "
+               "incoming.signature, incoming.lyric, incoming.source FROM "
+               "(SELECT min(seq) AS first_seq, max(seq) AS last_seq FROM incoming_songs GROUP BY source, form) "
+               "AS grouped JOIN incoming_songs AS incoming ON incoming.seq = grouped.last_seq "
                "JOIN artists ON artists.name_key = incoming.artist_key "
-               "WHERE incoming.seq IN (SELECT max(seq) FROM incoming_songs GROUP BY source, form) "
-               "AND NOT EXISTS (SELECT 1 FROM songs WHERE songs.source = incoming.source AND songs.form = "
+               "WHERE NOT EXISTS (SELECT 1 FROM songs WHERE songs.source = incoming.source AND songs.form = "
                "incoming.form) "
-               "ORDER BY incoming.seq "s
+               "ORDER BY grouped.first_seq "s
             + song_update;
 
     case Query::OfferContribution:
         // Stored only below both limits, and only as the one entry of its uploader for the song.
+        // (The conflict clause serves only a race: a refused offer never spends an id.)
         return "INSERT INTO contributions (uploader, song_key, artist, title, length_seconds, form, signature, lyric, "
                "received) SELECT CAST($1 AS TEXT), CAST($2 AS TEXT), CAST($3 AS TEXT), CAST($4 AS TEXT), "
                "CAST($5 AS INTEGER), CAST($6 AS INTEGER), CAST($7 AS TEXT), CAST($8 AS TEXT), CAST($9 AS BIGINT) "
-               "WHERE (SELECT count(*) FROM contributions WHERE uploader = $1) < $10 "
+               "WHERE NOT EXISTS (SELECT 1 FROM contributions WHERE uploader = $1 AND song_key = $2) "
+               "AND (SELECT count(*) FROM contributions WHERE uploader = $1) < $10 "
                "AND (SELECT count(*) FROM contributions) < $11 "
                "ON CONFLICT (uploader, song_key) DO NOTHING RETURNING id";
     case Query::ContributionConflicts:

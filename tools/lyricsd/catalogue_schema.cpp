@@ -33,9 +33,10 @@ CREATE TABLE IF NOT EXISTS pings (
     count INTEGER NOT NULL
 );
 )sql",
+    // Contributions' ids are never used again, so that an id a maintainer saw names one entry.
     R"sql(
 CREATE TABLE contributions (
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     uploader TEXT NOT NULL,
     song_key TEXT NOT NULL,
     artist TEXT NOT NULL,
@@ -98,7 +99,7 @@ static_assert(sqlite_steps.size() == catalogue_schema_version && postgres_steps.
 
 constexpr char sqlite_incoming[] = R"sql(
 CREATE TEMP TABLE IF NOT EXISTS incoming_songs (
-    seq INTEGER NOT NULL,
+    seq INTEGER PRIMARY KEY,
     artist TEXT NOT NULL,
     artist_key TEXT NOT NULL,
     title TEXT NOT NULL,
@@ -113,7 +114,7 @@ CREATE TEMP TABLE IF NOT EXISTS incoming_songs (
 
 constexpr char postgres_incoming[] = R"sql(
 CREATE TEMP TABLE IF NOT EXISTS incoming_songs (
-    seq BIGINT NOT NULL,
+    seq BIGINT PRIMARY KEY,
     artist TEXT NOT NULL,
     artist_key TEXT COLLATE "C" NOT NULL,
     title TEXT NOT NULL,

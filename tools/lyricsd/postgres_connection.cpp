@@ -90,6 +90,9 @@ Stored<std::unique_ptr<SqlConnection>> PostgresConnection::open(std::string cons
         PQfinish(connection);
         return std::unexpected(message);
     }
+    // Notices ("already exists, skipping") say nothing the catalogue needs.
+    PQsetNoticeProcessor(
+        connection, [](void*, char const*) {}, nullptr);
     if (PQsetClientEncoding(connection, "UTF8") != 0) {
         PQfinish(connection);
         return std::unexpected("the PostgreSQL server does not take UTF-8 text");

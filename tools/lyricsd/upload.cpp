@@ -91,7 +91,7 @@ std::expected<NewSong, UploadReply> read_upload(UploadRequest const& upload)
             return std::unexpected(refusal(400, *problem));
 
     int length = 0;
-    std::string_view const length_text = upload.length.value_or("");
+    std::string const length_text = upload.length.value_or("");
     auto const [end, error] = std::from_chars(length_text.data(), length_text.data() + length_text.size(), length);
     if (length_text.empty() || error != std::errc() || end != length_text.data() + length_text.size() || length < 1
         || length > longest_song_seconds)
