@@ -26,15 +26,11 @@ namespace {
 namespace paths = service::paths;
 using service::ScrambleKind;
 
-enum class StoreKind {
-    Sqlite,
-    Postgres,
-};
+using test::StoreKind;
 
 test::PostgresServer& postgres()
 {
-    static test::PostgresServer server;
-    return server;
+    return test::shared_postgres_server();
 }
 
 std::string const signature = "0123456789ABCDEF0123456789ABCDEF";
@@ -462,8 +458,7 @@ TEST_P(Store, SchemaVersionsAreKeptAndNewerOnesRefused)
     EXPECT_NE(newer.error().find("newer lyricsd"), std::string::npos) << newer.error();
 }
 
-INSTANTIATE_TEST_SUITE_P(, Store, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
-    [](auto const& info) { return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres"; });
+INSTANTIATE_TEST_SUITE_P(, Store, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), test::store_name);
 
 // A catalogue written before its tables had versions is taken up as it is.
 TEST(StoreUpgrade, ACatalogueWithoutVersionIsUpgraded)
