@@ -7,7 +7,7 @@
 #include "player/service/lookup_runner.h"
 #include "player/service/song_signature.h"
 #include "tests/lyricsd/lyricsd_process.h"
-#include "tests/lyricsd/postgres_server.h"
+#include "tests/lyricsd/store_kind.h"
 #include "tests/support/command_output.h"
 
 #include <filesystem>

@@ -161,27 +161,4 @@ private:
     int m_port { 0 };
 };
 
-// The stores the lyricsd tests run against.
-enum class StoreKind {
-    Sqlite,
-    Postgres,
-};
-
-inline void PrintTo(StoreKind kind, std::ostream* out)
-{
-    *out << (kind == StoreKind::Sqlite ? "SQLite" : "PostgreSQL");
-}
-
-inline std::string store_name(::testing::TestParamInfo<StoreKind> const& info)
-{
-    return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
-}
-
-// The test process's server, started at its first use and stopped when the process ends.
-inline PostgresServer& shared_postgres_server()
-{
-    static PostgresServer server;
-    return server;
-}
-
 } // namespace velmora::test
