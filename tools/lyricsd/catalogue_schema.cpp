@@ -112,7 +112,9 @@ CREATE TEMP TABLE IF NOT EXISTS incoming_songs (
 );
 )sql";
 
+// Bulk loads go through the temporary table: room for them in memory before it spills to disk.
 constexpr char postgres_incoming[] = R"sql(
+SET temp_buffers = '128MB';
 CREATE TEMP TABLE IF NOT EXISTS incoming_songs (
     seq BIGINT PRIMARY KEY,
     artist TEXT NOT NULL,

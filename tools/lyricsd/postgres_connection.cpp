@@ -194,7 +194,12 @@ Stored<void> PostgresConnection::load(
         if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && outcome)
             outcome = std::unexpected(trimmed(PQresultErrorMessage(result.get())));
     }
-    return outcome;
+    if (!outcome)
+        return outcome;
+    // Statements that read the rows next are planned for their number, not for an empty table.
+    if (auto analyzed = execute("ANALYZE " + std::string(table)); !analyzed)
+        return std::unexpected(analyzed.error());
+    return {};
 }
 
 } // namespace velmora::lyricsd

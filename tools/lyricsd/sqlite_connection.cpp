@@ -43,6 +43,7 @@ Stored<std::unique_ptr<SqlConnection>> SqliteConnection::open(std::filesystem::p
     if (!database)
         return std::unexpected(database.error());
     // Outside any transaction; the mode stays with the file.
+    (void)database->execute("PRAGMA temp_store = MEMORY");
     if (auto wal = database->execute("PRAGMA journal_mode = WAL"); !wal)
         return std::unexpected("cannot prepare " + path.string() + ": " + wal.error());
     return std::unique_ptr<SqlConnection>(new SqliteConnection(std::move(*database)));
