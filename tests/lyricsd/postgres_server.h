@@ -57,34 +57,32 @@ public:
             m_problem = "initdb failed: " + made.output;
             return;
         }
-        // A port found free may be taken before the server binds it: a few tries.
-        for (int attempt = 0; attempt < 3 && !m_running; ++attempt) {
-            int const port = free_port();
-            std::string const options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port)
-                + " -k '' -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
-            auto const started = run_command(m_as_user + quoted(bin / "pg_ctl") + " start -w -t 60 -D " + quoted(data())
-                + " -l " + quoted(m_folder / "server.log") + " -o \"" + options + "\" 2>&1");
-            if (started.exit_code == 0) {
-                m_running = true;
-                m_port = port;
-            } else {
-                m_problem = "pg_ctl could not start the server: " + started.output;
-            }
-        }
-        if (m_running)
-            m_problem.clear();
         m_pg_ctl = bin / "pg_ctl";
+        // A port found free may be taken before the server binds it: a few tries.
+        for (int attempt = 0; attempt < 3 && !m_running; ++attempt)
+            start(free_port());
     }
 
     ~PostgresServer()
     {
-        if (m_running)
-            run_command(m_as_user + quoted(m_pg_ctl) + " stop -w -m fast -D " + quoted(data()) + " > /dev/null 2>&1");
+        stop();
         if (!m_folder.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(m_folder, ignored);
         }
     }
+
+    // Stops the server (at once, as a crash would) until start().
+    void stop()
+    {
+        if (m_running)
+            run_command(
+                m_as_user + quoted(m_pg_ctl) + " stop -w -m immediate -D " + quoted(data()) + " > /dev/null 2>&1");
+        m_running = false;
+    }
+
+    // Starts it again on its port.
+    bool start() { return m_port != 0 && start(m_port); }
 
     PostgresServer(PostgresServer const&) = delete;
     PostgresServer& operator=(PostgresServer const&) = delete;
@@ -145,6 +143,22 @@ private:
             port = ntohs(address.sin_port);
         ::close(probe);
         return port;
+    }
+
+    bool start(int port)
+    {
+        std::string const options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port)
+            + " -k '' -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+        auto const started = run_command(m_as_user + quoted(m_pg_ctl) + " start -w -t 60 -D " + quoted(data()) + " -l "
+            + quoted(m_folder / "server.log") + " -o \"" + options + "\" 2>&1");
+        m_running = started.exit_code == 0;
+        if (m_running) {
+            m_port = port;
+            m_problem.clear();
+        } else {
+            m_problem = "pg_ctl could not start the server: " + started.output;
+        }
+        return m_running;
     }
 
     static std::string quoted(std::filesystem::path const& path) { return "'" + path.string() + "'"; }

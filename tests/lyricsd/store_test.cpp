@@ -460,6 +460,49 @@ TEST_P(Store, SchemaVersionsAreKeptAndNewerOnesRefused)
 
 INSTANTIATE_TEST_SUITE_P(, Store, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), test::store_name);
 
+// A database server that goes away gets 503 with an empty body (no reply, to the player) rather
+// than "nothing found"; once it is back, the pool's lost connections are replaced.
+TEST(PostgresStore, ALostServerIsAnswered503AndReconnected)
+{
+    test::PostgresServer server;
+    if (!server.running())
+        GTEST_SKIP() << server.problem();
+    auto const location = server.create_database("lost");
+    ASSERT_TRUE(location) << location.error();
+    auto catalogue = Catalogue::open(*location, { .connections = 4 });
+    ASSERT_TRUE(catalogue) << catalogue.error();
+    ASSERT_TRUE(catalogue->add_song({ "Tango", "Uniform", 60, Form::LineTimed, std::nullopt, "[00:01:00]x", "one" }));
+    Server lyricsd(std::move(*catalogue), {});
+    auto const port = lyricsd.bind();
+    ASSERT_TRUE(port) << port.error();
+    std::thread serving([&] { lyricsd.run(); });
+    httplib::Client client("127.0.0.1", *port);
+    std::string const search = query(paths::line_timed_search, "name=Tango&title=Uniform");
+    // Several requests at once, so that the pool holds several connections.
+    std::vector<std::thread> clients;
+    for (int n = 0; n < 4; ++n)
+        clients.emplace_back([&] { httplib::Client("127.0.0.1", *port).Get(search.c_str()); });
+    for (auto& one : clients)
+        one.join();
+    auto const before = client.Get(search.c_str());
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(before->body.starts_with("1@#1@#Tango@#Uniform@#\r\n")) << before->body;
+
+    server.stop();
+    auto const lost = client.Get(search.c_str());
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->status, 503);
+    EXPECT_EQ(lost->body, "");
+
+    ASSERT_TRUE(server.start()) << server.problem();
+    auto const after = client.Get(search.c_str());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+    EXPECT_EQ(after->body, before->body);
+    lyricsd.stop();
+    serving.join();
+}
+
 // A catalogue written before its tables had versions is taken up as it is.
 TEST(StoreUpgrade, ACatalogueWithoutVersionIsUpgraded)
 {

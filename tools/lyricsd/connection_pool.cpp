@@ -56,16 +56,22 @@ Stored<ConnectionPool::Lease> ConnectionPool::lease()
 
 void ConnectionPool::give_back(std::unique_ptr<SqlConnection> connection)
 {
+    std::vector<std::unique_ptr<SqlConnection>> dropped;
     {
         std::lock_guard lock(m_mutex);
         if (connection->healthy()) {
             m_idle.push_back(std::move(connection));
         } else {
-            --m_open_count;
+            // The idle ones went the same way (a restarted server) and would only fail once each.
+            dropped = std::move(m_idle);
+            m_idle.clear();
+            m_open_count -= 1 + dropped.size();
         }
     }
-    connection.reset(); // a lost connection closes outside the lock
-    m_returned.notify_one();
+    // Lost connections close outside the lock.
+    connection.reset();
+    dropped.clear();
+    m_returned.notify_all();
 }
 
 std::size_t ConnectionPool::open_connections() const

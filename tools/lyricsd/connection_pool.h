@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue's connections of one process: opened on demand up to a limit, each lent to one
 // thread at a time and given back when the lease ends. A connection that was lost is dropped
-// rather than lent again, and the next lease opens a new one.
+// rather than lent again, with the idle ones (which a restarted server has lost too), and the
+// next lease opens a new one.
 
 #include "tools/lyricsd/sql_connection.h"
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
+#include <cstdio>
 
 namespace velmora::lyricsd {
 namespace {
@@ -18,6 +19,12 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
 UploadReply refusal(int status, std::string reason)
 {
     return { status, "refused: " + reason + "\n" };
+}
+
+UploadReply store_failed(std::string const& error)
+{
+    std::fprintf(stderr, "lyricsd: the catalogue failed: %s\n", error.c_str());
+    return refusal(503, "the catalogue cannot take it now");
 }
 
 // "text/plain", with no charset or UTF-8's, in any case and spacing.
@@ -129,12 +136,12 @@ UploadReply take_upload(Catalogue& catalogue, UploadRequest const& upload, std::
         song->source = contribution_source(contribution_song_key(*song));
         auto const added = catalogue.add_song(*song);
         if (!added)
-            return refusal(503, "the catalogue cannot take it now");
+            return store_failed(added.error());
         return { 201, "accepted " + std::to_string(*added) + "\n" };
     }
     auto const offered = catalogue.offer({ std::move(*song), uploader, now }, policy.limits);
     if (!offered)
-        return refusal(503, "the catalogue cannot take it now");
+        return store_failed(offered.error());
     switch (offered->outcome) {
     case OfferOutcome::Pending:
         return { 202, "pending " + std::to_string(offered->id) + "\n" };
