@@ -21,7 +21,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <string_view>
