@@ -1,12 +1,16 @@
 #include "engine/wav_extraction.h"
 
+#include "common/unique_fd.h"
 #include "engine/file_decoders.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <span>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace velmora::engine {
@@ -58,6 +62,25 @@ std::vector<unsigned char> wav_header(int channels, int rate, int bits, std::uin
     return header;
 }
 
+// The output opened for writing when it is a regular file (or missing, then created), else
+// null: a FIFO would keep the caller waiting for a reader, and a device or folder is no WAV
+// file. Emptied only once known to be a regular file.
+std::FILE* open_regular_output(std::filesystem::path const& output)
+{
+    common::UniqueFd descriptor(::open(output.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!descriptor.is_open())
+        return nullptr;
+    struct stat status { };
+    int const flags = ::fcntl(descriptor.get(), F_GETFL);
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
+        || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(descriptor.get(), 0) != 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(descriptor.get(), "wb");
+    if (file)
+        descriptor.release(); // the stream closes it now
+    return file;
+}
+
 } // namespace
 
 bool extract_wav(std::filesystem::path const& source, std::filesystem::path const& output)
@@ -75,7 +98,7 @@ bool extract_wav(std::filesystem::path const& source, std::filesystem::path cons
     std::error_code same_error;
     if (std::filesystem::equivalent(source, output, same_error))
         return false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(output.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(open_regular_output(output));
     if (!file)
         return false;
     int bits = format.source_bits == 8 ? 8 : 16;
@@ -126,6 +149,11 @@ bool extract_wav(std::filesystem::path const& source, std::filesystem::path cons
             write_held();
     }
     write_held();
+    // The declared length is only a claim: a file cut short decodes to less, and what lasts 27
+    // whole seconds or less is refused like a short source.
+    if (written / block_align / static_cast<std::uint64_t>(format.sample_rate)
+        <= static_cast<std::uint64_t>(wav_extraction_minimum_seconds))
+        ok = false;
     header = wav_header(format.channels, format.sample_rate, bits, static_cast<std::uint32_t>(written));
     ok = ok && std::fseek(file.get(), 0, SEEK_SET) == 0
         && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();

@@ -101,6 +101,12 @@ void Replacement::check_downloads()
             throw CUpdateException(DownloadCountMismatch);
         m_targets.push_back(std::move(*target));
     }
+    // The folders that new targets need and the installation lacks: an undone run removes them.
+    for (auto const& target : m_targets)
+        for (auto folder = target.parent_path(); lies_inside(folder, m_list.base_directory) && !m_files.exists(folder);
+             folder = folder.parent_path())
+            if (std::ranges::find(m_new_folders, folder) == m_new_folders.end())
+                m_new_folders.push_back(folder);
 }
 
 // The journal names every target once, with whether it is installed now (and so gets a
@@ -112,6 +118,7 @@ void Replacement::write_journal(UpdateJournal::Phase phase, int failure_code)
             if (std::ranges::find(m_journal.targets, target, &UpdateJournal::Target::path) == m_journal.targets.end())
                 m_journal.targets.push_back({ target, m_files.exists(target) });
         m_journal.downloads = m_downloaded;
+        m_journal.folders = m_new_folders;
     }
     m_journal.phase = phase;
     if (!m_files.write_file(journal_path(m_list.base_directory), m_journal.text())) {
@@ -135,8 +142,11 @@ void Replacement::create_backups()
             continue;
         auto const backup = backup_path(target);
         common::trace("\t백업파일 생성..(%s)->(%s)\r\n", target.c_str(), backup.c_str());
-        if (!m_files.copy_new(target, backup))
+        if (!m_files.copy_new(target, backup)) {
+            // Stale backups are gone by now: whatever a failed copy left there is its own.
+            m_files.remove(backup);
             throw CUpdateException(BackupNotCreated);
+        }
         common::trace("\t백업파일 생성 성공");
         m_backups.push_back(backup);
     }
@@ -198,6 +208,7 @@ void Replacement::restore()
             m_kept_backups.push_back(backup);
         }
     }
+    remove_new_folders(m_files, m_new_folders);
 }
 
 void Replacement::remove_downloads()

@@ -9,9 +9,11 @@
 //   5. every download is moved onto its target, creating missing folders (else 25203)
 //   6. the backups are removed
 //
-// On any failure the deleted targets are copied back from their backups, files placed where
-// none was installed are removed, the backups and the remaining downloads are removed. A
-// backup that cannot be copied back is kept, so no installed file is ever lost.
+// On any failure the deleted targets are copied back from their backups (a symbolic link as a
+// link with the same target), files placed where none was installed are removed and so are the
+// folders made for them, the backups and the remaining downloads are removed: the installation
+// is as it was, byte for byte. A backup that cannot be copied back is kept, so no installed
+// file is ever lost.
 //
 // From step 2 to the end a journal in the installation (update_journal.h) says how far the
 // run got, so that a process that dies on the way leaves an installation the next start puts
@@ -57,6 +59,7 @@ private:
     std::vector<std::filesystem::path> m_deleted; // installed targets deleted in this run
     std::vector<std::filesystem::path> m_placed; // targets that did not exist before this run
     std::vector<std::filesystem::path> m_kept_backups; // backups that could not be restored
+    std::vector<std::filesystem::path> m_new_folders; // missing before this run, needed by new targets
     UpdateJournal m_journal;
 };
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <fcntl.h>
+#include <functional>
+#include <iterator>
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
@@ -91,7 +93,7 @@ bool inside(UpdateJournal const& journal, fs::path const& directory)
 {
     auto const below = [&](fs::path const& path) { return path.is_absolute() && lies_inside(path, directory); };
     return std::ranges::all_of(journal.targets, [&](auto const& target) { return below(target.path); })
-        && std::ranges::all_of(journal.downloads, below);
+        && std::ranges::all_of(journal.downloads, below) && std::ranges::all_of(journal.folders, below);
 }
 
 // Puts every installed target back from its backup and removes the targets that were new.
@@ -121,6 +123,16 @@ bool put_back(FileSystem& files, UpdateJournal const& journal)
 
 } // namespace
 
+void remove_new_folders(FileSystem& files, std::vector<fs::path> folders)
+{
+    // Deepest first, so that a folder made inside another new one goes before it.
+    std::ranges::stable_sort(
+        folders, std::greater {}, [](fs::path const& folder) { return std::distance(folder.begin(), folder.end()); });
+    for (auto const& folder : folders)
+        if (!files.remove_empty_folder(folder))
+            common::trace("%s, made for the update, holds other files: it stays", folder.c_str());
+}
+
 fs::path journal_path(fs::path const& directory)
 {
     return directory / journal_file_name;
@@ -136,6 +148,8 @@ std::string UpdateJournal::text() const
         text += (target.installed ? "installed " : "new ") + escape(target.path.string()) + '\n';
     for (auto const& download : downloads)
         text += "download " + escape(download.string()) + '\n';
+    for (auto const& folder : folders)
+        text += "folder " + escape(folder.string()) + '\n';
     return text;
 }
 
@@ -175,6 +189,8 @@ std::optional<UpdateJournal> UpdateJournal::parse(std::string_view text)
             journal.targets.push_back({ fs::path(std::move(*path)), key == "installed" });
         else if (key == "download")
             journal.downloads.emplace_back(std::move(*path));
+        else if (key == "folder")
+            journal.folders.emplace_back(std::move(*path));
         else
             return std::nullopt;
     }
@@ -185,24 +201,10 @@ std::optional<UpdateJournal> UpdateJournal::parse(std::string_view text)
 
 std::optional<InstallationLock> InstallationLock::try_acquire(fs::path const& directory)
 {
-    int const descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    common::UniqueFd descriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor.is_open() || ::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
-    return InstallationLock(descriptor);
-}
-
-InstallationLock::InstallationLock(InstallationLock&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1))
-{ }
-
-InstallationLock::~InstallationLock()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    return InstallationLock(std::move(descriptor));
 }
 
 Recovery recover_interrupted_update(FileSystem& files, fs::path const& directory, InstallationLock const&)
@@ -223,6 +225,8 @@ Recovery recover_interrupted_update(FileSystem& files, fs::path const& directory
         common::trace("Recovery: incomplete; the backups and %s are kept for the next start", path.c_str());
         return Recovery::Incomplete;
     }
+    if (journal->phase != UpdateJournal::Phase::Committed)
+        remove_new_folders(files, journal->folders);
     for (auto const& target : journal->targets) {
         files.remove(fs::path(target.path.string() + std::string(restore_copy_suffix)));
         if (target.installed)

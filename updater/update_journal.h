@@ -9,19 +9,22 @@
 //              downloads moved onto them
 //   Committed  every download is in place; the backups are being removed
 //
-// Recovering BackingUp or Replacing puts every installed target back from its backup and
-// removes the targets that were new; recovering Committed only removes what is left over. The
-// installation ends as it was before the run or fully updated, never mixed.
+// Recovering BackingUp or Replacing puts every installed target back from its backup (a
+// symbolic link as a link), removes the targets that were new and the folders made for them;
+// recovering Committed only removes what is left over. The installation ends as it was before
+// the run or fully updated, never mixed.
 //
 // The installation's lock (a lock on its folder, dropped when the process ends, however it
 // ends) keeps a second updater, and a recovery, away from a run that is under way.
 
+#include "common/unique_fd.h"
 #include "updater/file_system.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::updater {
@@ -42,6 +45,9 @@ struct UpdateJournal {
     Phase phase { Phase::BackingUp };
     std::vector<Target> targets;
     std::vector<std::filesystem::path> downloads;
+    // Folders missing before the run that new targets need, deepest first: made while
+    // replacing, removed again (when empty) when the run is undone.
+    std::vector<std::filesystem::path> folders;
 
     // One line per item, paths with "%", control bytes and DEL escaped as %XX.
     std::string text() const;
@@ -52,16 +58,14 @@ class InstallationLock {
 public:
     // nullopt when another process holds the installation (or its folder cannot be opened).
     static std::optional<InstallationLock> try_acquire(std::filesystem::path const& directory);
-    InstallationLock(InstallationLock&&) noexcept;
+    InstallationLock(InstallationLock&&) noexcept = default;
     InstallationLock& operator=(InstallationLock&&) = delete;
-    InstallationLock(InstallationLock const&) = delete;
-    ~InstallationLock();
 
 private:
-    explicit InstallationLock(int descriptor)
-        : m_descriptor(descriptor)
+    explicit InstallationLock(common::UniqueFd descriptor)
+        : m_descriptor(std::move(descriptor))
     { }
-    int m_descriptor { -1 };
+    common::UniqueFd m_descriptor;
 };
 
 enum class Recovery {
@@ -71,6 +75,10 @@ enum class Recovery {
     Failed, // the journal is unreadable: the installation is left as it is
     Busy, // another process holds the installation: its run is not interrupted
 };
+
+// Removes the folders an undone run had made for new targets, deepest first; a folder that
+// holds anything (put there by someone else) stays.
+void remove_new_folders(FileSystem&, std::vector<std::filesystem::path> folders);
 
 // Finishes or undoes an interrupted run; the caller holds the installation's lock.
 Recovery recover_interrupted_update(FileSystem&, std::filesystem::path const& directory, InstallationLock const&);

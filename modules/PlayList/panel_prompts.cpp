@@ -1,9 +1,9 @@
 #include "modules/PlayList/panel_prompts.h"
 
 #include "common/codepage.h"
+#include "common/song_kind.h"
 #include "modules/PlayList/model/song_location.h"
 #include "platform/gui/dialogs.h"
-#include "platform/gui/modal_pump.h"
 #include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
 #include "platform/gui/window_ops.h"
@@ -33,14 +33,13 @@ std::string from_qt(QString const& text)
 std::string audio_filter()
 {
     std::string patterns;
-    for (auto extension : audio_extensions)
-        patterns += (patterns.empty() ? "*" : ";*") + std::string(extension);
+    for (auto const& known : common::song_extensions)
+        patterns += (patterns.empty() ? "*" : ";*") + std::string(known.extension);
     return "Music (" + patterns + ")|" + patterns + "|All files (*.*)|*.*||";
 }
 
 bool run_modal(QDialog& dialog)
 {
-    platform::ModalPump pump;
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -61,11 +60,7 @@ MenuAction run_menu(
             actions.emplace_back(menu.addAction(QString::fromUtf8(text)), action);
     }
     platform::Point const at = platform::client_to_screen(owner, { x, y });
-    QAction* chosen = nullptr;
-    {
-        platform::ModalPump pump;
-        chosen = menu.exec(QPoint(at.x, at.y));
-    }
+    QAction* chosen = menu.exec(QPoint(at.x, at.y));
     for (auto const& [made, action] : actions)
         if (made == chosen)
             return action;

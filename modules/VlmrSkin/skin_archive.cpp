@@ -1,6 +1,8 @@
 #include "modules/VlmrSkin/skin_archive.h"
 
 #include "common/codepage.h"
+#include "common/printable_text.h"
+#include "common/unique_fd.h"
 
 #include <array>
 #include <cerrno>
@@ -54,30 +56,6 @@ struct FileCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using ArchiveFile = std::unique_ptr<zip_file_t, FileCloser>;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return m_fd; }
-    bool close()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 struct Entry {
     zip_uint64_t index;
@@ -165,7 +143,7 @@ std::expected<void, std::string> write_entry(
         return fail("cannot create the folder of " + entry.name + ": " + error.message());
     if (entry.folder)
         return {};
-    Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    common::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (out.get() < 0)
         return fail(errno == EEXIST ? entry.name + " appears twice in the package"
                                     : "cannot write " + entry.name + ": " + std::strerror(errno));
@@ -225,7 +203,8 @@ std::expected<std::string, std::string> safe_entry_name(std::string_view raw_nam
 {
     std::string name
         = is_valid_utf8(raw_name) ? std::string(raw_name) : common::to_utf8(raw_name, common::CodePage::Cp949);
-    std::string quoted = "entry \"" + name + "\"";
+    // The name goes into messages that reach terminals and dialogs: its control characters escaped.
+    std::string quoted = "entry \"" + common::printable(name) + "\"";
     if (name.empty())
         return fail("an entry has no name");
     for (char& c : name) {

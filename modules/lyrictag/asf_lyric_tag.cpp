@@ -14,8 +14,9 @@ constexpr char const* lyrics_attribute = "WM/Lyrics";
 
 class AsfLyricTag final : public LyricTag {
 public:
-    explicit AsfLyricTag(std::unique_ptr<TagLib::ASF::File> file)
-        : m_file(std::move(file))
+    AsfLyricTag(std::unique_ptr<CheckedStream> stream, std::unique_ptr<TagLib::ASF::File> file)
+        : m_stream(std::move(stream))
+        , m_file(std::move(file))
     { }
 
     std::vector<LyricField> fields() override
@@ -27,7 +28,10 @@ public:
             for (auto const& attribute : tag->attribute(name)) {
                 if (attribute.type() != TagLib::ASF::Attribute::UnicodeType)
                     continue;
-                std::string text = from_tag_string(attribute.toString());
+                auto lyric = lyric_from_tag_string(attribute.toString());
+                if (!lyric)
+                    continue;
+                std::string text = std::move(*lyric);
                 bool ours = std::string_view(name) == ours_field_name;
                 if (!ours && !lyrics::looks_like_lrc(text))
                     continue;
@@ -66,30 +70,30 @@ public:
 
     std::expected<void, std::string> save() override
     {
-        if (!m_file->save())
-            return std::unexpected(std::string("the ASF attributes could not be written"));
-        return {};
+        bool saved = m_file->save();
+        return save_outcome(saved, *m_stream, "the ASF attributes");
     }
 
     std::string title() override { return from_tag_string(m_file->tag()->title()); }
     std::string artist() override { return from_tag_string(m_file->tag()->artist()); }
 
 private:
+    std::unique_ptr<CheckedStream> m_stream; // outlives the file that reads it
     std::unique_ptr<TagLib::ASF::File> m_file;
     std::vector<std::pair<TagLib::String, TagLib::String>> m_entries;
 };
 
 } // namespace
 
-std::unique_ptr<LyricTag> open_asf_tag(std::filesystem::path const& path, bool writable, std::string& error)
+std::unique_ptr<LyricTag> open_asf_tag(std::unique_ptr<CheckedStream> stream, bool writable, std::string& error)
 {
-    auto file = std::make_unique<TagLib::ASF::File>(path.c_str(), true);
+    auto file = std::make_unique<TagLib::ASF::File>(stream.get(), true);
     if (!file->isValid() || !file->tag()
         || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
         error = "not a WMA (ASF) file";
         return nullptr;
     }
-    return std::make_unique<AsfLyricTag>(std::move(file));
+    return std::make_unique<AsfLyricTag>(std::move(stream), std::move(file));
 }
 
 } // namespace velmora::lyrictag

@@ -6,8 +6,10 @@
 #include "modules/lyrictag/sylt.h"
 #include "modules/lyrictag/tag_text.h"
 #include "player/lyrics/lrc.h"
+#include "player/lyrics/lyric_limits.h"
 
 #include <taglib/aifffile.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/synchronizedlyricsframe.h>
@@ -21,6 +23,10 @@ using TagLib::ID3v2::SynchronizedLyricsFrame;
 using TagLib::ID3v2::UnsynchronizedLyricsFrame;
 
 constexpr char const* language = "eng";
+
+// The largest lyric frame worth parsing: the longest lyric text in UTF-16 (two bytes for each
+// byte of plain text) with room for a description.
+constexpr std::size_t max_lyric_frame = 2 * lyrics::max_lyric_text + (1 << 16);
 
 // Samples in one MPEG audio frame, for SYLT frames stamped in MPEG frames.
 unsigned samples_per_frame(TagLib::MPEG::Properties const& properties)
@@ -42,10 +48,40 @@ bool shows_words(SynchronizedLyricsFrame const& frame)
         || type == SynchronizedLyricsFrame::TextTranscription;
 }
 
+template<typename Method> struct FirstParameter;
+template<typename Class, typename Parameter> struct FirstParameter<bool (Class::*)(Parameter) const> {
+    using Type = Parameter;
+};
+
+// Leaves lyric frames larger than any lyric unparsed: TagLib would otherwise build every entry
+// of a hostile frame (a 21 MB SYLT frame took it over half a gigabyte). TagLib keeps such a
+// frame as an unknown one while reading and leaves it out when the tag is written.
+class LyricFrameFactory final : public TagLib::ID3v2::FrameFactory {
+    // TagLib's frame header type is protected; it is taken from the method it is handed to.
+    using FrameHeader = FirstParameter<decltype(&LyricFrameFactory::updateFrame)>::Type;
+
+public:
+    static LyricFrameFactory* instance()
+    {
+        static LyricFrameFactory factory;
+        return &factory;
+    }
+
+protected:
+    bool updateFrame(FrameHeader header) const override
+    {
+        auto const id = header->frameID();
+        bool const lyric = id == "USLT" || id == "SYLT" || id == "ULT" || id == "SLT";
+        return !(lyric && header->frameSize() > max_lyric_frame) && FrameFactory::updateFrame(header);
+    }
+};
+
 class Id3LyricTag final : public LyricTag {
 public:
-    Id3LyricTag(std::unique_ptr<TagLib::File> file, AudioKind kind, TagLib::ID3v2::Tag* tag, bool on_disk)
-        : m_file(std::move(file))
+    Id3LyricTag(std::unique_ptr<CheckedStream> stream, std::unique_ptr<TagLib::File> file, AudioKind kind,
+        TagLib::ID3v2::Tag* tag, bool on_disk)
+        : m_stream(std::move(stream))
+        , m_file(std::move(file))
         , m_kind(kind)
         , m_tag(tag)
         , m_version(on_disk && tag && tag->header()->majorVersion() == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3)
@@ -62,7 +98,10 @@ public:
             auto* lyrics = dynamic_cast<UnsynchronizedLyricsFrame*>(frame);
             if (!lyrics)
                 continue;
-            std::string text = from_tag_string(lyrics->text());
+            auto lyric = lyric_from_tag_string(lyrics->text());
+            if (!lyric)
+                continue;
+            std::string text = std::move(*lyric);
             std::string description = lyrics->description().to8Bit(true);
             if (description == ours_field_name) {
                 found.push_back(field(LyricField::Role::Ours, std::move(text), false, frame));
@@ -129,9 +168,7 @@ public:
         default:
             break;
         }
-        if (!saved)
-            return std::unexpected(std::string("the tag could not be written"));
-        return {};
+        return save_outcome(saved, *m_stream, "the tag");
     }
 
     std::string title() override { return m_tag ? from_tag_string(m_tag->title()) : std::string(); }
@@ -162,7 +199,10 @@ private:
         bool in_frames = frame.timestampFormat() == SynchronizedLyricsFrame::AbsoluteMpegFrames;
         if (in_frames && (!mpeg || mpeg->sampleRate() <= 0))
             return std::nullopt; // frame stamps mean nothing without MPEG frames
-        for (auto const& synched : frame.synchedText()) {
+        auto const& list = frame.synchedText();
+        if (list.size() > lyrics::max_lyric_lines)
+            return std::nullopt;
+        for (auto const& synched : list) {
             std::uint64_t time = synched.time;
             if (in_frames)
                 time = time * samples_per_frame(*mpeg) * 1000 / static_cast<unsigned>(mpeg->sampleRate());
@@ -171,9 +211,13 @@ private:
         }
         if (entries.empty())
             return std::nullopt;
-        return sylt_to_lyric_text(std::move(entries), title(), artist());
+        auto converted = sylt_to_lyric_text(std::move(entries), title(), artist());
+        if (converted.text.size() > lyrics::max_lyric_text)
+            return std::nullopt;
+        return converted;
     }
 
+    std::unique_ptr<CheckedStream> m_stream; // outlives the file that reads it
     std::unique_ptr<TagLib::File> m_file;
     AudioKind m_kind;
     TagLib::ID3v2::Tag* m_tag;
@@ -190,39 +234,39 @@ bool holds_audio(TagLib::AudioProperties const* properties)
 } // namespace
 
 std::unique_ptr<LyricTag> open_id3_tag(
-    std::filesystem::path const& path, AudioKind kind, bool writable, std::string& error)
+    std::unique_ptr<CheckedStream> stream, AudioKind kind, bool writable, std::string& error)
 {
-    TagLib::FileName name(path.c_str());
+    // WAV and AIFF files cannot be given a frame factory: TagLib parses their lyric frames whole.
     switch (kind) {
     case AudioKind::Mpeg: {
-        auto file = std::make_unique<TagLib::MPEG::File>(name, true);
+        auto file = std::make_unique<TagLib::MPEG::File>(stream.get(), LyricFrameFactory::instance(), true);
         if (!file->isValid() || (writable && (!holds_audio(file->audioProperties()) || file->firstFrameOffset() < 0))) {
             error = "not an MPEG audio file";
             return nullptr;
         }
         bool on_disk = file->hasID3v2Tag();
         auto* tag = file->ID3v2Tag(writable);
-        return std::make_unique<Id3LyricTag>(std::move(file), kind, tag, on_disk);
+        return std::make_unique<Id3LyricTag>(std::move(stream), std::move(file), kind, tag, on_disk);
     }
     case AudioKind::Wav: {
-        auto file = std::make_unique<TagLib::RIFF::WAV::File>(name, true);
+        auto file = std::make_unique<TagLib::RIFF::WAV::File>(stream.get(), true);
         if (!file->isValid() || (writable && !holds_audio(file->audioProperties()))) {
             error = "not a WAV file";
             return nullptr;
         }
         bool on_disk = file->hasID3v2Tag();
         auto* tag = file->ID3v2Tag();
-        return std::make_unique<Id3LyricTag>(std::move(file), kind, tag, on_disk);
+        return std::make_unique<Id3LyricTag>(std::move(stream), std::move(file), kind, tag, on_disk);
     }
     case AudioKind::Aiff: {
-        auto file = std::make_unique<TagLib::RIFF::AIFF::File>(name, true);
+        auto file = std::make_unique<TagLib::RIFF::AIFF::File>(stream.get(), true);
         if (!file->isValid() || (writable && !holds_audio(file->audioProperties()))) {
             error = "not an AIFF file";
             return nullptr;
         }
         bool on_disk = file->hasID3v2Tag();
         auto* tag = file->tag();
-        return std::make_unique<Id3LyricTag>(std::move(file), kind, tag, on_disk);
+        return std::make_unique<Id3LyricTag>(std::move(stream), std::move(file), kind, tag, on_disk);
     }
     default:
         error = "no ID3v2 tag in this kind of file";

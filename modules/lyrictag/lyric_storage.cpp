@@ -6,6 +6,7 @@
 #include "player/lyrics/binary_lyrics.h"
 #include "player/lyrics/line_timed_text.h"
 #include "player/lyrics/lrc.h"
+#include "player/lyrics/lyric_limits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,9 +61,11 @@ std::optional<FoundLyrics> take_ours(std::vector<LyricField> const& fields)
     return std::nullopt;
 }
 
+// A converted text may be longer than what it came from (an LRC word tag of 10 bytes becomes
+// our 22): it is held to the same bound.
 std::optional<FoundLyrics> converted(std::string text, bool word_level)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > lyrics::max_lyric_text)
         return std::nullopt;
     return FoundLyrics { std::move(text), word_level ? TQSLyricsWordTimed : TQSLyricsLineTimed };
 }
@@ -95,13 +98,13 @@ bool is_special_file(std::filesystem::path const& path)
 std::optional<std::string> read_small_file(std::filesystem::path const& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > max_lyric_text
-        || error)
+    if (!std::filesystem::is_regular_file(path, error)
+        || std::filesystem::file_size(path, error) > lyrics::max_lyric_text || error)
         return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return std::nullopt;
-    std::string bytes(max_lyric_text, '\0');
+    std::string bytes(lyrics::max_lyric_text, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
     return bytes;
@@ -125,6 +128,30 @@ std::vector<LyricField> fields_of_form(std::vector<LyricField> const& fields, Ti
             chosen.push_back(*field);
     }
     return chosen;
+}
+
+bool same_fields(std::vector<LyricField> const& a, std::vector<LyricField> const& b)
+{
+    return std::ranges::equal(a, b, [](LyricField const& x, LyricField const& y) {
+        return x.role == y.role && x.text == y.text && x.word_level == y.word_level;
+    });
+}
+
+// Saves the tag into the copy, then reads the copy again: its lyric fields must be the ones the
+// tag held, or the save lost something on its way to the disk.
+std::expected<void, std::string> save_and_read_back(
+    std::unique_ptr<LyricTag> tag, std::filesystem::path const& copy, AudioKind kind)
+{
+    auto const held = tag->fields();
+    if (auto saved = tag->save(); !saved)
+        return saved;
+    tag.reset();
+    auto saved = LyricTag::open(copy, kind, false);
+    if (!saved)
+        return std::unexpected("the saved tag does not read: " + saved.error());
+    if (!same_fields(held, (*saved)->fields()))
+        return std::unexpected(std::string("the lyrics do not read back as they were written"));
+    return {};
 }
 
 } // namespace
@@ -179,7 +206,7 @@ std::optional<FoundLyrics> read_lyrics(std::filesystem::path const& path)
 
 std::expected<PreparedLyrics, std::string> prepare_lyrics(std::string_view text, TimedForm form)
 {
-    if (text.size() > max_lyric_text)
+    if (text.size() > lyrics::max_lyric_text)
         return std::unexpected("a lyric of " + std::to_string(text.size()) + " bytes is larger than any real one");
     PreparedLyrics prepared;
     prepared.form.ours = text;
@@ -214,7 +241,7 @@ std::expected<void, std::string> write_lyrics(std::filesystem::path const& path,
         for (auto const& field : (*tag)->fields())
             (*tag)->remove(field);
         (*tag)->add(prepared->form);
-        return (*tag)->save();
+        return save_and_read_back(std::move(*tag), copy, kind);
     });
 }
 
@@ -245,7 +272,7 @@ std::expected<bool, std::string> delete_lyrics(std::filesystem::path const& path
                 return std::unexpected(copy_tag.error());
             for (auto const& field : fields_of_form((*copy_tag)->fields(), form))
                 (*copy_tag)->remove(field);
-            return (*copy_tag)->save();
+            return save_and_read_back(std::move(*copy_tag), copy, kind);
         },
         trailer ? TrailerHandling::Remove : TrailerHandling::Keep);
     if (!edited)

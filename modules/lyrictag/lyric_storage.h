@@ -5,7 +5,8 @@
 // one we wrote (another program that edited the lyrics wins); enhanced LRC; SYLT frames;
 // plain LRC; the binary lyric trailer; a sidecar ".lrc" file beside the song.
 // Marking replaces every timed lyric of the tag with the new one; lyrics without time tags
-// stay. All texts are in the active code page.
+// stay. All texts are in the active code page. Lyrics past the bounds of lyric_limits.h are
+// passed over wherever they are read from.
 
 #include "modules/lyrictag/lyric_tag.h"
 #include "player/lyrics/lyric_tag_records.h"
@@ -23,9 +24,6 @@ struct FoundLyrics {
     std::string text; // our text form
     std::int32_t kind { TQSLyricsNone }; // TQSLyricsMode
 };
-
-// Larger lyric texts are refused: no real lyric comes near.
-inline constexpr std::size_t max_lyric_text = 1u << 20;
 
 std::optional<FoundLyrics> choose_lyrics(std::vector<LyricField> const&);
 std::optional<FoundLyrics> read_lyrics(std::filesystem::path const&);
@@ -46,6 +44,7 @@ struct PreparedLyrics {
 };
 std::expected<PreparedLyrics, std::string> prepare_lyrics(std::string_view text, TimedForm);
 
+// Writes through edit_file_safely; the saved tag's lyric fields must read back as written.
 std::expected<void, std::string> write_lyrics(std::filesystem::path const&, std::string_view text, TimedForm);
 
 // Deletes the timed lyrics of one form; true when there were any. Deleting line-timed lyrics

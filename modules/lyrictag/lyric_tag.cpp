@@ -6,18 +6,21 @@ std::expected<std::unique_ptr<LyricTag>, std::string> LyricTag::open(
     std::filesystem::path const& path, AudioKind kind, bool writable)
 {
     std::string error = "not an audio file whose tags can hold lyrics";
+    auto stream = CheckedStream::open(path, writable);
+    if (!stream)
+        return std::unexpected(stream.error());
     std::unique_ptr<LyricTag> tag;
     switch (kind) {
     case AudioKind::Mpeg:
     case AudioKind::Wav:
     case AudioKind::Aiff:
-        tag = open_id3_tag(path, kind, writable, error);
+        tag = open_id3_tag(std::move(*stream), kind, writable, error);
         break;
     case AudioKind::Ogg:
-        tag = open_vorbis_tag(path, writable, error);
+        tag = open_vorbis_tag(std::move(*stream), writable, error);
         break;
     case AudioKind::Asf:
-        tag = open_asf_tag(path, writable, error);
+        tag = open_asf_tag(std::move(*stream), writable, error);
         break;
     case AudioKind::Unknown:
         break;
@@ -25,6 +28,15 @@ std::expected<std::unique_ptr<LyricTag>, std::string> LyricTag::open(
     if (!tag)
         return std::unexpected(path.string() + ": " + error);
     return tag;
+}
+
+std::expected<void, std::string> save_outcome(bool saved, CheckedStream const& stream, char const* what)
+{
+    if (stream.failure())
+        return std::unexpected(*stream.failure());
+    if (!saved)
+        return std::unexpected(std::string(what) + " could not be written");
+    return {};
 }
 
 } // namespace velmora::lyrictag

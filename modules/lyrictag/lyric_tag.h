@@ -10,6 +10,7 @@
 // players read. Lyrics without time tags (plain USLT, UNSYNCEDLYRICS) are not ours to touch.
 
 #include "modules/lyrictag/audio_kind.h"
+#include "modules/lyrictag/checked_stream.h"
 #include "player/lyrics/sync_document.h"
 
 #include <cstddef>
@@ -46,14 +47,15 @@ struct StoredForm {
 
 class LyricTag {
 public:
-    // Opens the file's tag; writable creates a tag when the file has none.
+    // Opens the file's tag; writable creates a tag when the file has none. The file is read and
+    // written through a CheckedStream: save() fails when any of TagLib's writes did.
     static std::expected<std::unique_ptr<LyricTag>, std::string> open(
         std::filesystem::path const&, AudioKind, bool writable);
 
     virtual ~LyricTag() = default;
 
     // Every timed-lyric field, the preferred first within each role (for ID3v2, the USLT
-    // with an empty description before others).
+    // with an empty description before others). A text longer than a lyric can be is no field.
     virtual std::vector<LyricField> fields() = 0;
     virtual void remove(LyricField const&) = 0;
     virtual void add(StoredForm const&) = 0;
@@ -63,8 +65,11 @@ public:
     virtual std::string artist() = 0;
 };
 
-std::unique_ptr<LyricTag> open_id3_tag(std::filesystem::path const&, AudioKind, bool writable, std::string& error);
-std::unique_ptr<LyricTag> open_vorbis_tag(std::filesystem::path const&, bool writable, std::string& error);
-std::unique_ptr<LyricTag> open_asf_tag(std::filesystem::path const&, bool writable, std::string& error);
+std::unique_ptr<LyricTag> open_id3_tag(std::unique_ptr<CheckedStream>, AudioKind, bool writable, std::string& error);
+std::unique_ptr<LyricTag> open_vorbis_tag(std::unique_ptr<CheckedStream>, bool writable, std::string& error);
+std::unique_ptr<LyricTag> open_asf_tag(std::unique_ptr<CheckedStream>, bool writable, std::string& error);
+
+// A save's outcome: TagLib's answer, and before it the first write the stream saw fail.
+std::expected<void, std::string> save_outcome(bool saved, CheckedStream const&, char const* what);
 
 } // namespace velmora::lyrictag

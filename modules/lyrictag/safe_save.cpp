@@ -1,5 +1,8 @@
 #include "modules/lyrictag/safe_save.h"
 
+#include "common/unique_fd.h"
+#include "modules/lyrictag/audio_layout.h"
+#include "modules/lyrictag/file_access.h"
 #include "player/lyrics/binary_lyrics.h"
 
 #include <algorithm>
@@ -19,32 +22,6 @@ constexpr std::uint64_t max_tail = 64u << 20;
 constexpr std::uint64_t trailer_closing_size = 512;
 // Trailers appended one after another are taken apart up to this many deep.
 constexpr int max_stacked_trailers = 16;
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1)
-        : m_descriptor(descriptor)
-    { }
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return m_descriptor; }
-    void reset(int descriptor = -1)
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = descriptor;
-    }
-    bool close_checked()
-    {
-        int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int m_descriptor;
-};
 
 // Removes the copy unless it was put in place.
 class CopyFile {
@@ -72,40 +49,13 @@ std::string system_error(std::string const& what)
     return what + ": " + std::strerror(errno);
 }
 
-bool read_at(int descriptor, std::uint64_t offset, std::span<char> out)
-{
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t got = ::pread(descriptor, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool write_all(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 bool copy_range(int from, int to, std::uint64_t length)
 {
     std::string buffer(1 << 16, '\0');
     for (std::uint64_t done = 0; done < length;) {
         std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
         if (!read_at(from, done, std::span(buffer.data(), chunk))
-            || !write_all(to, std::string_view(buffer.data(), chunk)))
+            || !write_at(to, done, std::string_view(buffer.data(), chunk)))
             return false;
         done += chunk;
     }
@@ -170,20 +120,43 @@ bool same_lyrics(lyrics::BinaryLyrics const& a, lyrics::BinaryLyrics const& b)
     return true;
 }
 
-std::uint64_t audio_end(
-    int descriptor, std::uint64_t size, AudioKind kind, std::optional<lyrics::BinaryLyrics> const& trailer)
+// A trailer is trusted to say where the audio ends only when it is laid out as one: its line
+// chunk, then its timing chunk, then its closing 512 bytes. (A trailer that reads has its line
+// chunk before its timing chunk.) Otherwise its numbers could cut the file anywhere.
+std::expected<void, std::string> check_trailer_layout(lyrics::BinaryLyrics const& trailer, std::uint64_t size)
 {
-    if (trailer)
-        return std::min<std::uint64_t>({ trailer->line_chunk, trailer->timing_chunk, size - 512 });
-    if (auto end = container_end(descriptor, kind); end && *end < size)
-        return *end;
-    return size;
+    std::uint64_t const closing = size - trailer_closing_size;
+    if (trailer.timing_end > closing)
+        return std::unexpected(std::string("the lyric trailer's chunks run into its closing bytes"));
+    if (trailer.timing_end < closing)
+        return std::unexpected("the lyric trailer's chunks end at " + std::to_string(trailer.timing_end)
+            + ", short of its closing bytes at " + std::to_string(closing));
+    return {};
 }
 
 std::optional<lyrics::BinaryLyrics> read_trailer(int descriptor, std::uint64_t size)
 {
     auto trailer = lyrics::read_binary_lyrics(descriptor_source(descriptor, size));
     return trailer ? std::optional(std::move(*trailer)) : std::nullopt;
+}
+
+// The trailer at the end of the file's first `size` bytes, when it reads and is laid out as one.
+std::optional<lyrics::BinaryLyrics> read_sound_trailer(int descriptor, std::uint64_t size)
+{
+    auto trailer = read_trailer(descriptor, size);
+    if (trailer && !check_trailer_layout(*trailer, size))
+        return std::nullopt;
+    return trailer;
+}
+
+std::uint64_t audio_end(
+    int descriptor, std::uint64_t size, AudioKind kind, std::optional<lyrics::BinaryLyrics> const& trailer)
+{
+    if (trailer)
+        return trailer->line_chunk;
+    if (auto end = container_end(descriptor, kind); end && *end < size)
+        return *end;
+    return size;
 }
 
 // Where the audio ends once the trailers at the file's end are taken away. A trailer is taken
@@ -197,9 +170,8 @@ std::expected<std::uint64_t, std::string> end_without_trailers(int descriptor, s
         auto trailer = read_trailer(descriptor, end);
         if (!trailer)
             break;
-        // A trailer that reads has its line chunk before its timing chunk and that before its end.
-        if (trailer->timing_end > end - trailer_closing_size)
-            return std::unexpected("the lyric trailer's chunks run into its closing bytes");
+        if (auto laid_out = check_trailer_layout(*trailer, end); !laid_out)
+            return std::unexpected(laid_out.error());
         if (container && *container > trailer->line_chunk)
             return std::unexpected("the lyric trailer lies inside the audio container");
         end = trailer->line_chunk;
@@ -211,7 +183,7 @@ std::expected<std::uint64_t, std::string> end_without_trailers(int descriptor, s
 
 bool has_lyric_trailer(std::filesystem::path const& path)
 {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
@@ -220,7 +192,7 @@ bool has_lyric_trailer(std::filesystem::path const& path)
 
 std::uint64_t tail_start(int descriptor, std::uint64_t size, AudioKind kind)
 {
-    return audio_end(descriptor, size, kind, read_trailer(descriptor, size));
+    return audio_end(descriptor, size, kind, read_sound_trailer(descriptor, size));
 }
 
 std::expected<void, std::string> edit_file_safely(
@@ -231,7 +203,7 @@ std::expected<void, std::string> edit_file_safely(
     if (error)
         return std::unexpected(path.string() + ": " + error.message());
     // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
-    Descriptor original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (original.get() < 0 || ::fstat(original.get(), &status) != 0)
         return std::unexpected(system_error(target.string()));
@@ -241,16 +213,16 @@ std::expected<void, std::string> edit_file_safely(
         return std::unexpected(system_error(target.string() + " cannot be written"));
 
     auto size = static_cast<std::uint64_t>(status.st_size);
-    auto trailer = read_trailer(original.get(), size);
-    bool const removing = trailer && handling == TrailerHandling::Remove;
+    bool const removing = handling == TrailerHandling::Remove && read_trailer(original.get(), size);
+    std::optional<lyrics::BinaryLyrics> trailer; // the one put back after the edit
     std::uint64_t end = size;
     if (removing) {
         auto without = end_without_trailers(original.get(), size, kind);
         if (!without)
             return std::unexpected(target.string() + ": " + without.error());
         end = *without;
-        trailer.reset(); // nothing is put back
     } else {
+        trailer = read_sound_trailer(original.get(), size);
         end = audio_end(original.get(), size, kind, trailer);
     }
     std::uint64_t const tail_size = removing ? 0 : size - end;
@@ -260,9 +232,13 @@ std::expected<void, std::string> edit_file_safely(
     std::string tail(tail_size, '\0');
     if (!read_at(original.get(), end, tail))
         return std::unexpected(system_error(target.string() + " cannot be read"));
+    // A file whose structure does not add up is not edited: the editor would trust its numbers.
+    auto const before = audio_layout(original.get(), end, kind, Bookkeeping::Unchecked);
+    if (!before)
+        return std::unexpected(target.string() + ": " + before.error());
 
     std::string pattern = (target.parent_path() / ".velmora-lyrics-XXXXXX").string();
-    Descriptor copy_descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    common::UniqueFd copy_descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
     if (copy_descriptor.get() < 0)
         return std::unexpected(system_error("no room for a copy beside " + target.string()));
     CopyFile copy(pattern);
@@ -271,21 +247,41 @@ std::expected<void, std::string> edit_file_safely(
     if (::fchown(copy_descriptor.get(), status.st_uid, status.st_gid) != 0) {
         // Another owner can only be kept by its owner or the administrator; the copy stays ours.
     }
-    if (!copy_range(original.get(), copy_descriptor.get(), end) || !copy_descriptor.close_checked())
+    if (!copy_range(original.get(), copy_descriptor.get(), end))
+        return std::unexpected(system_error("copying " + target.string()));
+    if (auto mended = mend_tag_header(copy_descriptor.get(), end, kind); !mended)
+        return std::unexpected(copy.path().string() + ": " + mended.error());
+    if (!copy_descriptor.close())
         return std::unexpected(system_error("copying " + target.string()));
 
     if (auto edited = edit(copy.path()); !edited)
         return std::unexpected(target.string() + ": " + edited.error());
 
-    copy_descriptor.reset(::open(copy.path().c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    // The copy replaces the original only when its audio is the original's, byte for byte.
+    copy_descriptor.reset(::open(copy.path().c_str(), O_RDWR | O_CLOEXEC));
     struct stat edited_status { };
     if (copy_descriptor.get() < 0 || ::fstat(copy_descriptor.get(), &edited_status) != 0)
         return std::unexpected(system_error(copy.path().string()));
     auto edited_end = static_cast<std::uint64_t>(edited_status.st_size);
+    auto const after = audio_layout(copy_descriptor.get(), edited_end, kind);
+    if (!after)
+        return std::unexpected(target.string() + ": the edited copy does not read: " + after.error());
+    if (auto same = same_audio(original.get(), *before, copy_descriptor.get(), *after); !same)
+        return std::unexpected(target.string() + ": " + same.error());
+    if (!after->inconsistency.empty()) {
+        // Bookkeeping that is off is kept only where the original's was off already.
+        auto const checked = audio_layout(original.get(), end, kind);
+        if (!checked || checked->inconsistency.empty())
+            return std::unexpected(target.string() + ": in the copy, " + after->inconsistency);
+    }
+
     if (trailer && !move_trailer_offsets(tail, static_cast<std::int64_t>(edited_end) - static_cast<std::int64_t>(end)))
         return std::unexpected(target.string() + ": the lyric trailer cannot be moved that far");
-    if (!write_all(copy_descriptor.get(), tail))
+    if (!write_at(copy_descriptor.get(), edited_end, tail))
         return std::unexpected(system_error("writing " + copy.path().string()));
+    if (::fstat(copy_descriptor.get(), &edited_status) != 0
+        || static_cast<std::uint64_t>(edited_status.st_size) != edited_end + tail.size())
+        return std::unexpected(copy.path().string() + ": the copy does not end where its tail does");
     if (trailer) {
         auto kept = lyrics::read_binary_lyrics(descriptor_source(copy_descriptor.get(), edited_end + tail.size()));
         if (!kept || !same_lyrics(*kept, *trailer))
@@ -293,13 +289,13 @@ std::expected<void, std::string> edit_file_safely(
     }
     if (removing && read_trailer(copy_descriptor.get(), edited_end))
         return std::unexpected(target.string() + ": more lyric trailers than can be taken away");
-    if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close_checked())
+    if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close())
         return std::unexpected(system_error("flushing " + copy.path().string()));
 
     if (::rename(copy.path().c_str(), target.c_str()) != 0)
         return std::unexpected(system_error("replacing " + target.string()));
     copy.keep();
-    Descriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    common::UniqueFd folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
     return {};

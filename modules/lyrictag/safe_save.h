@@ -1,10 +1,12 @@
 #pragma once
 // Changing an audio file without risking it: the change is made in a copy in the same folder,
-// the copy is flushed to disk and only then renamed over the original. A failure at any step
-// leaves the original untouched. Bytes after the audio survive: a binary lyric trailer (or,
-// in WAV and AIFF files, whatever follows the container) is set aside before the tag is
-// edited and put back at the end afterwards, its file offsets moved by however much the
-// audio before it grew or shrank. Deleting word-timed lyrics takes the trailer away instead.
+// the copy is verified (its audio, the bytes outside its tags, compared with the original's;
+// its own sizes and checksums; its length) and flushed to disk, and only then renamed over the
+// original. A failure at any step leaves the original untouched. Files whose structure does
+// not add up are refused before the edit (see audio_layout.h). Bytes after the audio survive: a binary lyric trailer
+// (or, in WAV and AIFF files, whatever follows the container) is set aside before the tag is edited and put back at the
+// end afterwards, its file offsets moved by however much the audio before it grew or shrank. Deleting word-timed lyrics
+// takes the trailer away instead.
 
 #include "modules/lyrictag/audio_kind.h"
 
@@ -25,8 +27,9 @@ enum class TrailerHandling {
 
 // Refuses read-only, missing and non-regular files. A symbolic link is followed: the file it
 // names is replaced. (A file with several hard links is replaced for this name only.)
-// Removing a trailer is refused when its chunks do not lie between the audio and its closing
-// 512 bytes, or when a WAV or AIFF container claims its bytes.
+// A trailer counts only when its chunks run from the audio to its closing 512 bytes. Removing
+// one that does not, or one whose bytes a WAV or AIFF container claims, is refused; a kept one
+// that does not is audio to the edit.
 std::expected<void, std::string> edit_file_safely(
     std::filesystem::path const&, AudioKind, FileEdit const&, TrailerHandling = TrailerHandling::Keep);
 

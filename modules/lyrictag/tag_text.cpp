@@ -1,6 +1,7 @@
 #include "modules/lyrictag/tag_text.h"
 
 #include "common/codepage.h"
+#include "player/lyrics/lyric_limits.h"
 
 namespace velmora::lyrictag {
 
@@ -12,6 +13,16 @@ TagLib::String to_tag_string(std::string_view text)
 std::string from_tag_string(TagLib::String const& text)
 {
     return common::from_utf8(text.to8Bit(true));
+}
+
+std::optional<std::string> lyric_from_tag_string(TagLib::String const& text)
+{
+    if (text.size() > lyrics::max_lyric_text)
+        return std::nullopt;
+    auto converted = from_tag_string(text);
+    if (converted.size() > lyrics::max_lyric_text)
+        return std::nullopt;
+    return converted;
 }
 
 std::string with_line_feeds(std::string_view text)

@@ -16,8 +16,9 @@ constexpr char const* synced_lyrics_field = "SYNCEDLYRICS";
 
 class VorbisLyricTag final : public LyricTag {
 public:
-    explicit VorbisLyricTag(std::unique_ptr<TagLib::Ogg::Vorbis::File> file)
-        : m_file(std::move(file))
+    VorbisLyricTag(std::unique_ptr<CheckedStream> stream, std::unique_ptr<TagLib::Ogg::Vorbis::File> file)
+        : m_stream(std::move(stream))
+        , m_file(std::move(file))
     { }
 
     std::vector<LyricField> fields() override
@@ -32,8 +33,10 @@ public:
             auto values = map.find(key);
             if (values == map.end())
                 return;
-            for (auto const& value : values->second)
-                take(from_tag_string(value), value, key);
+            for (auto const& value : values->second) {
+                if (auto lyric = lyric_from_tag_string(value))
+                    take(std::move(*lyric), value, key);
+            }
         };
         each(ours_field_name, [&](std::string text, TagLib::String const& value, char const* key) {
             found.push_back(field(LyricField::Role::Ours, std::move(text), false, key, value));
@@ -66,9 +69,8 @@ public:
 
     std::expected<void, std::string> save() override
     {
-        if (!m_file->save())
-            return std::unexpected(std::string("the Vorbis comments could not be written"));
-        return {};
+        bool saved = m_file->save();
+        return save_outcome(saved, *m_stream, "the Vorbis comments");
     }
 
     std::string title() override { return from_tag_string(m_file->tag()->title()); }
@@ -81,21 +83,22 @@ private:
         return { role, std::move(text), words, m_entries.size() - 1 };
     }
 
+    std::unique_ptr<CheckedStream> m_stream; // outlives the file that reads it
     std::unique_ptr<TagLib::Ogg::Vorbis::File> m_file;
     std::vector<std::pair<TagLib::String, TagLib::String>> m_entries;
 };
 
 } // namespace
 
-std::unique_ptr<LyricTag> open_vorbis_tag(std::filesystem::path const& path, bool writable, std::string& error)
+std::unique_ptr<LyricTag> open_vorbis_tag(std::unique_ptr<CheckedStream> stream, bool writable, std::string& error)
 {
-    auto file = std::make_unique<TagLib::Ogg::Vorbis::File>(path.c_str(), true);
+    auto file = std::make_unique<TagLib::Ogg::Vorbis::File>(stream.get(), true);
     if (!file->isValid() || !file->tag()
         || (writable && (!file->audioProperties() || file->audioProperties()->sampleRate() <= 0))) {
         error = "not an Ogg Vorbis file";
         return nullptr;
     }
-    return std::make_unique<VorbisLyricTag>(std::move(file));
+    return std::make_unique<VorbisLyricTag>(std::move(stream), std::move(file));
 }
 
 } // namespace velmora::lyrictag

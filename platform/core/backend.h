@@ -1,7 +1,9 @@
 #pragma once
 // The hook a GUI back end (platform/gui, over Qt) installs into the system layer. The core
-// owns windows, queues and timers; the back end gives top-level windows a native face and lets
-// the loop of the GUI thread wait on native events as well as on its queue.
+// owns windows, queues and timers; the back end gives top-level windows a native face and owns
+// the loop of the GUI thread: there the native loop is the loop, and it serves the thread's
+// messages, its timers and the calls other threads send, also while a nested native loop (a
+// dialog's or a menu's) runs.
 //
 // A NOTE ON THREADS
 // - The back end is installed by one thread, the GUI thread, before it creates any top-level
@@ -11,14 +13,14 @@
 // - Every window notification is made on the GUI thread. The layer carries calls made on other
 //   threads (destroy_window, set_window_visible, set_window_caption) to the owner thread first.
 //   While a notification runs, the handle is valid and window_caption() and friends may be read.
-// - process_events() is called only on the GUI thread, from get_message and peek_message, with
-//   no lock of the layer held: it may dispatch native events by sending messages to windows
-//   (send_message on the GUI thread calls the handler directly), and handlers may run nested
-//   message loops.
-// - wake() may be called from any thread at any time, also before process_events() starts
-//   waiting: a wake-up is sticky, the next (or current) wait returns at once. It is called
-//   with a lock of the layer held, so it must only signal and never call back into the layer.
+// - run_loop() and take_message() are called only on the GUI thread (get_message, peek_message
+//   and run_message_loop hand themselves over), with no lock of the layer held; handlers they
+//   dispatch to may run nested loops.
+// - wake() may be called from any thread at any time: it says that the GUI thread's queue has
+//   something new (a post, a call, a changed timer). It is called with a lock of the layer
+//   held, so it must only signal and never call back into the layer.
 
+#include "platform/core/message_loop.h"
 #include "platform/core/window.h"
 
 #include <chrono>
@@ -39,11 +41,14 @@ public:
     // set_window_caption gave the window a new caption (read it with window_caption()).
     virtual void window_caption_changed(WindowHandle) = 0;
 
-    // Runs the native events that are pending. With a timeout above zero (or none: no limit)
-    // it first waits until a native event arrives, wake() is called or the timeout passes;
-    // with a zero timeout it never waits. Returning early is always allowed.
-    virtual void process_events(std::optional<std::chrono::milliseconds> timeout) = 0;
-    // Makes a current or the next process_events() return without waiting. Any thread.
+    // run_message_loop on the GUI thread: dispatches the thread's messages as they come
+    // (translate sees each one first) until a Quit arrives, and answers its exit code.
+    virtual int run_loop(TranslateHook const& translate) = 0;
+    // get_message and peek_message on the GUI thread: gives native events a turn, then takes
+    // the thread's next message (posted, a due timer, or Quit) into the argument. With `wait`
+    // it waits for one, serving native events meanwhile; without, false when none is ready.
+    virtual bool take_message(Message&, bool wait) = 0;
+    // The GUI thread's queue has something new. Any thread.
     virtual void wake() = 0;
 };
 
@@ -52,5 +57,19 @@ public:
 void install_backend(Backend*);
 // The installed back end, or null.
 Backend* installed_backend();
+
+// What a back end's loop needs of the calling thread's queue.
+namespace backend_support {
+
+// Runs the calls other threads have sent to the calling thread's windows.
+void run_sent_calls();
+// Takes the calling thread's next message: posted ones in order, then the earliest due timer.
+// Messages of windows destroyed meanwhile are dropped. False when none is ready.
+bool take_next_message(Message&);
+// How long until the calling thread's next timer falls due (zero when one is due); none
+// without timers, or when the manual clock decides when timers fire.
+std::optional<std::chrono::milliseconds> time_to_next_timer();
+
+} // namespace backend_support
 
 } // namespace velmora::platform

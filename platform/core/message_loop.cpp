@@ -45,19 +45,13 @@ std::optional<milliseconds> wait_timeout(ThreadQueue& queue)
     return std::max(*due - clock().now(), milliseconds(0));
 }
 
-void run_native_events(ThreadQueue& queue)
-{
-    if (auto* backend = queue.backend())
-        backend->process_events(milliseconds(0));
-}
-
 } // namespace
 
 bool get_message(Message& message)
 {
     auto queue = ThreadQueue::current();
-    // Native events get a turn between any two messages, even when the queue never empties.
-    run_native_events(*queue);
+    if (auto* backend = queue->backend())
+        return backend->take_message(message, true) && message.message != messages::Quit;
     for (;;) {
         queue->run_calls();
         if (detail::next_message(*queue, message, ThreadQueue::QuitHandling::Take))
@@ -69,8 +63,8 @@ bool get_message(Message& message)
 bool peek_message(Message& message)
 {
     auto queue = ThreadQueue::current();
-    queue->run_calls();
-    run_native_events(*queue);
+    if (auto* backend = queue->backend())
+        return backend->take_message(message, false);
     queue->run_calls();
     return detail::next_message(*queue, message, ThreadQueue::QuitHandling::Take);
 }
@@ -89,6 +83,8 @@ void post_quit_message(int exit_code)
 
 int run_message_loop(TranslateHook const& translate)
 {
+    if (auto* backend = ThreadQueue::current()->backend())
+        return backend->run_loop(translate);
     Message message;
     while (get_message(message)) {
         if (!translate || !translate(message))
@@ -125,5 +121,24 @@ bool kill_timer(WindowHandle window, std::uintptr_t id)
     auto queue = detail::owner_queue(window);
     return queue && queue->kill_timer(window, id);
 }
+
+namespace backend_support {
+
+void run_sent_calls()
+{
+    ThreadQueue::current()->run_calls();
+}
+
+bool take_next_message(Message& message)
+{
+    return detail::next_message(*ThreadQueue::current(), message, ThreadQueue::QuitHandling::Take);
+}
+
+std::optional<milliseconds> time_to_next_timer()
+{
+    return wait_timeout(*ThreadQueue::current());
+}
+
+} // namespace backend_support
 
 } // namespace velmora::platform

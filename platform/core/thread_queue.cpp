@@ -193,17 +193,11 @@ void ThreadQueue::wait(std::optional<std::chrono::milliseconds> timeout)
         m_woken = false;
         return;
     }
-    if (auto* backend = m_backend.load()) {
-        lock.unlock();
-        backend->process_events(timeout);
-        lock.lock();
-    } else {
-        auto ready = [this] { return has_work_locked() || m_woken; };
-        if (timeout)
-            m_condition.wait_for(lock, *timeout, ready);
-        else
-            m_condition.wait(lock, ready);
-    }
+    auto ready = [this] { return has_work_locked() || m_woken; };
+    if (timeout)
+        m_condition.wait_for(lock, *timeout, ready);
+    else
+        m_condition.wait(lock, ready);
     m_woken = false;
 }
 

@@ -71,7 +71,7 @@ public:
     std::optional<Message> take_due_timer(std::chrono::milliseconds now);
     std::optional<std::chrono::milliseconds> next_timer_due();
     // Waits until a post, a call or a wake-up arrives, or the timeout passes (none: no limit).
-    // With a back end installed, the back end waits and runs its own events meanwhile.
+    // Threads without a back end only: on the GUI thread the back end's loop waits.
     void wait(std::optional<std::chrono::milliseconds> timeout);
 
     // Any thread.

@@ -2,7 +2,6 @@
 
 #include "common/codepage.h"
 #include "platform/gui/code_page_text.h"
-#include "platform/gui/modal_pump.h"
 #include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
 
@@ -80,10 +79,7 @@ int message_box(WindowHandle owner, std::string_view text, std::string_view capt
         box->setEscapeButton(QMessageBox::Cancel);
     else if (buttons.size() == 1)
         box->setEscapeButton(made.front());
-    {
-        ModalPump pump;
-        box->exec();
-    }
+    box->exec();
     if (box.isNull())
         return closed_result;
     auto* clicked = box->clickedButton();
@@ -131,11 +127,7 @@ std::vector<std::string> open_file_dialog(WindowHandle owner, OpenFileOptions co
         to_qstring(qt_name_filter(options.filter)));
     dialog.setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    int accepted = 0;
-    {
-        ModalPump pump;
-        accepted = dialog.exec();
-    }
+    int const accepted = dialog.exec();
     std::vector<std::string> chosen;
     if (accepted != QDialog::Accepted)
         return chosen;

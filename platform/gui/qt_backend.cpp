@@ -3,10 +3,7 @@
 #include "platform/gui/code_page_text.h"
 #include "platform/gui/native_window.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QString>
-#include <QThread>
 #include <QWindow>
 
 namespace velmora::platform {
@@ -22,11 +19,21 @@ QString caption_of(WindowHandle window)
 } // namespace
 
 QtBackend::QtBackend()
-    : m_dispatcher(QAbstractEventDispatcher::instance(QThread::currentThread()))
+    : m_loop([this] { delete_retired(); })
 {
-    m_deadline.setSingleShot(true);
-    m_deadline.setTimerType(Qt::PreciseTimer); // a coarse timer could wake the loop late for a timer of the layer
     g_current = this;
+}
+
+QtBackend::EventScope::EventScope(QtBackend& backend)
+    : m_backend(backend)
+{
+    ++m_backend.m_event_depth;
+}
+
+QtBackend::EventScope::~EventScope()
+{
+    if (--m_backend.m_event_depth == 0 && !m_backend.m_retired.empty())
+        m_backend.wake(); // the loop's next turn deletes them
 }
 
 QtBackend::~QtBackend()
@@ -76,8 +83,7 @@ void QtBackend::window_destroyed(WindowHandle handle)
     window->detach();
     window->hide();
     m_retired.push_back(window);
-    if (m_event_depth == 0)
-        delete_retired();
+    delete_retired();
 }
 
 void QtBackend::window_visibility_changed(WindowHandle handle, bool visible)
@@ -92,29 +98,25 @@ void QtBackend::window_caption_changed(WindowHandle handle)
         window->setWindowTitle(caption_of(handle));
 }
 
-void QtBackend::process_events(std::optional<std::chrono::milliseconds> timeout)
+int QtBackend::run_loop(TranslateHook const& translate)
 {
-    bool may_wait = !timeout || timeout->count() > 0;
-    if (m_woken.exchange(false))
-        may_wait = false;
-    if (may_wait && timeout)
-        m_deadline.start(static_cast<int>(std::min<std::chrono::milliseconds::rep>(timeout->count(), INT32_MAX)));
-    QCoreApplication::processEvents(
-        may_wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
-    m_deadline.stop();
-    if (m_event_depth == 0)
-        delete_retired();
+    return m_loop.run(translate);
+}
+
+bool QtBackend::take_message(Message& message, bool wait)
+{
+    return m_loop.take(message, wait);
 }
 
 void QtBackend::wake()
 {
-    m_woken = true;
-    if (m_dispatcher)
-        m_dispatcher->wakeUp();
+    m_loop.wake();
 }
 
 void QtBackend::delete_retired()
 {
+    if (m_event_depth > 0)
+        return;
     auto retired = std::move(m_retired);
     m_retired.clear();
     for (auto* window : retired)

@@ -1,21 +1,17 @@
 #pragma once
 // The Qt back end of the system layer. One per GUI thread: it gives top-level windows a
-// NativeWindow, and lets the thread's message loop wait on Qt's events as well as on its own
-// queue. Other threads wake it through Qt's event dispatcher, which keeps a wake-up until the
-// next wait.
+// NativeWindow, and runs the thread's loop over Qt's (QtEventLoop), so that nested Qt loops
+// serve the layer's messages too.
 //
 // Native windows are deleted only outside their own event handlers: a window destroyed while
-// handling its own click is hidden and detached at once and deleted when the loop is back at
-// the top.
+// handling its own click is hidden and detached at once and deleted when no native window's
+// handler is running any more (the loop's next turn).
 
 #include "platform/core/backend.h"
+#include "platform/gui/qt_event_loop.h"
 
-#include <QTimer>
-#include <atomic>
 #include <unordered_map>
 #include <vector>
-
-class QAbstractEventDispatcher;
 
 namespace velmora::platform {
 
@@ -35,18 +31,15 @@ public:
     void window_destroyed(WindowHandle) override;
     void window_visibility_changed(WindowHandle, bool visible) override;
     void window_caption_changed(WindowHandle) override;
-    void process_events(std::optional<std::chrono::milliseconds> timeout) override;
+    int run_loop(TranslateHook const&) override;
+    bool take_message(Message&, bool wait) override;
     void wake() override;
 
-    // Marks a native event handler running, so that windows are not deleted under it.
+    // Marks a native window's event handler running, so that windows are not deleted under it.
     class EventScope {
     public:
-        explicit EventScope(QtBackend& backend)
-            : m_backend(backend)
-        {
-            ++m_backend.m_event_depth;
-        }
-        ~EventScope() { --m_backend.m_event_depth; }
+        explicit EventScope(QtBackend&);
+        ~EventScope();
         EventScope(EventScope const&) = delete;
         EventScope& operator=(EventScope const&) = delete;
 
@@ -60,9 +53,7 @@ private:
     std::unordered_map<WindowHandle, NativeWindow*> m_windows;
     std::vector<NativeWindow*> m_retired;
     int m_event_depth { 0 };
-    std::atomic<bool> m_woken { false };
-    QAbstractEventDispatcher* m_dispatcher { nullptr };
-    QTimer m_deadline;
+    QtEventLoop m_loop;
 };
 
 } // namespace velmora::platform

@@ -1,5 +1,6 @@
 #include "player/app/player_frame.h"
 
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "common/trace.h"
 #include "platform/gui/dialogs.h"
@@ -38,7 +39,6 @@ public:
 
 constexpr std::string_view main_position_section = "MAIN_POS";
 constexpr std::string_view execute_path_value = "ExecutePath";
-constexpr unsigned exit_wait_ms = 3000;
 // The player's own dialogs, closed at exit, by their captions' language texts.
 constexpr int dialog_caption_texts[] = { 114, 146, 164, 178, 182 };
 
@@ -126,7 +126,9 @@ bool PlayerFrame::start()
         platform::move_window(m_main->handle(),
             platform::Rect::from_size(placed.rectangle.left, placed.rectangle.top, size.width(), size.height()));
     }
-    platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    // "minimode" starts the player in its mini window, and the main window is never shown.
+    if (!m_settings.mini_mode || !m_main->enter_mini_mode())
+        platform::set_window_visible(m_main->handle(), !m_settings.hidden);
 
     if (m_listen_for_instances) {
         auto listener = platform::InstanceListener::listen(instance_channel_name, m_main->handle());
@@ -264,8 +266,11 @@ platform::LResult PlayerFrame::command(unsigned id)
         tray_toggle();
         return 0;
     case CommandMiniMode:
+        m_main->enter_mini_mode();
+        return 0;
     case CommandNormalMode:
-        return 0; // the mini window arrives with its own part of the player
+        m_main->leave_mini_mode();
+        return 0;
     default:
         m_controller->handle_command(id);
         return 0;
@@ -305,10 +310,10 @@ void PlayerFrame::exit_command()
     if (auto const tag_editor = platform::find_window("Tagsmith", "태그자동정리"))
         platform::send_message(tag_editor, Close);
     platform::set_window_visible(m_owner, false);
-    platform::set_window_visible(m_main->handle(), false);
+    m_main->set_player_visible(false);
     if (engine_in_use()) {
         int const state = m_engine->get_current_play_state();
-        if (state != 0 && state != controller::PlayStateStopped)
+        if (state != engine_codes::StateOther && state != engine_codes::StateStopped)
             m_controller->stop();
     }
     m_exiting = true;
@@ -320,7 +325,7 @@ void PlayerFrame::exit_command()
         platform::destroy_window(m_main->handle());
         return;
     }
-    platform::set_timer(m_main->handle(), TimerExitWait, exit_wait_ms);
+    platform::set_timer(m_main->handle(), TimerExitWait);
     m_panels.send_to_each(PanelPlayerExiting);
 }
 
@@ -331,20 +336,18 @@ void PlayerFrame::minimize()
             tray_toggle();
         return;
     }
-    if (auto* widget = platform::native_widget(m_main->handle()))
+    if (auto* widget = platform::native_widget(m_main->shown_window()))
         widget->showMinimized();
 }
 
 // Restores a player hidden in the tray (with the panels that were open), or hides a shown one.
 void PlayerFrame::tray_toggle()
 {
-    bool const restore = m_settings.hidden || !platform::is_window_visible(m_main->handle());
+    bool const restore = m_settings.hidden || !platform::is_window_visible(m_main->shown_window());
     m_settings.hidden = !restore;
     platform::set_window_visible(m_owner, restore);
-    platform::set_window_visible(m_main->handle(), restore);
+    m_main->set_player_visible(restore);
     finish_panels();
-    if (restore)
-        platform::set_foreground_window(m_main->handle());
 }
 
 // A second start shows the player normally: a minimised window comes back.
@@ -352,11 +355,11 @@ void PlayerFrame::raise()
 {
     platform::set_window_visible(m_owner, true);
     if (!m_settings.hidden) {
-        platform::set_window_visible(m_main->handle(), true);
-        if (auto* widget = platform::native_widget(m_main->handle()); widget && widget->isMinimized())
+        m_main->set_player_visible(true);
+        if (auto* widget = platform::native_widget(m_main->shown_window()); widget && widget->isMinimized())
             widget->showNormal();
     }
-    platform::set_foreground_window(m_main->handle());
+    platform::set_foreground_window(m_main->shown_window());
 }
 
 void PlayerFrame::save_settings()
@@ -387,7 +390,7 @@ void PlayerFrame::end_session()
     if (m_main->in_message_box() || QApplication::activeModalWidget()) {
         if (auto* modal = QApplication::activeModalWidget())
             modal->close();
-        platform::set_timer(m_main->handle(), TimerSessionEnd, 50);
+        platform::set_timer(m_main->handle(), TimerSessionEnd);
         return;
     }
     platform::kill_timer(m_main->handle(), TimerSessionEnd);

@@ -103,4 +103,9 @@ int BoundEngine::get_stereo()
     return engine().get_stereo();
 }
 
+int BoundEngine::get_spectrum_data_1024(float* magnitudes)
+{
+    return engine().get_spectrum_data_1024(magnitudes);
+}
+
 } // namespace velmora::controller

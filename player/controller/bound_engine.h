@@ -43,6 +43,7 @@ public:
     int set_equalizer_value(int* sliders, int preamp_slider) override;
     int enable_equalizer(int flag) override;
     int get_stereo() override;
+    int get_spectrum_data_1024(float* magnitudes) override;
 
 private:
     binding::EngineBinding& engine();

@@ -15,8 +15,6 @@ using namespace messages;
 
 namespace {
 
-// The engine marks its stream texts with this wParam.
-constexpr platform::LParam stream_text_marker = -100000;
 constexpr platform::LResult stream_text_taken = 100;
 constexpr platform::LResult stream_text_ignored = 255;
 
@@ -43,7 +41,7 @@ void PlayerController::position_tick()
             .stream = m_current.kind == binding::SongKindStream });
     }
     int const state = engine().get_current_play_state();
-    bool const known = position >= 0 && state != PlayStateStopped && state != PlayStateHalted;
+    bool const known = position >= 0 && state != engine_codes::StateStopped;
     m_parts.lyrics->tick(known ? position : 0);
 }
 
@@ -64,6 +62,13 @@ void PlayerController::spectrum_tick()
         m_channels = channels;
         m_parts.view->show_channels(channels);
     }
+    // A seek while paused starts this timer again: a paused song still shows no spectrum.
+    // An engine whose module did not load answers no play state: it is never playing.
+    if (!m_parts.view->shows_spectrum() || engine().get_current_play_state() != engine_codes::StatePlaying)
+        return;
+    m_spectrum.fill(0.0f);
+    engine().get_spectrum_data_1024(m_spectrum.data());
+    m_parts.view->show_spectrum(m_spectrum);
 }
 
 void PlayerController::show_notification()
@@ -81,7 +86,7 @@ void PlayerController::show_notification()
 void PlayerController::restart_notification_timer()
 {
     if (m_parts.settings->notification)
-        set_timer(TimerNotification, 500);
+        set_timer(TimerNotification);
     else
         kill_timer(TimerNotification);
 }
@@ -89,7 +94,7 @@ void PlayerController::restart_notification_timer()
 // The engine's text lives in a buffer of its own that it reuses: it is copied at once.
 platform::LResult PlayerController::stream_text(platform::WParam wparam, char const* text)
 {
-    if (static_cast<platform::LParam>(wparam) != stream_text_marker || !text || !*text)
+    if (static_cast<std::intptr_t>(wparam) != stream_text_marker || !text || !*text)
         return stream_text_ignored;
     std::string title(text);
     if (title == m_stream_title)

@@ -26,7 +26,7 @@ constexpr int library_busy = 2;
 
 PlayerController::PlayerController(ControllerParts parts)
     : m_parts(parts)
-    , m_repeat_command(CommandRepeatOff + static_cast<unsigned>(std::clamp(parts.settings->repeat, 0, 2)))
+    , m_repeat_command(messages::repeat_command(parts.settings->repeat))
 { }
 
 PlayerController::~PlayerController() = default;
@@ -162,7 +162,7 @@ bool PlayerController::handle_message(
 
 void PlayerController::play()
 {
-    if (engine().get_current_play_state() == PlayStatePaused) {
+    if (engine().get_current_play_state() == engine_codes::StatePaused) {
         pause();
         return;
     }
@@ -175,7 +175,7 @@ void PlayerController::play()
     if (!song)
         return;
     select(*song);
-    set_timer(TimerPlaySelected, 0);
+    set_timer(TimerPlaySelected);
 }
 
 void PlayerController::stop()
@@ -184,6 +184,7 @@ void PlayerController::stop()
     if (engine_running())
         engine().stop();
     m_opening_stream.reset();
+    m_parts.view->clear_spectrum();
     m_parts.view->show_playing(false);
     m_info_text.clear();
     m_parts.view->show_stopped();
@@ -201,13 +202,17 @@ void PlayerController::pause()
 {
     common::trace(" ########################Pause Called\r\n");
     switch (engine().get_current_play_state()) {
-    case PlayStatePlaying:
+    case engine_codes::StatePlaying:
         engine().pause();
+        // A paused song has no spectrum: it stands still on its background until play resumes.
+        kill_timer(TimerSpectrum);
+        m_parts.view->clear_spectrum();
         m_parts.view->show_playing(false);
         break;
-    case PlayStatePaused:
+    case engine_codes::StatePaused:
         engine().pause(); // resumes
         m_parts.view->show_playing(true);
+        set_timer(TimerSpectrum);
         break;
     default:
         break;
@@ -217,7 +222,7 @@ void PlayerController::pause()
 void PlayerController::seek(int delta_ms)
 {
     int const state = engine().get_current_play_state();
-    if (state != PlayStatePlaying && state != PlayStatePaused)
+    if (state != engine_codes::StatePlaying && state != engine_codes::StatePaused)
         return;
     kill_timer(TimerSpectrum);
     int const position = engine().get_current_play_time();
@@ -229,7 +234,7 @@ void PlayerController::seek(int delta_ms)
     } else {
         seek_to(position + delta_ms);
     }
-    set_timer(TimerSpectrum, 100);
+    set_timer(TimerSpectrum);
 }
 
 void PlayerController::seek_to(int milliseconds)
@@ -251,7 +256,7 @@ void PlayerController::change_song(int direction)
     }
     if (engine_running() || m_play_requested) {
         select(*song);
-        set_timer(TimerStartSelected, 0);
+        set_timer(TimerStartSelected);
     } else {
         send_play_list(PanelLyricStatus, static_cast<platform::WParam>(song->play_list_index),
             reinterpret_cast<platform::LParam>(song->path));
@@ -278,7 +283,7 @@ void PlayerController::end_of_play()
         stop();
         return;
     }
-    if (m_parts.settings->repeat == 2) {
+    if (m_parts.settings->repeat == RepeatMode::One) {
         play();
         return;
     }
@@ -290,7 +295,8 @@ bool PlayerController::engine_running()
     if (m_opening_stream)
         return true;
     int const state = engine().get_current_play_state();
-    return state == PlayStatePlaying || state == PlayStatePaused || state == PlayStateStalled;
+    return state == engine_codes::StatePlaying || state == engine_codes::StatePaused
+        || state == engine_codes::StateStalled;
 }
 
 SongRecord const* PlayerController::ask_play_list(int which)
@@ -315,9 +321,9 @@ platform::LResult PlayerController::send_library(unsigned message, platform::WPa
     return m_parts.panels->send(binding::media_library_caption, message, wparam, lparam);
 }
 
-void PlayerController::set_timer(unsigned timer, unsigned period_ms)
+void PlayerController::set_timer(TimerId timer)
 {
-    platform::set_timer(m_parts.window, timer, period_ms);
+    platform::set_timer(m_parts.window, timer);
 }
 
 void PlayerController::kill_timer(unsigned timer)

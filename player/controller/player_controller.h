@@ -12,6 +12,7 @@
 // when the engine's outcome for that very call arrives. Everything runs on the main window's
 // thread.
 
+#include "common/engine_codes.h"
 #include "common/language.h"
 #include "player/binding/companion_bindings.h"
 #include "player/binding/engine_binding.h"
@@ -19,6 +20,7 @@
 #include "player/publication/song_publication.h"
 #include "player/settings/settings.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,20 +38,6 @@ enum ControllerText : int {
     TextInitialisationFailed = 13, // the audio device is not initialised
     TextChangeSongQuestion = 195, // the media library is busy: change songs anyway?
     TextMessageBoxCaption = 224,
-};
-
-// Engine results the controller tells apart.
-inline constexpr int engine_missing_codec = -969;
-inline constexpr int engine_not_initialised = -933;
-inline constexpr int engine_no_source = -912;
-
-// Engine play states.
-enum PlayState : int {
-    PlayStateStopped = 1,
-    PlayStatePlaying = 2,
-    PlayStatePaused = 3,
-    PlayStateHalted = 4,
-    PlayStateStalled = -100, // a stream waiting for data, also while it connects
 };
 
 struct ControllerParts {
@@ -145,7 +133,7 @@ private:
     platform::LResult send_library(unsigned message, platform::WParam = 0, platform::LParam = 0);
     EnginePort& engine() { return *m_parts.engine; }
     std::string text(int index) const { return m_parts.texts->text(index); }
-    void set_timer(unsigned timer, unsigned period_ms);
+    void set_timer(messages::TimerId); // with the table's period
     void kill_timer(unsigned timer);
     void publish_play_state();
 
@@ -163,6 +151,7 @@ private:
     std::string m_info_text;
     std::string m_stream_title;
     int m_channels { 0 };
+    std::array<float, 1024> m_spectrum {}; // the values of one spectrum frame, reused every frame
     bool m_play_requested { false };
     // Streams handed to the engine so far; the number of the one whose outcome is awaited. An
     // outcome with another number belongs to a stream the user has left.

@@ -5,10 +5,12 @@
 // controller is a plain class; tests give it recording fakes, the program its real engine,
 // windows and panels.
 
+#include "common/messages.h"
 #include "platform/core/window.h"
 #include "player/binding/panel_contract.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,7 @@ public:
     virtual int set_equalizer_value(int* sliders, int preamp_slider) = 0; // ten sliders
     virtual int enable_equalizer(int flag) = 0;
     virtual int get_stereo() = 0;
+    virtual int get_spectrum_data_1024(float* magnitudes) = 0; // fills 1,024 values
 };
 
 // What the main window draws for the controller. Every call runs on the main window's thread.
@@ -68,7 +71,13 @@ public:
     // Timer 1200: the seek slider, the time, bit-rate and sample-rate displays.
     virtual void show_position(Position const&) = 0;
     virtual void show_channels(int channels) = 0;
-    virtual void show_repeat(int mode) = 0;
+    // Timer 1210 while playing: whether the window on screen has a spectrum (the engine is
+    // asked for its 1,024 values only then), and one frame of those values.
+    virtual bool shows_spectrum() const = 0;
+    virtual void show_spectrum(std::span<float const, 1024> values) = 0;
+    // Playback stopped or paused: the spectrum shows its background.
+    virtual void clear_spectrum() = 0;
+    virtual void show_repeat(messages::RepeatMode) = 0;
     virtual void show_shuffle(bool on) = 0;
     virtual void show_mute(bool on) = 0;
     virtual void show_volume(int volume) = 0;

@@ -2,6 +2,7 @@
 
 #include "common/text_format.h"
 #include "common/trace.h"
+#include "player/lyrics/lyric_limits.h"
 
 #include <array>
 #include <cstring>
@@ -129,6 +130,9 @@ std::expected<std::vector<std::string>, std::string> read_lines(ByteSource const
     if (control.line_count < 0 || static_cast<std::uint64_t>(control.line_count) > slots)
         return std::unexpected(common::printf_string("line chunk holds %llu lines, the control record announces %d",
             static_cast<unsigned long long>(slots), control.line_count));
+    if (static_cast<std::uint64_t>(control.line_count) > max_lyric_lines)
+        return std::unexpected(
+            common::printf_string("the control record announces %d lines, more than any lyric", control.line_count));
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(control.line_count));
     for (std::int32_t index = 0; index < control.line_count; ++index) {

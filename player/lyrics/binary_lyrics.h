@@ -72,7 +72,8 @@ struct ByteSource {
 
 ByteSource memory_byte_source(std::span<char const> bytes);
 
-// Chunks larger than this are refused as damaged; real ones are a few kilobytes.
+// Chunks larger than this are refused as damaged; real ones are a few kilobytes. So is a line
+// count above max_lyric_lines.
 inline constexpr std::uint64_t max_chunk_size = 16u << 20;
 
 // Reads the trailer, tracing every line and timing record as it goes.
@@ -82,7 +83,8 @@ std::expected<BinaryLyrics, TrailerError> read_binary_lyrics(ByteSource const&);
 // one line per text line holding its segments (only records of attribute 0 or 7; a record
 // whose text line or byte range is outside the text gives an empty segment, one whose text
 // line does not exist is dropped); every space becomes a zero-tagged segment of its own.
-// Empty when no record gives a segment.
+// Empty when no record gives a segment, or when the text would be longer than max_lyric_text
+// bytes.
 std::string build_word_timed_text(BinaryLyrics const&);
 
 // The whole procedure on a file: the word-timed text, or the empty text when the file has no

@@ -1,7 +1,9 @@
 // Word-timed text from binary lyrics, and the whole procedure on a file.
 
 #include "common/trace.h"
+#include "common/unique_fd.h"
 #include "player/lyrics/binary_lyrics.h"
+#include "player/lyrics/lyric_limits.h"
 #include "player/lyrics/sync_document.h"
 #include "player/lyrics/time_tag.h"
 
@@ -32,24 +34,6 @@ std::string segment_text(BinaryLyrics const& lyrics, TimingRecord const& record)
     return text;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor)
-        : m_descriptor(descriptor)
-    { }
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
 bool read_exactly(int descriptor, std::uint64_t offset, std::span<char> out)
 {
     std::size_t done = 0;
@@ -68,16 +52,21 @@ std::string build_word_timed_text(BinaryLyrics const& lyrics)
 {
     std::vector<std::string> line_texts(lyrics.lines.size());
     bool any_segment = false;
+    std::size_t segment_bytes = 0;
     for (auto const& record : lyrics.timings) {
         if (!record.is_segment())
             continue;
         if (record.text_line < 0 || static_cast<std::size_t>(record.text_line) >= lyrics.lines.size())
             continue;
         auto& line = line_texts[static_cast<std::size_t>(record.text_line)];
+        std::size_t const before = line.size();
         append_word_tag(line, tag_time(record.begin));
         append_word_tag(line, tag_time(record.end));
         line += segment_text(lyrics, record);
         any_segment = true;
+        segment_bytes += line.size() - before;
+        if (segment_bytes > max_lyric_text)
+            break; // too long already: refused below, the rest is not built
     }
     if (!any_segment) {
         common::trace("Check : Get Lyrics\r\n");
@@ -94,6 +83,10 @@ std::string build_word_timed_text(BinaryLyrics const& lyrics)
                 text += space_segment;
             else
                 text += c;
+            if (text.size() > max_lyric_text) {
+                common::trace("Check : Get Lyrics\r\n");
+                return {};
+            }
         }
         text += "\r\n";
     }
@@ -103,7 +96,7 @@ std::string build_word_timed_text(BinaryLyrics const& lyrics)
 std::string read_binary_lyrics_text(std::filesystem::path const& audio_file)
 {
     // O_NONBLOCK: a FIFO is refused below instead of waiting for a writer.
-    FileDescriptor file(::open(audio_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd file(::open(audio_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         common::trace("No file!!!\r\n");

@@ -44,8 +44,10 @@ std::optional<std::uint32_t> parse_lrc_time(std::string_view text)
     auto minutes = read_number(text, at, 2);
     if (!minutes || at >= text.size() || text[at++] != ':')
         return std::nullopt;
+    // Seconds of 60 or more are no time: normalised, "[99:60.00]" would need a third digit of
+    // minutes, which our tags do not hold.
     auto seconds = read_number(text, at, 2);
-    if (!seconds)
+    if (!seconds || *seconds >= 60)
         return std::nullopt;
     std::uint32_t milliseconds = 0;
     if (at < text.size()) {
@@ -264,8 +266,8 @@ LrcDocument parse_lrc(std::string_view text)
             continue;
         }
         std::string_view const line_text = raw.substr(at);
-        std::size_t const room = std::min(max_lrc_lines - document.lines.size(),
-            (max_lrc_line_text - line_text_bytes) / std::max<std::size_t>(line_text.size(), 1));
+        std::size_t const room = std::min(max_lyric_lines - document.lines.size(),
+            (max_lyric_text - line_text_bytes) / std::max<std::size_t>(line_text.size(), 1));
         if (times.size() > room)
             times.resize(room);
         line_text_bytes += times.size() * line_text.size();
@@ -289,8 +291,10 @@ LrcDocument parse_lrc(std::string_view text)
     for (auto& line : document.lines) {
         line.time = shift(line.time);
         for (auto& word : line.words)
-            word.time = shift(word.time);
+            word.time = std::min(shift(word.time), max_lrc_time);
     }
+    // An offset (or a repeat) may move a line past the last time our tags hold.
+    std::erase_if(document.lines, [](LrcLine const& line) { return line.time > max_lrc_time; });
     std::ranges::stable_sort(document.lines, {}, &LrcLine::time);
     return document;
 }

@@ -10,6 +10,7 @@
 // hundredths; three-digit fractions are cut to hundredths for line-timed text and kept whole
 // for word-timed text, which we write as enhanced LRC with three-digit fractions.
 
+#include "player/lyrics/lyric_limits.h"
 #include "player/lyrics/lyric_line.h"
 #include "player/lyrics/sync_document.h"
 
@@ -42,9 +43,13 @@ struct LrcDocument {
 };
 
 // A line with several time tags is copied once per tag, so a small text could make a huge
-// document; lines past these bounds are left out. No song comes near them.
-inline constexpr std::size_t max_lrc_lines = 65'535;
-inline constexpr std::size_t max_lrc_line_text = 1u << 20; // bytes of line text in all
+// document; lines past max_lyric_lines, or past max_lyric_text bytes of line text in all, are
+// left out.
+
+// The last time our tags hold, "[99:59:999]": a line later than that (moved there by an offset)
+// is left out, a word later than that is held there. Time tags with 60 seconds or more
+// ("[01:60.00]") are no time tags, like those with three digits of minutes.
+inline constexpr std::uint32_t max_lrc_time = 99 * 60'000 + 59 * 1'000 + 999;
 
 LrcDocument parse_lrc(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "player/service/scramble.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace velmora::service {
 namespace {
@@ -18,13 +19,14 @@ RetrievalOutcome outcome(RetrievalStep step, std::vector<StatisticsPing> pings =
     return { std::move(step), std::move(pings) };
 }
 
+// found_pings count a usable lyric: a lyric that does not descramble sends none of them.
 RetrievalOutcome load(
-    LyricForm form, std::string_view received, RequestKind found_by, std::vector<StatisticsPing> pings = {})
+    LyricForm form, std::string_view received, RequestKind found_by, std::vector<StatisticsPing> found_pings = {})
 {
     auto text = decode_lyric(form, received);
     if (!text)
-        return outcome(NoLyrics {}, std::move(pings));
-    return outcome(FoundLyrics { form, std::move(*text), std::string(received), found_by }, std::move(pings));
+        return outcome(NoLyrics {});
+    return outcome(FoundLyrics { form, std::move(*text), std::string(received), found_by }, std::move(found_pings));
 }
 
 } // namespace
@@ -105,7 +107,7 @@ RetrievalOutcome LyricRetrieval::start() const
 }
 
 RetrievalOutcome LyricRetrieval::on_reply(
-    RequestKind kind, std::uintptr_t capacity, char const* body, char const* reply_path) const
+    RequestKind kind, std::uintptr_t capacity, char const* body, char const* reply_path)
 {
     if (reply_path == nullptr || !common::equals_ignoring_case(reply_path, m_song.path)) {
         common::trace("####### 현재 재생중인곡과, 검색결과 곡이 틀리다...\r\n");
@@ -117,10 +119,12 @@ RetrievalOutcome LyricRetrieval::on_reply(
         return on_signature_reply(capacity, body);
     case RequestKind::WordTimedSearch:
         return on_word_timed_search(capacity, body);
-    case RequestKind::WordTimedById:
+    case RequestKind::WordTimedById: {
+        auto found_pings = std::exchange(m_by_id_found_pings, {});
         if (!text)
             return outcome(NoLyrics {});
-        return load(LyricForm::WordTimed, *text, kind);
+        return load(LyricForm::WordTimed, *text, kind, std::move(found_pings));
+    }
     case RequestKind::LineTimedSearch:
         return on_line_timed_search(capacity, body);
     case RequestKind::LineTimedById:
@@ -133,7 +137,7 @@ RetrievalOutcome LyricRetrieval::on_reply(
     return outcome(IgnoredReply {});
 }
 
-RetrievalOutcome LyricRetrieval::on_signature_reply(std::uintptr_t capacity, char const* body) const
+RetrievalOutcome LyricRetrieval::on_signature_reply(std::uintptr_t capacity, char const* body)
 {
     // The signature reply is short by nature: its capacity, not the usual acceptance, decides.
     std::optional<std::int32_t> const id
@@ -144,6 +148,7 @@ RetrievalOutcome LyricRetrieval::on_signature_reply(std::uintptr_t capacity, cha
         common::trace(" [Hash-02] %s\t(%s)\r\n", m_song.signature->c_str(), m_song.path.c_str());
     auto next = request(RequestKind::WordTimedById, word_timed_by_id_url(m_hosts, *id, m_song.signature));
     next.pings.push_back(StatisticsPing::SignatureFoundId);
+    m_by_id_found_pings.clear();
     return next;
 }
 
@@ -170,7 +175,7 @@ RetrievalOutcome LyricRetrieval::fall_back() const
         m_song.line_artist, m_song.line_title);
 }
 
-RetrievalOutcome LyricRetrieval::on_word_timed_search(std::uintptr_t capacity, char const* body) const
+RetrievalOutcome LyricRetrieval::on_word_timed_search(std::uintptr_t capacity, char const* body)
 {
     auto const text = accepted_body(capacity, body);
     if (!text) {
@@ -203,10 +208,10 @@ RetrievalOutcome LyricRetrieval::on_word_timed_search(std::uintptr_t capacity, c
         return fall_back();
     }
     common::trace("[MarkOK]Sel One(OK)\r\n");
-    auto next = request(
+    // The song is found, its lyric not yet: the ping waits for a lyric that descrambles.
+    m_by_id_found_pings = { StatisticsPing::WordTimedFound };
+    return request(
         RequestKind::WordTimedById, word_timed_by_id_url(m_hosts, records[*chosen].song_id, m_song.signature));
-    next.pings.push_back(StatisticsPing::WordTimedFound);
-    return next;
 }
 
 RetrievalOutcome LyricRetrieval::on_line_timed_search(std::uintptr_t capacity, char const* body) const

@@ -89,11 +89,13 @@ public:
     RetrievalOutcome start() const;
     // The step that follows a reply: capacity is the delivery's wParam, body the reply text
     // (null when absent), reply_path the reply's tag 1.
-    RetrievalOutcome on_reply(RequestKind, std::uintptr_t capacity, char const* body, char const* reply_path) const;
+    // A "found" ping goes with a lyric that descrambles, never with a request or a lyric that
+    // does not: the word-timed ping of a song chosen from a list waits for its lyric by id.
+    RetrievalOutcome on_reply(RequestKind, std::uintptr_t capacity, char const* body, char const* reply_path);
 
 private:
-    RetrievalOutcome on_signature_reply(std::uintptr_t capacity, char const* body) const;
-    RetrievalOutcome on_word_timed_search(std::uintptr_t capacity, char const* body) const;
+    RetrievalOutcome on_signature_reply(std::uintptr_t capacity, char const* body);
+    RetrievalOutcome on_word_timed_search(std::uintptr_t capacity, char const* body);
     RetrievalOutcome on_line_timed_search(std::uintptr_t capacity, char const* body) const;
     RetrievalOutcome word_timed_search() const;
     RetrievalOutcome fall_back() const;
@@ -101,6 +103,7 @@ private:
 
     ServiceHosts m_hosts;
     SongQuery m_song;
+    std::vector<StatisticsPing> m_by_id_found_pings; // sent when the lyric by id descrambles
 };
 
 // The plain text of a scrambled lyric in the active code page; nothing when the marker of

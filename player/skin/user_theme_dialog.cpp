@@ -1,7 +1,6 @@
 #include "player/skin/user_theme_dialog.h"
 
 #include "platform/gui/bitmap.h"
-#include "platform/gui/modal_pump.h"
 #include "platform/gui/window_ops.h"
 
 #include <QCheckBox>
@@ -109,12 +108,7 @@ std::optional<ThemeValues> run_user_theme_dialog(platform::WindowHandle owner,
     std::filesystem::path const& preview_bitmap, ThemeValues start, common::RegistryStore& registry)
 {
     UserThemeDialog dialog(platform::native_widget(owner), preview_bitmap, start);
-    int result = 0;
-    {
-        platform::ModalPump pump;
-        result = dialog.exec();
-    }
-    if (result != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     ThemeValues chosen = dialog.values();
     registry.write(user_theme_value, format_user_theme(chosen));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -39,6 +40,26 @@ TEST(Tool, DecodeWritesTheFirstThirtySeconds)
     EXPECT_EQ(run_tool("decode only-one-argument").exit_code, 2);
 }
 
+// Outputs that are no regular file: a FIFO is refused at once with a message that says so
+// (no wait for a reader), "-" is standard output.
+TEST(Tool, DecodeRefusesAFifoAndWritesStandardOutputForADash)
+{
+    auto directory = test::scratch_directory();
+    auto const fifo = directory / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Bounded, so that a tool that waits for a reader fails here instead of hanging.
+    auto refused = velmora::test::run_command("timeout 20 " + std::string(VELMORA_DIST_DIR) + "/velmora-tool decode "
+        + test::material("long.ogg").string() + " " + fifo.string() + " 2>&1");
+    EXPECT_EQ(refused.exit_code, 1) << refused.output;
+    EXPECT_NE(refused.output.find("is no regular file"), std::string::npos) << refused.output;
+
+    auto piped = velmora::test::run_command(
+        std::string(VELMORA_DIST_DIR) + "/velmora-tool decode " + test::material("long.ogg").string() + " -");
+    EXPECT_EQ(piped.exit_code, 0);
+    EXPECT_EQ(piped.output.size(), 44U + 5'320'000U);
+    EXPECT_EQ(piped.output.substr(0, 4), "RIFF");
+}
+
 TEST(Tool, ProbeReportsWhatTheEngineSees)
 {
     auto probed = run_tool("probe " + test::material("mono.mp3").string());
@@ -49,6 +70,15 @@ TEST(Tool, ProbeReportsWhatTheEngineSees)
     auto refused = run_tool("probe song.flac");
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.output.find("-924"), std::string::npos) << refused.output;
+
+    // AIFF under its long extension too, as decode, the player and the play list take it.
+    auto directory = test::scratch_directory();
+    auto const aiff = directory / "sweep.AIFF";
+    std::filesystem::copy_file(test::material("sweep.aif"), aiff);
+    auto aiff_probed = run_tool("probe " + aiff.string());
+    EXPECT_EQ(aiff_probed.exit_code, 0) << aiff_probed.output;
+    EXPECT_NE(aiff_probed.output.find("kind         310 (file stream)"), std::string::npos) << aiff_probed.output;
+    EXPECT_NE(aiff_probed.output.find("PCM (WAV, AIFF)"), std::string::npos) << aiff_probed.output;
 }
 
 TEST(Tool, PlayPrintsStreamTextsAndTheEnd)

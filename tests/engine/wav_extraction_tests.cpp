@@ -1,8 +1,14 @@
 #include "engine/wav_extraction.h"
 #include "tests/engine/test_material.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace velmora::engine {
 namespace {
@@ -77,6 +83,70 @@ TEST(WavExtraction, RefusesShortAndUndecodableSourcesAndUnwritableOutputs)
     EXPECT_FALSE(extract_wav(directory / "missing.mp3", directory / "missing.wav"));
     EXPECT_FALSE(extract_wav(test::material("long.ogg"), directory / "no-such-folder" / "out.wav"));
     EXPECT_TRUE(extract_wav(test::material("long.ogg"), directory / "ogg.wav"));
+}
+
+// A WAV file cut short: its header still claims 31 seconds, its data holds the first moments.
+// What decodes decides, as for any short source: nothing is written.
+TEST(WavExtraction, ACutFileIsJudgedByWhatDecodes)
+{
+    auto directory = test::scratch_directory();
+    auto const whole = test::read_file(test::material("long-8bit.wav"));
+    auto const data = whole.find("data");
+    ASSERT_NE(data, std::string::npos);
+    std::uint32_t const rate = u32(whole, 24);
+    struct Case {
+        char const* name;
+        std::size_t data_bytes; // 8-bit mono: one byte a sample
+        bool extracted;
+    };
+    Case const cases[] = {
+        { "0.08 s", rate * 8 / 100, false },
+        { "27.5 s", rate * 55 / 2, false },
+        { "28 s", rate * 28, true },
+    };
+    for (auto const& c : cases) {
+        auto const source = directory / (std::string(c.name) + ".wav");
+        test::write_file(source, whole.substr(0, data + 8 + c.data_bytes));
+        auto const output = directory / (std::string(c.name) + "-out.wav");
+        EXPECT_EQ(extract_wav(source, output), c.extracted) << c.name;
+        EXPECT_EQ(std::filesystem::exists(output), c.extracted) << c.name;
+        if (c.extracted) {
+            EXPECT_EQ(test::read_file(output).size(), 44 + c.data_bytes) << c.name;
+        }
+    }
+}
+
+// A FIFO as the output would keep the caller waiting for a reader for ever; a device is no WAV
+// file either. Both are refused at once.
+TEST(WavExtraction, RefusesOutputsThatAreNoRegularFiles)
+{
+    auto directory = test::scratch_directory();
+    auto const fifo = directory / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // In a child process, so that an extraction that waits for a reader fails here instead of
+    // hanging: the child's exit code is the number of outputs it refused.
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int refused = 0;
+        for (auto const& output : { fifo, std::filesystem::path("/dev/null"), directory })
+            refused += extract_wav(test::material("long.ogg"), output) ? 0 : 1;
+        ::_exit(refused);
+    }
+    int status = 0;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the extraction waited for a reader of the FIFO";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST(WavExtraction, NeverWritesOverItsOwnSource)

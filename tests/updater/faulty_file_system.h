@@ -4,7 +4,9 @@
 
 #include "updater/file_system.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace velmora::updater::testing {
@@ -12,9 +14,11 @@ namespace velmora::updater::testing {
 enum class Operation {
     Remove,
     CopyNew,
+    CopyNewCutShort, // a copy_new that writes half of the file, then fails (a full disk)
     CopyOver,
     Move,
     CreateDirectories,
+    RemoveEmptyFolder,
     WriteFile,
 };
 
@@ -36,6 +40,12 @@ public:
     }
     bool copy_new(std::filesystem::path const& from, std::filesystem::path const& to) override
     {
+        if (fails(Operation::CopyNewCutShort, from)) {
+            std::ifstream in(from, std::ios::binary);
+            std::string const content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(to, std::ios::binary) << content.substr(0, content.size() / 2);
+            return false;
+        }
         return !fails(Operation::CopyNew, from) && m_disk.copy_new(from, to);
     }
     bool copy_over(std::filesystem::path const& from, std::filesystem::path const& to) override
@@ -49,6 +59,10 @@ public:
     bool create_directories(std::filesystem::path const& path) override
     {
         return !fails(Operation::CreateDirectories, path) && m_disk.create_directories(path);
+    }
+    bool remove_empty_folder(std::filesystem::path const& path) override
+    {
+        return !fails(Operation::RemoveEmptyFolder, path) && m_disk.remove_empty_folder(path);
     }
     bool write_file(std::filesystem::path const& path, std::string_view contents) override
     {

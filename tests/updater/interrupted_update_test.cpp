@@ -54,6 +54,11 @@ public:
         step();
         return m_disk.create_directories(path);
     }
+    bool remove_empty_folder(fs::path const& path) override
+    {
+        step();
+        return m_disk.remove_empty_folder(path);
+    }
     bool write_file(fs::path const& path, std::string_view contents) override
     {
         step();
@@ -86,11 +91,27 @@ protected:
         installation.write("a.so", "installed a: " + std::string(40, 'a'));
         installation.write("b.so", "installed b: " + std::string(40, 'b'));
         installation.write("keep.txt", "not in the update");
+        installation.write("libv.so.1", "installed library: " + std::string(40, 'v'));
+        installation.link("libv.so", "libv.so.1");
         before = files_now();
+        before_tree = tree_now();
         updated = before;
         updated["a.so"] = "updated a";
         updated["b.so"] = "updated b";
+        updated["libv.so"] = "updated library";
         updated["Skins/New/c.tavio"] = "new c";
+    }
+
+    // The installation as it was before each run: the link a link again, no new folder.
+    void reset() const
+    {
+        std::error_code ignored;
+        fs::remove_all(installation.path("Skins"), ignored);
+        fs::remove(installation.path("libv.so"), ignored);
+        installation.link("libv.so", "libv.so.1");
+        for (auto const& [name, content] : before)
+            if (name != "libv.so")
+                installation.write(name, content);
     }
 
     // The downloads are in place, as after the last one: what remains is the replacement.
@@ -98,13 +119,14 @@ protected:
     {
         UpdateList list;
         list.base_directory = installation.directory();
-        for (auto [name, target] :
-            { std::pair { "a.so", "a.so" }, { "b.so", "b.so" }, { "c.tavio", "Skins/New/c.tavio" } })
+        for (auto [name, target] : { std::pair { "a.so", "a.so" }, { "b.so", "b.so" }, { "libv.so", "libv.so" },
+                 { "c.tavio", "Skins/New/c.tavio" } })
             list.entries.push_back({ .url = std::string("http://h/") + name, .target = target });
         auto const temporaries = temporary_paths(list);
         installation.write(temporaries[0].filename().string(), "updated a");
         installation.write(temporaries[1].filename().string(), "updated b");
-        installation.write(temporaries[2].filename().string(), "new c");
+        installation.write(temporaries[2].filename().string(), "updated library");
+        installation.write(temporaries[3].filename().string(), "new c");
         return list;
     }
 
@@ -118,15 +140,22 @@ protected:
         return files;
     }
 
+    // The whole tree (kinds, link targets, permissions, contents, folders) in the same way.
+    std::map<std::string, std::string> tree_now() const
+    {
+        auto entries = installation.tree();
+        entries.erase("Verstamp.dll");
+        for (auto const& name : installation.leftovers())
+            entries.erase(name);
+        return entries;
+    }
+
     // Runs the replacement until the process dies at the given operation; false when it
     // finished first.
     // Each run starts from the installation as it was.
     bool replace_until_death(int deadly_operation, std::string const& failing_move, int* operations = nullptr)
     {
-        std::error_code ignored;
-        fs::remove_all(installation.path("Skins"), ignored);
-        for (auto const& [name, content] : before)
-            installation.write(name, content);
+        reset();
         DyingFileSystem dying(deadly_operation, failing_move);
         auto const list = downloaded_list();
         Replacement replacement(dying, list, temporary_paths(list), std::chrono::milliseconds(0));
@@ -142,6 +171,7 @@ protected:
     }
 
     std::map<std::string, std::string> before;
+    std::map<std::string, std::string> before_tree;
     std::map<std::string, std::string> updated;
 };
 
@@ -158,6 +188,9 @@ TEST_F(InterruptedUpdate, TheNextStartFindsTheInstallationWholeWhereverTheProces
         int operations = 0;
         ASSERT_FALSE(replace_until_death(0, way.failing_move, &operations));
         EXPECT_EQ(files_now(), way.succeeds ? updated : before);
+        if (!way.succeeds) {
+            EXPECT_EQ(tree_now(), before_tree) << "the link comes back a link, the new folders go";
+        }
         EXPECT_EQ(installation.leftovers(), std::vector<std::string> {});
         ASSERT_GT(operations, 10);
 
@@ -168,9 +201,10 @@ TEST_F(InterruptedUpdate, TheNextStartFindsTheInstallationWholeWhereverTheProces
             auto const recovery = recover_installation(installation.directory());
             EXPECT_NE(recovery, Recovery::Failed);
             auto const now = files_now();
-            EXPECT_TRUE(now == before || now == updated);
+            bool const restored = tree_now() == before_tree;
+            EXPECT_TRUE(restored || now == updated);
             if (!way.succeeds) {
-                EXPECT_EQ(now, before);
+                EXPECT_EQ(tree_now(), before_tree);
             }
             // Only a death before the journal was first written leaves the downloads, which
             // the next updater run removes as leftovers of an earlier run.
@@ -204,12 +238,15 @@ TEST_F(InterruptedUpdate, TheUpdaterAndThePlayerPutItRightAtTheirStart)
     };
     for (auto const& start : starts) {
         SCOPED_TRACE(start.name);
-        // Dies once the targets are being deleted: some are gone, none is replaced yet.
-        ASSERT_TRUE(replace_until_death(12, ""));
+        // Dies about to move the new file into its new folder: every installed target (the
+        // link too) is replaced, the folders are made.
+        ASSERT_TRUE(replace_until_death(20, ""));
         ASSERT_TRUE(fs::exists(journal_path(installation.directory())));
-        ASSERT_NE(files_now(), before);
+        ASSERT_TRUE(fs::is_directory(installation.path("Skins/New")));
+        ASSERT_EQ(installation.read("libv.so"), "updated library");
         start.run();
         EXPECT_EQ(files_now(), before);
+        EXPECT_EQ(tree_now(), before_tree);
         EXPECT_EQ(installation.leftovers(), std::vector<std::string> {});
     }
 }
@@ -231,6 +268,7 @@ TEST_F(InterruptedUpdate, AnUpdateUnderWayIsLeftAlone)
     }
     EXPECT_EQ(recover_installation(installation.directory()), Recovery::Recovered);
     EXPECT_EQ(files_now(), before);
+    EXPECT_EQ(tree_now(), before_tree);
 }
 
 TEST_F(InterruptedUpdate, AJournalThatCannotBeTrustedTouchesNothing)
@@ -252,6 +290,8 @@ TEST_F(InterruptedUpdate, AJournalThatCannotBeTrustedTouchesNothing)
         header + "new " + outside.string() + "\n",
         header + "new " + (installation.path("..") / outside.filename()).string() + "\n",
         header + "new " + std::string("\0x\n", 3),
+        header + "folder " + installation.directory().parent_path().string() + "\n",
+        header + "folder " + installation.directory().string() + "\n",
     };
     for (auto const& text : cases) {
         SCOPED_TRACE(text);
@@ -269,6 +309,7 @@ TEST(UpdateJournal, PathsWithAnyBytesSurviveTheRoundTrip)
     journal.phase = UpdateJournal::Phase::Committed;
     journal.targets = { { "/opt/velmora/a\nb%41 c", true }, { "/opt/velmora/\x7F\xEA\xB0\x80", false } };
     journal.downloads = { "/opt/velmora/x.upf" };
+    journal.folders = { "/opt/velmora/Skins/New\n", "/opt/velmora/Skins" };
     auto const parsed = UpdateJournal::parse(journal.text());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->phase, journal.phase);
@@ -278,6 +319,7 @@ TEST(UpdateJournal, PathsWithAnyBytesSurviveTheRoundTrip)
     EXPECT_EQ(parsed->targets[1].path, journal.targets[1].path);
     EXPECT_FALSE(parsed->targets[1].installed);
     EXPECT_EQ(parsed->downloads, journal.downloads);
+    EXPECT_EQ(parsed->folders, journal.folders);
 }
 
 } // namespace

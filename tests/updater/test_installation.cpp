@@ -2,6 +2,7 @@
 
 #include "common/version_note.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -77,6 +78,37 @@ std::map<std::string, std::string> TestInstallation::snapshot() const
             files[relative] = *read(relative);
     }
     return files;
+}
+
+std::map<std::string, std::string> TestInstallation::tree() const
+{
+    std::map<std::string, std::string> entries;
+    auto const permissions = [](fs::path const& path) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(fs::status(path).permissions()));
+        return std::string(text);
+    };
+    for (auto const& entry : fs::recursive_directory_iterator(m_directory)) {
+        auto const relative = fs::relative(entry.path(), m_directory).string();
+        if (relative.starts_with(started_record))
+            continue;
+        if (entry.is_symlink())
+            entries[relative] = "link -> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[relative] = "folder " + permissions(entry.path());
+        else if (entry.is_regular_file())
+            entries[relative] = "file " + permissions(entry.path()) + " " + *read(relative);
+        else
+            entries[relative] = "other";
+    }
+    return entries;
+}
+
+void TestInstallation::link(std::string const& relative, std::string const& target) const
+{
+    auto const file = path(relative);
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(target, file);
 }
 
 std::vector<std::string> TestInstallation::leftovers() const

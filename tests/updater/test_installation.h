@@ -29,11 +29,16 @@ public:
     std::filesystem::path path(std::string const& relative) const { return m_directory / relative; }
 
     void write(std::string const& relative, std::string const& content) const;
+    void link(std::string const& relative, std::string const& target) const;
     std::optional<std::string> read(std::string const& relative) const;
 
     // Every file below the directory (relative path -> content), but the main program's
     // records of its starts.
     std::map<std::string, std::string> snapshot() const;
+    // Every entry below the directory, of any kind, but the main program's records of its
+    // starts: relative path -> "file <permissions> <content>", "link -> <target>" or
+    // "folder <permissions>". Two equal trees are the same installation byte for byte.
+    std::map<std::string, std::string> tree() const;
     // The updater's working files: names ending in ".upf", ".lfbak" or ".lfnew", and its journal.
     std::vector<std::string> leftovers() const;
 

@@ -206,16 +206,30 @@ TEST_P(UpdateFault, LeavesTheInstallationWholeOrUpdated)
 {
     auto const& fault = GetParam();
     files.fail(fault.operation, fault.path_suffix);
-    publish(three_files());
+    // A library installed as a symbolic link to its versioned file is replaced too.
+    installation.write("libv.so.1", "installed library");
+    installation.link("libv.so", "libv.so.1");
+    auto published = three_files();
+    published.push_back({ .name = "libv.so", .target = "libv.so", .content = "updated library" });
+    publish(published);
     if (fault.refuse_second_download)
         server.refuse("/files/b.so");
+    auto const whole_tree = [this] {
+        auto tree = installation.tree();
+        tree.erase("Verstamp.dll");
+        return tree;
+    };
     auto const before = installed();
+    auto const before_tree = whole_tree();
 
     UpdateRunResult result;
     EXPECT_EQ(run_updater(command(), setup(), &result), 1);
     auto const after = installed();
     EXPECT_TRUE(after == before || after == updated_installation());
     EXPECT_EQ(after, before) << "every fault here ends before the installation changes for good";
+    // Byte for byte: the link is a link to the same file again, no folder made for the update
+    // is left.
+    EXPECT_EQ(whole_tree(), before_tree);
     EXPECT_EQ(result.failure_code, fault.failure_code);
     EXPECT_EQ(installation.leftovers(), std::vector<std::string> {});
     auto const expected_messages
@@ -227,6 +241,9 @@ TEST_P(UpdateFault, LeavesTheInstallationWholeOrUpdated)
 INSTANTIATE_TEST_SUITE_P(EveryStep, UpdateFault,
     ::testing::Values(Fault { "SecondOfThreeDownloadsFails", Operation::Remove, "", true, 0 },
         Fault { "BackupCannotBeMade", Operation::CopyNew, "b.so", false, BackupNotCreated },
+        Fault { "BackupCutShort", Operation::CopyNewCutShort, "b.so", false, BackupNotCreated },
+        Fault { "LinkBackupCannotBeMade", Operation::CopyNew, "libv.so", false, BackupNotCreated },
+        Fault { "MoveOntoTheLinkFails", Operation::Move, "libv.so.upf", false, TemporaryNotMoved },
         Fault { "TargetCannotBeDeleted", Operation::Remove, "/b.so", false, TargetNotDeleted },
         Fault { "LastMoveFails", Operation::Move, "c.tavio.upf", false, TemporaryNotMoved },
         Fault { "FirstMoveFails", Operation::Move, "a.so.upf", false, TemporaryNotMoved },
@@ -259,6 +276,7 @@ TEST_F(UpdateFlow, ABackupThatCannotBeRestoredIsKept)
             return inner.move(from, to);
         }
         bool create_directories(std::filesystem::path const& path) override { return inner.create_directories(path); }
+        bool remove_empty_folder(std::filesystem::path const& path) override { return inner.remove_empty_folder(path); }
         bool write_file(std::filesystem::path const& path, std::string_view contents) override
         {
             return inner.write_file(path, contents);

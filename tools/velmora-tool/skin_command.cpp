@@ -1,73 +1,38 @@
 // velmora-tool skin render | check: a skin package's windows drawn off screen, and the
 // package checked the way the player reads it.
 
+#include "common/printable_text.h"
 #include "common/profile.h"
 #include "common/program_directory.h"
 #include "common/registry.h"
-#include "modules/VlmrSkin/skin_archive.h"
 #include "player/skin/skin_check.h"
 #include "player/skin/skin_description.h"
 #include "player/skin/skin_paths.h"
 #include "player/skin/skin_renderer.h"
 #include "player/skin/xml_document.h"
 #include "tools/velmora-tool/command.h"
+#include "tools/velmora-tool/output_file.h"
+#include "tools/velmora-tool/unpacked_skin.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace velmora::tool {
 namespace {
 
-constexpr std::string_view usage = "skin render PACKAGE SECTION OUT.png [--theme N [--value1 V --value2 V]] "
+constexpr std::string_view usage = "skin render PACKAGE SECTION OUT.png|- [--theme N [--value1 V --value2 V]] "
                                    "[--scale 2] [--width W] [--playing SECONDS [--text TEXT]] | skin check PACKAGE";
 
-// An unpacked skin: the package unpacked into a temporary folder (removed afterwards), or a
-// folder given as it is.
-class UnpackedSkin {
-public:
-    static std::optional<UnpackedSkin> open(std::filesystem::path const& package)
-    {
-        UnpackedSkin skin;
-        std::error_code error;
-        if (std::filesystem::is_directory(package, error)) {
-            skin.m_folder = package;
-            return skin;
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-skin-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "velmora-tool: cannot create a temporary folder\n");
-            return std::nullopt;
-        }
-        skin.m_temporary = pattern;
-        skin.m_folder = skin.m_temporary / "skin";
-        if (auto unpacked = modules::unpack_package(package, skin.m_folder); !unpacked) {
-            std::fprintf(stderr, "velmora-tool: %s\n", unpacked.error().c_str());
-            return std::nullopt;
-        }
-        return skin;
-    }
-    UnpackedSkin(UnpackedSkin&& other) noexcept
-        : m_folder(std::move(other.m_folder))
-        , m_temporary(std::exchange(other.m_temporary, {}))
-    { }
-    ~UnpackedSkin()
-    {
-        std::error_code error;
-        if (!m_temporary.empty())
-            std::filesystem::remove_all(m_temporary, error);
-    }
-    std::string folder() const { return skin::from_fs_path(m_folder); }
-
-private:
-    UnpackedSkin() = default;
-    std::filesystem::path m_folder;
-    std::filesystem::path m_temporary;
-};
+// Names and messages come from the package: printed with their control characters escaped.
+void report_error(std::string_view text)
+{
+    std::fprintf(stderr, "velmora-tool: %s\n", common::printable(text).c_str());
+}
 
 std::optional<int> number(char const* text)
 {
@@ -117,6 +82,10 @@ int run_render(std::span<char const* const> arguments)
     }
     if (options.pixel_ratio < 1 || options.pixel_ratio > 4)
         return usage_error(usage);
+    if (auto output = check_output(arguments[2]); !output) {
+        report_error(output.error());
+        return 1;
+    }
     if (options.theme >= 0) {
         auto directory = common::program_directory();
         options.values = skin::theme_values(
@@ -142,21 +111,34 @@ int run_render(std::span<char const* const> arguments)
         return 1;
     skin::SkinDescription description;
     if (auto loaded = description.load(skin->folder()); !loaded) {
-        std::fprintf(stderr, "velmora-tool: %s\n", loaded.error().c_str());
+        report_error(loaded.error());
         return 1;
     }
     auto rendering = skin::render_at_rest(description, arguments[1], options);
     if (!rendering) {
-        std::fprintf(stderr, "velmora-tool: %s\n", rendering.error().c_str());
+        report_error(rendering.error());
         return 1;
     }
     for (auto const& problem : rendering->problems)
-        std::fprintf(stderr, "velmora-tool: %s\n", problem.c_str());
-    if (!rendering->image.save(QString::fromLocal8Bit(arguments[2]), "PNG")) {
-        std::fprintf(stderr, "velmora-tool: cannot write %s\n", arguments[2]);
+        report_error(problem);
+    // Encoded in memory and written with every write checked: QImage::save reports success
+    // even when the disk refuses the data.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !rendering->image.save(&buffer, "PNG")) {
+        report_error("the image cannot be encoded as PNG");
         return 1;
     }
-    std::printf("%s: %d x %d\n", arguments[2], rendering->image.width(), rendering->image.height());
+    if (auto written
+        = write_output(arguments[2], std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+        !written) {
+        report_error(written.error());
+        return 1;
+    }
+    // The image on standard output is not followed by its size.
+    if (arguments[2] != standard_output_name)
+        std::printf("%s: %d x %d\n", common::printable(arguments[2]).c_str(), rendering->image.width(),
+            rendering->image.height());
     return 0;
 }
 
@@ -169,16 +151,17 @@ int run_check(std::span<char const* const> arguments)
         return 1;
     auto report = skin::check_skin(skin->folder());
     if (!report.skin_name.empty())
-        std::printf("skin: %s\n", report.skin_name.c_str());
+        std::printf("skin: %s\n", common::printable(report.skin_name).c_str());
     for (auto const& window : report.windows) {
         std::string file = window.file.substr(std::min(window.file.size(), skin->folder().size()));
-        std::printf("  %-12s %-24s %3zu controls", window.name.c_str(), file.c_str(), window.controls);
+        std::printf("  %-12s %-24s %3zu controls", common::printable(window.name).c_str(),
+            common::printable(file).c_str(), window.controls);
         if (window.width > 0)
             std::printf("  %d x %d", window.width, window.height);
         std::printf("\n");
     }
     for (auto const& problem : report.problems)
-        std::printf("problem: %s\n", problem.c_str());
+        std::printf("problem: %s\n", common::printable(problem).c_str());
     if (report.problems.empty())
         std::printf("no problems\n");
     return report.problems.empty() ? 0 : 1;

@@ -19,6 +19,7 @@
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/PlayList/audio_material.h"
 #include "tests/modules/PlayList/panel_fixture.h"
+#include "tests/support/modal_answer.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -169,20 +170,17 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
     EXPECT_EQ(send(msg::PanelAddFile, 1, reinterpret_cast<platform::LParam>(&record)), 1);
 
     // 6001: the file dialog, answered as a user would.
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(QString::fromStdString(second.string()));
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    chooser.start(20);
-    EXPECT_EQ(send(msg::Command, msg::PanelAddFiles), 0);
-    chooser.stop();
+    {
+        velmora::test::ModalAnswer<QFileDialog> chooser([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(second.string()));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_EQ(send(msg::Command, msg::PanelAddFiles), 0);
+    }
     EXPECT_EQ(listed(), (std::vector<std::string> { first.string(), second.string() }));
 
     settings::Settings settings;
-    settings.repeat = 1;
+    settings.repeat = msg::RepeatMode::All;
     auto const* answer = reinterpret_cast<binding::SongRecord const*>(
         send(msg::PanelSongQuery, 2, reinterpret_cast<platform::LParam>(&settings)));
     ASSERT_NE(answer, nullptr);
@@ -195,8 +193,8 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
     EXPECT_EQ(send(msg::PanelRepeatMode, 2), 1);
     EXPECT_EQ(send(msg::PanelShuffle, 1), 1);
     EXPECT_EQ(send(msg::PanelPlayListMode, 1), 1);
-    EXPECT_EQ(
-        send(msg::EngineStreamText, static_cast<platform::WParam>(-100000), reinterpret_cast<platform::LParam>("Now")),
+    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker),
+                  reinterpret_cast<platform::LParam>("Now")),
         1);
     EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
     skin::SkinDescription description;

@@ -12,8 +12,8 @@ namespace {
 
 using namespace messages;
 
-// A back end without native windows: it notes what the layer tells it and waits on a
-// condition variable where a real one waits on its native event source.
+// A back end without native windows: it notes what the layer tells it and runs the GUI
+// thread's loop on a condition variable where a real one waits on its native event source.
 class NotingBackend final : public Backend {
 public:
     NotingBackend() { install_backend(this); }
@@ -27,15 +27,32 @@ public:
     }
     void window_caption_changed(WindowHandle window) override { note("caption " + window_caption(window), window); }
 
-    void process_events(std::optional<std::chrono::milliseconds> timeout) override
+    int run_loop(TranslateHook const& translate) override
     {
-        std::unique_lock lock(m_mutex);
-        auto woken = [this] { return m_woken; };
-        if (!timeout)
-            m_condition.wait(lock, woken);
-        else
-            m_condition.wait_for(lock, *timeout, woken);
-        m_woken = false;
+        Message message;
+        while (take_message(message, true) && message.message != Quit) {
+            if (!translate || !translate(message))
+                dispatch_message(message);
+        }
+        return static_cast<int>(message.wparam);
+    }
+
+    bool take_message(Message& message, bool wait) override
+    {
+        for (;;) {
+            backend_support::run_sent_calls();
+            if (backend_support::take_next_message(message))
+                return true;
+            if (!wait)
+                return false;
+            std::unique_lock lock(m_mutex);
+            auto woken = [this] { return m_woken; };
+            if (auto timeout = backend_support::time_to_next_timer())
+                m_condition.wait_for(lock, *timeout, woken);
+            else
+                m_condition.wait(lock, woken);
+            m_woken = false;
+        }
     }
 
     void wake() override

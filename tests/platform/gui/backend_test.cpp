@@ -3,9 +3,11 @@
 #include "platform/gui/periodic_timer.h"
 #include "platform/gui/window_ops.h"
 #include "tests/platform/gui/gui_fixture.h"
+#include "tests/support/modal_answer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -229,31 +231,67 @@ TEST_F(Backend, MessageBoxAnswersWithTheChosenButtonWhileMessagesFlow)
 {
     RecordingWindow window;
     post_message(window.handle, msg::User + 5);
-    // The box is answered once the posted message has been dispatched while it is open (or
-    // after two seconds, failing the test).
     bool dispatched_while_open = false;
-    int waited = 0;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    test::ModalAnswer<QMessageBox> no([&](QMessageBox& box) {
         dispatched_while_open = !window.messages_of(msg::User + 5).empty();
-        if (!dispatched_while_open && ++waited < 200)
-            return;
-        EXPECT_EQ(box->text(), QString::fromUtf8("\xEC\x8A\xA4\xED\x82\xA8")); // the text as given
-        answer.stop();
-        box->button(QMessageBox::No)->click();
+        EXPECT_EQ(box.text(), QString::fromUtf8("\xEC\x8A\xA4\xED\x82\xA8")); // the text as given
+        box.button(QMessageBox::No)->click();
     });
-    answer.start(10);
     EXPECT_EQ(message_box(window.handle, "\xEC\x8A\xA4\xED\x82\xA8", "Velmora", MbYesNoCancel | MbIconQuestion), IdNo);
     EXPECT_TRUE(dispatched_while_open);
 
-    QTimer::singleShot(20, [] {
-        if (auto* box = QApplication::activeModalWidget())
-            QTest::keyClick(box, Qt::Key_Escape);
-    });
+    test::ModalAnswer<QMessageBox> escape([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     EXPECT_EQ(message_box(window.handle, "text", "caption"), IdOk);
+}
+
+// A dialog's own loop serves the layer as the player's loop does: a worker blocked in a send,
+// a timer and a post all complete while the dialog is open, inside and outside the player's loop.
+TEST_F(Backend, AWorkersSendTimersAndPostsCompleteWhileADialogRuns)
+{
+    RecordingWindow window;
+    std::atomic<LResult> answer { -1 };
+    std::thread worker;
+    auto during_dialog = [&] {
+        QDialog dialog;
+        test::ModalAnswer<QDialog> close_when_served([&](QDialog& open) {
+            worker = std::thread([&] { answer = send_message(window.handle, msg::User + 2, 0, 0); });
+            set_timer(window.handle, 9, 5);
+            post_message(window.handle, msg::User + 3);
+            auto* poll = new QTimer(&open);
+            QObject::connect(poll, &QTimer::timeout, [&] {
+                if (answer.load() == 0 && !window.messages_of(msg::Timer).empty()
+                    && !window.messages_of(msg::User + 3).empty())
+                    open.accept();
+            });
+            poll->start(5);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted) << "the send, the timer or the post did not complete";
+        kill_timer(window.handle, 9);
+        worker.join();
+    };
+
+    during_dialog(); // no loop of ours runs around the dialog
+    EXPECT_EQ(window.messages_of(msg::User + 2).size(), 1u);
+
+    // Inside the player's loop: a handler opens the dialog, and a Quit posted meanwhile ends the
+    // loop once the dialog has closed, with its code, and no message is translated in the dialog.
+    window.received.clear();
+    answer = -1;
+    window.on_message = [&](WindowHandle, unsigned message, WParam, LParam) {
+        if (message == msg::User + 7) {
+            post_quit_message(42);
+            during_dialog();
+        }
+    };
+    post_message(window.handle, msg::User + 7);
+    int translated_inside = 0;
+    int const exit_code = run_message_loop([&](Message const& message) {
+        translated_inside += message.message == msg::User + 3;
+        return false;
+    });
+    EXPECT_EQ(exit_code, 42);
+    EXPECT_EQ(translated_inside, 0);
+    EXPECT_EQ(window.messages_of(msg::User + 2).size(), 1u);
 }
 
 TEST_F(Backend, OpenFileDialogReturnsTheChosenFiles)
@@ -262,22 +300,20 @@ TEST_F(Backend, OpenFileDialogReturnsTheChosenFiles)
     std::filesystem::create_directories(folder);
     auto song = folder / "song.mp3";
     std::ofstream(song) << "x";
-    QTimer::singleShot(30, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
-        EXPECT_EQ(dialog->nameFilters().front(), QStringLiteral("Music (*.mp3 *.ogg)"));
-        dialog->selectFile(QString::fromStdString(song.string()));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    auto chosen = open_file_dialog(0, { "Open", "Music (*.mp3;*.ogg)|*.mp3;*.ogg||", folder.string(), false });
-    EXPECT_EQ(chosen, (std::vector<std::string> { song.string() }));
-
-    QTimer::singleShot(30, [] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    EXPECT_TRUE(open_file_dialog(0, { "Open", "", folder.string(), true }).empty());
+    {
+        test::ModalAnswer<QFileDialog> choose([&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.string());
+            EXPECT_EQ(dialog.nameFilters().front(), QStringLiteral("Music (*.mp3 *.ogg)"));
+            dialog.selectFile(QString::fromStdString(song.string()));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        auto chosen = open_file_dialog(0, { "Open", "Music (*.mp3;*.ogg)|*.mp3;*.ogg||", folder.string(), false });
+        EXPECT_EQ(chosen, (std::vector<std::string> { song.string() }));
+    }
+    {
+        test::ModalAnswer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
+        EXPECT_TRUE(open_file_dialog(0, { "Open", "", folder.string(), true }).empty());
+    }
     std::filesystem::remove_all(folder);
 }
 

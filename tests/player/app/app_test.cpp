@@ -1,5 +1,4 @@
 #include "app_fixture.h"
-#include "platform/gui/modal_pump.h"
 #include "platform/gui/window_ops.h"
 #include "player/app/second_instance.h"
 
@@ -89,7 +88,7 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     click("PLAY");
     EXPECT_EQ(engine_count("Pause"), 2) << "play resumes a paused song";
 
-    for (int expected : { 1, 2, 0 }) {
+    for (auto expected : { RepeatMode::All, RepeatMode::One, RepeatMode::Off }) {
         click("REPEAT");
         EXPECT_EQ(settings.repeat, expected);
     }
@@ -306,10 +305,7 @@ TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
         closed_by_test = dialog.isVisible();
         dialog.reject();
     });
-    {
-        platform::ModalPump pump; // as the panels' dialogs run
-        dialog.exec();
-    }
+    dialog.exec();
     EXPECT_FALSE(closed_by_test) << "the player left the dialog open";
     advance(100);
     EXPECT_FALSE(platform::is_window(main()));

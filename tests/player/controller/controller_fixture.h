@@ -39,7 +39,13 @@ public:
             + (at.stream ? " stream" : ""));
     }
     void show_channels(int channels) override { note("channels " + std::to_string(channels)); }
-    void show_repeat(int mode) override { note("repeat " + std::to_string(mode)); }
+    bool shows_spectrum() const override { return has_spectrum; }
+    void show_spectrum(std::span<float const, 1024> values) override
+    {
+        note("spectrum " + std::to_string(values[0]) + " " + std::to_string(values[1023]));
+    }
+    void clear_spectrum() override { note("spectrum cleared"); }
+    void show_repeat(messages::RepeatMode mode) override { note("repeat " + std::to_string(static_cast<int>(mode))); }
     void show_shuffle(bool on) override { note("shuffle " + std::to_string(on)); }
     void show_mute(bool on) override { note("mute " + std::to_string(on)); }
     void show_volume(int volume) override { note("volume " + std::to_string(volume)); }
@@ -60,6 +66,7 @@ public:
 
     std::vector<std::string> seen;
     int box_answer { 6 }; // IdYes
+    bool has_spectrum { true };
 };
 
 class RecordingLyrics final : public SongLyrics {

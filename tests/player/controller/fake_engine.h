@@ -1,11 +1,13 @@
 #pragma once
 // A playback engine for the controller and the player's frame. It keeps a play state the way
 // the engine does (Play starts, Pause toggles, Stop stops), notes every call, and lets the test
-// set the position, the length, the channel count and the rates, end the song as the engine's
-// watchdog would, and answer a stream's opening. Paths choose failures: "codec" gives -969,
-// "noinit" -933, "broken" -926, and an address containing "nowhere" -924. An accepted stream
-// reads as stalled until the test answers it with stream_opened.
+// set the position, the length, the channel count, the rates and the spectrum's level, end the
+// song as the engine's watchdog would, and answer a stream's opening. Paths choose failures:
+// "codec" a missing codec, "noinit" an engine not initialised, "broken" out of memory, and an
+// address containing "nowhere" an unsupported kind. An accepted stream reads as stalled until
+// the test answers it with stream_opened.
 
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "platform/core/window.h"
 #include "player/controller/player_ports.h"
@@ -17,6 +19,8 @@
 #include <vector>
 
 namespace velmora::controller::test {
+
+using namespace engine_codes;
 
 class FakeEngine final : public EnginePort {
 public:
@@ -30,22 +34,22 @@ public:
     int pause() override
     {
         note("Pause");
-        if (state != 2 && state != 3)
-            return -920;
-        state = state == 2 ? 3 : 2;
-        return -919;
+        if (state != StatePlaying && state != StatePaused)
+            return NothingToActOn;
+        state = state == StatePlaying ? StatePaused : StatePlaying;
+        return Success;
     }
     int stop() override
     {
         note("Stop");
-        state = 1;
-        return -919;
+        state = StateStopped;
+        return Success;
     }
     int seek_to_position(int milliseconds) override
     {
         note("Seek " + std::to_string(milliseconds));
         position = milliseconds;
-        return -919;
+        return Success;
     }
     int get_current_play_state() override { return state; }
     int get_current_play_time() override { return position; }
@@ -55,19 +59,24 @@ public:
     int set_volume(int volume) override
     {
         note("SetVolume " + std::to_string(volume));
-        return -919;
+        return Success;
     }
     int set_equalizer_value(int* sliders, int preamp) override
     {
         note("SetEQualizerValue " + std::to_string(sliders[0]) + " " + std::to_string(preamp));
-        return -919;
+        return Success;
     }
     int enable_equalizer(int flag) override
     {
         note("EnableEQualizer " + std::to_string(flag));
-        return -919;
+        return Success;
     }
     int get_stereo() override { return channels; }
+    int get_spectrum_data_1024(float* magnitudes) override
+    {
+        std::fill(magnitudes, magnitudes + 1024, spectrum_level);
+        return Success;
+    }
 
     void set(int new_state, int new_position, int new_total, int new_channels = 2)
     {
@@ -76,17 +85,19 @@ public:
         total = new_total;
         channels = new_channels;
     }
+    // Every value of the spectrum the engine hands out.
+    void set_spectrum(float level) { spectrum_level = level; }
     // The song ran out: the watchdog stops the channel and tells the window.
     void finish()
     {
-        state = 1;
+        state = StateStopped;
         platform::post_message(window, messages::EngineEndOfPlay, 1, 0);
     }
     // The outcome of the stream with this number (by default the latest one accepted).
     void stream_opened(int result) { stream_opened(result, streams_begun); }
     void stream_opened(int result, std::uint64_t number)
     {
-        state = result == -919 ? 2 : -911;
+        state = result == Success ? StatePlaying : StateNoChannel;
         platform::post_message(window, messages::EngineStreamOpened,
             static_cast<platform::WParam>(static_cast<platform::LParam>(result)),
             static_cast<platform::LParam>(number));
@@ -107,12 +118,13 @@ public:
 
     platform::WindowHandle window { 0 }; // where the engine posts
     std::vector<std::string> calls;
-    int state { 0 };
+    int state { StateOther };
     int position { 0 };
     int total { 200'000 };
     int channels { 2 };
     int bitrate { 128 };
     int sample_rate { 44'100 };
+    float spectrum_level { 0.25f };
     std::uint64_t streams_begun { 0 };
 
 private:
@@ -121,19 +133,20 @@ private:
     int start(std::string const& path, int volume, bool stream)
     {
         note(std::string(stream ? "PlayUrl " : "Play ") + path + " " + std::to_string(volume));
-        for (auto [marker, code] :
-            { std::pair { "codec", -969 }, { "noinit", -933 }, { "broken", -926 }, { "nowhere", -924 } })
+        for (auto [marker, code] : { std::pair { "codec", result_code(EngineError::Codec) },
+                 { "noinit", result_code(EngineError::NotInitialized) },
+                 { "broken", result_code(EngineError::OutOfMemory) }, { "nowhere", int { UnsupportedKind } } })
             if (path.find(marker) != std::string::npos)
                 return code;
         position = 0;
         if (stream) {
-            state = -100; // connecting
+            state = StateStalled; // connecting
             total = 0;
             ++streams_begun;
         } else {
-            state = 2;
+            state = StatePlaying;
         }
-        return -919;
+        return Success;
     }
 };
 

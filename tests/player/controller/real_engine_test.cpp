@@ -24,20 +24,23 @@ protected:
         : BoundEngineHarness(std::filesystem::path(VELMORA_DIST_DIR) / "TQSPlayer.so")
     { }
 
-    // A sine tone made by ffmpeg: a second as a WAV file (16-bit mono, 8 kHz) by default.
-    std::string tone(std::string const& name, std::string const& format = "-ar 8000 -ac 1", int seconds = 1)
+    // A second of a sine tone as a WAV file (16-bit mono, 8 kHz).
+    std::string tone(std::string const& name) { return encoded(name, "-ar 8000 -ac 1"); }
+
+    // A sine tone of the given length, encoded with the ffmpeg options given.
+    std::string encoded(std::string const& name, std::string const& options, int seconds = 1)
     {
         auto const path = m_files / name;
         std::filesystem::create_directories(m_files);
         std::string const command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration="
-            + std::to_string(seconds) + " " + format + " '" + path.string() + "'";
+            + std::to_string(seconds) + " " + options + " '" + path.string() + "'";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("ffmpeg could not make " + path.string());
         return path.string();
     }
     std::string station_audio()
     {
-        std::ifstream in(tone("station.mp3", "-c:a libmp3lame -b:a 128k", 3), std::ios::binary);
+        std::ifstream in(encoded("station.mp3", "-c:a libmp3lame -b:a 128k", 3), std::ios::binary);
         return { std::istreambuf_iterator<char>(in), {} };
     }
 
@@ -81,7 +84,7 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
     EXPECT_EQ(module->function<engine::exports::NoArgumentFunction>("GetBufferSize")(), 1500);
 
     ASSERT_TRUE(run_until([&] { return songs_started(second) == 1; })) << "the end of the first song starts the next";
-    EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == PlayStatePlaying; }));
+    EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == engine_codes::StatePlaying; }));
     EXPECT_TRUE(std::any_of(m_view.seen.begin(), m_view.seen.end(), [](auto const& shown) {
         return shown.starts_with("position ") && shown.find("/1000 ") != std::string::npos && shown.ends_with("8kHz");
     })) << "the position tick shows the song's length and rate";
@@ -92,7 +95,7 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
 
     command(CommandRepeatOne); // off again: the end of the list stops the player
     ASSERT_TRUE(run_until([&] { return m_view.seen.back() == "stopped"; }));
-    EXPECT_EQ(m_engine.get_current_play_state(), PlayStateStopped);
+    EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StateStopped);
 }
 
 // A station slow to answer never holds up the window: the stream counts as playing once the
@@ -112,14 +115,14 @@ TEST_F(RealEngineTest, AStreamStartsWhenTheEngineHasOpenedItAndStopAbandonsOneSt
         ASSERT_TRUE(run_until([&] { return m_controller->opening_stream(); }));
         EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms) << "the window never waits for the station";
         EXPECT_FALSE(m_view.saw("playing 1"));
-        EXPECT_EQ(m_engine.get_current_play_state(), PlayStateStalled);
+        EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StateStalled);
 
         if (!stop_while_connecting) {
             ASSERT_TRUE(run_until([&] { return m_lyrics.saw_stream(station.url()); }));
             EXPECT_GE(std::chrono::steady_clock::now() - started, slow);
             EXPECT_TRUE(m_view.saw("playing 1"));
             EXPECT_TRUE(run_until([&] { return m_controller->stream_title() == "Artist - Song(Test FM)"; }));
-            EXPECT_EQ(m_engine.get_current_play_state(), PlayStatePlaying);
+            EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StatePlaying);
             command(CommandStop);
             continue;
         }
@@ -127,13 +130,29 @@ TEST_F(RealEngineTest, AStreamStartsWhenTheEngineHasOpenedItAndStopAbandonsOneSt
         auto const closed = station.closed_by_client();
         command(CommandStop);
         EXPECT_FALSE(m_controller->opening_stream());
-        EXPECT_EQ(m_engine.get_current_play_state(), -911) << "a source without a channel";
+        EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StateNoChannel) << "a source without a channel";
         EXPECT_TRUE(run_until([&] { return station.closed_by_client() > closed; }, 2s));
         run_until([] { return false; }, slow);
         EXPECT_FALSE(m_view.saw("playing 1"));
         EXPECT_EQ(std::count(m_lyrics.seen.begin(), m_lyrics.seen.end(), "stream " + station.url()), 1)
             << "only the stream that connected earlier";
     }
+}
+
+// Opus in an Ogg file: the engine knows the container but has no decoder for its coding. The
+// code it answers is the one the player tells the user about, and the player stays on the song.
+TEST_F(RealEngineTest, ASongWithoutADecoderShowsTheCodecErrorAndStays)
+{
+    FakePlayList list;
+    auto const undecodable = encoded("opus.ogg", "-ar 48000 -c:a libopus");
+    auto const next = tone("next.wav");
+    list.add(undecodable);
+    list.add(next);
+
+    command(CommandPlay);
+    ASSERT_TRUE(run_until([&] { return m_view.saw("box CODEC ERROR"); }));
+    EXPECT_FALSE(run_until([&] { return songs_started(next) > 0; }, 500ms)) << "no automatic advance";
+    EXPECT_EQ(songs_started(undecodable), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "player/lyrics/binary_lyrics.h"
+#include "player/lyrics/lyric_limits.h"
 #include "player/lyrics/sync_document.h"
 #include "tests/common/scratch_directory.h"
 #include "tests/player/lyrics/trace_capture.h"
@@ -118,8 +119,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedTrailer,
         DamageCase {
             "TimingEndPastTheFile", [](TrailerSpec& s) { s.timing_end = 0xFFFFFFFF; }, TrailerFailure::TimingChunk },
         DamageCase { "PartialTimingRecord", [](TrailerSpec& s) { s.timing_tail = "0123456789"; }, std::nullopt },
-        DamageCase { "OtherLayoutType", [](TrailerSpec& s) { s.layout_type = 18; }, std::nullopt }),
+        DamageCase { "OtherLayoutType", [](TrailerSpec& s) { s.layout_type = 18; }, std::nullopt },
+        DamageCase { "MoreLinesThanALyric", [](TrailerSpec& s) { s.lines.assign(max_lyric_lines + 1, "la"); },
+            TrailerFailure::LineChunk },
+        DamageCase { "AsManyLinesAsALyricMayHave", [](TrailerSpec& s) { s.lines.assign(max_lyric_lines, "la"); },
+            std::nullopt }),
     [](auto const& info) { return std::string(info.param.name); });
+
+// Records that all point at one short line could make a text of any length.
+TEST(BinaryLyrics, TextLongerThanALyricIsRefused)
+{
+    auto layout = sample_trailer();
+    layout.timings = { { .begin = 1000, .end = 1400, .position = 0, .length = 1 } };
+    // A segment is its two tags and "a" (23 bytes); followed by a space, the space's 23 more.
+    for (auto [line, bytes] : { std::pair { "ab", 23u }, { "a b", 46u } }) {
+        layout.lines = { line };
+        std::size_t const fitting = (max_lyric_text - 100) / bytes;
+        layout.timings.resize(fitting, layout.timings.front());
+        auto lyrics = read(build_trailer_file(layout));
+        ASSERT_TRUE(lyrics);
+        EXPECT_GT(build_word_timed_text(*lyrics).size(), max_lyric_text - 200) << line;
+        layout.timings.resize(fitting + 200, layout.timings.front());
+        lyrics = read(build_trailer_file(layout));
+        ASSERT_TRUE(lyrics);
+        EXPECT_EQ(build_word_timed_text(*lyrics), "") << line;
+        layout.timings.resize(1);
+    }
+}
 
 TEST(BinaryLyrics, PartialRecordAtTheEndIsLeftUnread)
 {

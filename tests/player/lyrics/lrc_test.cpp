@@ -35,6 +35,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, LrcToOurs,
         ConversionCase { "EmptyLineKeepsItsTime", "[00:01.00]a\r[00:02.00]\n[00:03.00]c",
             "[00:01:00]a\r\n[00:02:00]\r\n[00:03:00]c" },
         ConversionCase { "BadTagsAreNoLines", "[0a:00.00]x\n[00:01.0000]y\n[00:01.00]z", "[00:01:00]z" },
+        // Normalised, 60 seconds would carry into a third digit of minutes, which no tag of ours holds.
+        ConversionCase { "SixtySecondsOrMoreAreNoTime", "[99:60.00]x\n[00:75.00]y\n[01:59.99]z", "[01:59:99]z" },
+        ConversionCase { "TheLastTimeOurTagsHold", "[99:59.99]end", "[99:59:99]end" },
+        ConversionCase {
+            "AnOffsetBeyondTheLastTimeLeavesTheLineOut", "[offset:-1000]\n[00:01.00]a\n[99:59.50]b", "[00:02:00]a" },
+        ConversionCase { "EnhancedWordsPastTheLastTimeAreHeldThere",
+            "[99:59.00]<99:59.000>a <99:59.900>b<99:59.999>\n[offset:-50]",
+            "TQS_SYNC 1.0.0.0\r\nTitle=\r\nSinger=\r\n"
+            "[99:59:050][99:59:950]a[00:00:000][00:00:000] [99:59:950][99:59:999]b\r\n" },
         ConversionCase { "Empty", "", "" },
         ConversionCase { "EnhancedBecomesWordTimed",
             "[ti:T]\n[ar:A]\n[00:01.000]<00:01.000>Hello <00:01.500>world<00:02.000>\n[00:03.00]Bye",
@@ -118,14 +127,14 @@ TEST(LrcBounds, ManyTagsOnALongLineDoNotMultiplyTheText)
     for (int n = 0; n < 2000; ++n)
         tags += "[00:01.00]";
     auto const long_lines = parse_lrc(tags + std::string(1000, 'x') + "\n[ti:kept]");
-    EXPECT_LE(size_of(long_lines), max_lrc_line_text);
-    EXPECT_EQ(long_lines.lines.size(), max_lrc_line_text / 1000);
+    EXPECT_LE(size_of(long_lines), max_lyric_text);
+    EXPECT_EQ(long_lines.lines.size(), max_lyric_text / 1000);
     EXPECT_EQ(long_lines.title, "kept");
 
     std::string many;
     for (int n = 0; n < 70'000; ++n)
         many += "[00:02.00]";
-    EXPECT_EQ(parse_lrc(many + "y").lines.size(), max_lrc_lines);
+    EXPECT_EQ(parse_lrc(many + "y").lines.size(), max_lyric_lines);
     // A chorus with a few tags is untouched.
     EXPECT_EQ(parse_lrc("[00:01.00][00:05.00][00:09.00]la la").lines.size(), 3u);
 }

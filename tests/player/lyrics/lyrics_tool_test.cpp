@@ -44,6 +44,21 @@ TEST(LyricsTool, ShowFollowAndConvert)
     EXPECT_NE(tool("follow " + file + " soon").status, 0);
 }
 
+// What from-lrc writes, show reads back timed: a time our tags cannot hold ("[99:60.00]" would
+// become a three-digit minute) is no time tag, and its line is left out.
+TEST(LyricsTool, FromLrcWritesOnlyTagsTheReaderTakes)
+{
+    test::ScratchDirectory scratch;
+    auto lrc = (scratch / "edge.lrc").string();
+    test::write_bytes(lrc, "[99:60.00]over\n[00:60.00]sixty\n[99:59.99]last\n[00:01.00]first\n");
+    auto converted = tool("from-lrc " + lrc);
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.output, "[00:01:00]first\r\n[99:59:99]last");
+    auto ours = (scratch / "edge.txt").string();
+    test::write_bytes(ours, converted.output);
+    EXPECT_EQ(tool("show " + ours).output, "kind\t1\n0\t100\tfirst\n1\t599999\tlast\n");
+}
+
 TEST(LyricsTool, SongsWithKoreanNamesUnderCp949)
 {
     test::ScratchDirectory scratch;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     SongQuery song;
     song.path = "/song.mp3";
     song.length_seconds = 200;
-    LyricRetrieval const retrieval(ServiceHosts::all_at("http://127.0.0.1:1"), song);
+    LyricRetrieval retrieval(ServiceHosts::all_at("http://127.0.0.1:1"), song);
     for (auto kind : { RequestKind::SignatureLookup, RequestKind::WordTimedSearch, RequestKind::WordTimedById,
              RequestKind::LineTimedSearch, RequestKind::LineTimedById })
         (void)retrieval.on_reply(kind, body.size() + 11, body.c_str(), "/song.mp3");

@@ -32,7 +32,7 @@ protected:
 
     // A reply as the HTTP library delivers it: the body and its buffer's capacity.
     static RetrievalOutcome reply(
-        LyricRetrieval const& retrieval, RequestKind kind, std::string const& body, char const* path = song_path)
+        LyricRetrieval& retrieval, RequestKind kind, std::string const& body, char const* path = song_path)
     {
         std::uintptr_t capacity = 10;
         while (body.size() >= capacity)
@@ -61,7 +61,7 @@ TEST_F(Retrieval, StartsWithTheSignatureLookup)
 
 TEST_F(Retrieval, SignatureIdLeadsToWordTimedLyricsById)
 {
-    auto const lookup = retrieval();
+    auto lookup = retrieval();
     auto const by_id = reply(lookup, RequestKind::SignatureLookup, "987@#HS");
     EXPECT_EQ(request(by_id).kind, RequestKind::WordTimedById);
     EXPECT_NE(request(by_id).url.find("int_idx_title=987&str_hashing_value=ABCDEF"), std::string::npos);
@@ -81,7 +81,7 @@ TEST_F(Retrieval, SignatureIdLeadsToWordTimedLyricsById)
 
 TEST_F(Retrieval, WordTimedSearchReplies)
 {
-    auto const lookup = retrieval();
+    auto lookup = retrieval();
     std::string const lyric = scramble(ScrambleKind::WordTimed, word_timed_text);
     struct Case {
         char const* what;
@@ -94,11 +94,10 @@ TEST_F(Retrieval, WordTimedSearchReplies)
         { "single within 2 s", "1@#0401@#\r\n" + lyric, found, { StatisticsPing::WordTimedFound } },
         { "single 3 s off", "1@#0402@#\r\n" + lyric, send, {} },
         { "single with a wrong marker", "1@#0359@#\r\n" + scramble(ScrambleKind::LineTimed, word_timed_text), nothing,
-            { StatisticsPing::WordTimedFound } },
+            {} },
         { "count 0", "0@#        ", nothing, { StatisticsPing::NothingFound } },
         { "no reply", "0@#", send, {} },
-        { "list with a near song", "3@#1@#A@#T@#0401@#2@#A@#T@#0358@#3@#A@#T@#0359@#", send,
-            { StatisticsPing::WordTimedFound } },
+        { "list with a near song", "3@#1@#A@#T@#0401@#2@#A@#T@#0358@#3@#A@#T@#0359@#", send, {} },
         { "list without a near song", "2@#1@#A@#T@#0500@#2@#A@#T@#0100@#", send, {} },
     };
     for (auto const& c : cases) {
@@ -112,13 +111,14 @@ TEST_F(Retrieval, WordTimedSearchReplies)
         std::string::npos);
     EXPECT_EQ(request(reply(lookup, RequestKind::WordTimedSearch, "1@#0402@#\r\n" + lyric)).kind,
         RequestKind::LineTimedSearch);
+    auto with_file_lyrics = retrieval(true);
     EXPECT_TRUE(
-        std::holds_alternative<UseFileLyrics>(reply(retrieval(true), RequestKind::WordTimedSearch, "0@#").step));
+        std::holds_alternative<UseFileLyrics>(reply(with_file_lyrics, RequestKind::WordTimedSearch, "0@#").step));
 }
 
 TEST_F(Retrieval, LineTimedSearchReplies)
 {
-    auto const lookup = retrieval();
+    auto lookup = retrieval();
     std::string const lyric = scramble(ScrambleKind::LineTimed, line_timed_text);
 
     auto const single = reply(lookup, RequestKind::LineTimedSearch, "1@#4@#A@#T@#\r\n" + lyric);
@@ -142,6 +142,55 @@ TEST_F(Retrieval, LineTimedSearchReplies)
     EXPECT_TRUE(std::holds_alternative<NoLyrics>(reply(lookup, RequestKind::LineTimedById, "short").step));
 }
 
+// A "found" ping counts lyrics the player can show: a lyric cut or changed in transit (its
+// checksum fails, or it carries the other form's marker) sends none.
+TEST_F(Retrieval, FoundPingsGoOnlyWithALyricThatDescrambles)
+{
+    std::string const word_lyric = scramble(ScrambleKind::WordTimed, word_timed_text);
+    std::string const line_lyric = scramble(ScrambleKind::LineTimed, line_timed_text);
+    std::string const cut_word_lyric = word_lyric.substr(0, word_lyric.size() - 4);
+    std::string const cut_line_lyric = line_lyric.substr(0, line_lyric.size() - 4);
+    std::string const list = "3@#1@#A@#T@#0401@#2@#A@#T@#0358@#3@#A@#T@#0359@#";
+    struct Case {
+        char const* what;
+        std::vector<std::pair<RequestKind, std::string>> replies; // the last one's pings are checked
+        bool found;
+        std::vector<StatisticsPing> pings;
+    };
+    Case const cases[] = {
+        { "word-timed single", { { RequestKind::WordTimedSearch, "1@#0359@#\r\n" + word_lyric } }, true,
+            { StatisticsPing::WordTimedFound } },
+        { "word-timed single, cut", { { RequestKind::WordTimedSearch, "1@#0359@#\r\n" + cut_word_lyric } }, false, {} },
+        { "word-timed list, then by id",
+            { { RequestKind::WordTimedSearch, list }, { RequestKind::WordTimedById, word_lyric } }, true,
+            { StatisticsPing::WordTimedFound } },
+        { "word-timed list, then a cut lyric by id",
+            { { RequestKind::WordTimedSearch, list }, { RequestKind::WordTimedById, cut_word_lyric } }, false, {} },
+        { "word-timed list, then the other form by id",
+            { { RequestKind::WordTimedSearch, list }, { RequestKind::WordTimedById, line_lyric } }, false, {} },
+        { "signature id, then by id (its own ping went with the request)",
+            { { RequestKind::SignatureLookup, "987@#HS" }, { RequestKind::WordTimedById, word_lyric } }, true, {} },
+        { "a list, then a signature id, then by id",
+            { { RequestKind::WordTimedSearch, list }, { RequestKind::SignatureLookup, "987@#HS" },
+                { RequestKind::WordTimedById, word_lyric } },
+            true, {} },
+        { "line-timed single", { { RequestKind::LineTimedSearch, "1@#4@#A@#T@#\r\n" + line_lyric } }, true,
+            { StatisticsPing::LineTimedLoaded } },
+        { "line-timed single, cut", { { RequestKind::LineTimedSearch, "1@#4@#A@#T@#\r\n" + cut_line_lyric } }, false,
+            {} },
+        { "line-timed by id, cut", { { RequestKind::LineTimedById, cut_line_lyric } }, false, {} },
+        { "line-timed by id, the other form", { { RequestKind::LineTimedById, word_lyric } }, false, {} },
+    };
+    for (auto const& c : cases) {
+        auto lookup = retrieval();
+        RetrievalOutcome last { NoLyrics {} };
+        for (auto const& [kind, body] : c.replies)
+            last = reply(lookup, kind, body);
+        EXPECT_EQ(std::holds_alternative<FoundLyrics>(last.step), c.found) << c.what;
+        EXPECT_EQ(last.pings, c.pings) << c.what;
+    }
+}
+
 TEST_F(Retrieval, WordTimedSearchTooLongForItsQueryFallsBack)
 {
     // Tag texts sent twice (searched and as read) that fill the query only once.
@@ -152,20 +201,20 @@ TEST_F(Retrieval, WordTimedSearchTooLongForItsQueryFallsBack)
     song.tag_title = song.title;
     song.line_title = song.title;
     song.length_seconds = 239;
-    LyricRetrieval const lookup(ServiceHosts::all_at("http://svc"), song);
+    LyricRetrieval lookup(ServiceHosts::all_at("http://svc"), song);
     auto const next = reply(lookup, RequestKind::SignatureLookup, "@#HF");
     EXPECT_EQ(request(next).kind, RequestKind::LineTimedSearch);
     EXPECT_NE(request(next).url.find("title=%54%54"), std::string::npos);
 
     song.file_has_line_timed_lyrics = true;
-    LyricRetrieval const with_file_lyrics(ServiceHosts::all_at("http://svc"), song);
+    LyricRetrieval with_file_lyrics(ServiceHosts::all_at("http://svc"), song);
     EXPECT_TRUE(
         std::holds_alternative<UseFileLyrics>(reply(with_file_lyrics, RequestKind::SignatureLookup, "@#HF").step));
 }
 
 TEST_F(Retrieval, RepliesForAnotherSongAreIgnored)
 {
-    auto const lookup = retrieval();
+    auto lookup = retrieval();
     EXPECT_TRUE(std::holds_alternative<IgnoredReply>(
         reply(lookup, RequestKind::SignatureLookup, "987@#HS", "/music/Other.mp3").step));
     EXPECT_TRUE(

@@ -7,6 +7,7 @@
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/VlmrSkin/zip_writer.h"
 #include "tests/platform/gui/gui_fixture.h"
+#include "tests/support/modal_answer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -169,13 +170,11 @@ TEST_F(MainSkinTest, UserThemeDialogPreviewsAndStoresTheChoice)
         EXPECT_NE(dialog.preview()->pixmap().toImage(), before);
         EXPECT_EQ(dialog.values(), (ThemeValues { 80, 300 }));
     }
-    QTimer::singleShot(30, [] {
-        auto* dialog = dynamic_cast<UserThemeDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->hue_slider()->setValue(200);
-        dialog->saturation_check()->setChecked(true);
-        dialog->saturation_slider()->setValue(60);
-        dialog->accept();
+    velmora::test::ModalAnswer<UserThemeDialog> answer([](UserThemeDialog& dialog) {
+        dialog.hue_slider()->setValue(200);
+        dialog.saturation_check()->setChecked(true);
+        dialog.saturation_slider()->setValue(60);
+        dialog.accept();
     });
     auto chosen = run_user_theme_dialog(window, face, { 0, 120 }, registry);
     ASSERT_TRUE(chosen);

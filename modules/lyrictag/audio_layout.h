@@ -1,0 +1,61 @@
+#pragma once
+// Where a file's audio lies apart from its tags: the bytes a tag edit must leave as they were.
+//
+//   MPEG       everything after the ID3v2 tag at the front (its footer counted only when one
+//              is there, whatever the header's flag says)
+//   WAV, AIFF  every chunk but "ID3 " (name, size and data; the padding byte aside) and the
+//              form type
+//   OGG        every page after the Vorbis header packets, but for the page's sequence
+//              number and checksum, which a longer comment packet renumbers
+//   WMA        everything after the ASF header object
+//
+// A file whose structure does not add up (chunks past the end, an ASF header whose objects do
+// not fill the size it claims) has no layout: a tag editor would trust the numbers and write
+// over audio.
+
+#include "modules/lyrictag/audio_kind.h"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace velmora::lyrictag {
+
+struct ByteRange {
+    std::uint64_t begin { 0 };
+    std::uint64_t end { 0 };
+};
+
+struct AudioLayout {
+    std::vector<ByteRange> audio; // in file order
+    // Why the file's own bookkeeping is off (a RIFF size that is not the file's, an Ogg page
+    // with a wrong checksum or out of sequence); empty when it adds up or was not checked.
+    std::string inconsistency;
+};
+
+// Checking every Ogg page's checksum reads the whole file through; the other checks are cheap.
+enum class Bookkeeping {
+    Checked,
+    Unchecked,
+};
+
+// The layout of the file's first `end` bytes.
+std::expected<AudioLayout, std::string> audio_layout(
+    int descriptor, std::uint64_t end, AudioKind, Bookkeeping = Bookkeeping::Checked);
+
+// Whether the copy holds the original's audio byte for byte. Streams both files; neither is
+// loaded whole.
+std::expected<void, std::string> same_audio(
+    int original, AudioLayout const& before, int copy, AudioLayout const& after);
+
+// Puts right what would make a tag editor misjudge the tag's extent, before it sees the copy:
+// an ID3v2 header that claims a footer no tag carries (the editor would replace the ten bytes
+// after the tag, the start of the audio, as if they were the footer).
+std::expected<void, std::string> mend_tag_header(int descriptor, std::uint64_t end, AudioKind);
+
+// For the Ogg layout (ogg_layout.cpp).
+std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping);
+void add_range(std::vector<ByteRange>&, std::uint64_t begin, std::uint64_t end);
+
+} // namespace velmora::lyrictag
