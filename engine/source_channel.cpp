@@ -44,7 +44,7 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_decoder(OpenRequest co
     case SourceKind::None:
         break;
     }
-    return std::unexpected(EngineError::UnknownFormat);
+    return std::unexpected(EngineError::FileFormat);
 }
 
 } // namespace
