@@ -19,7 +19,7 @@ void PeriodicTimer::start()
     if (m_thread.joinable())
         return;
     m_pending = false;
-    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    m_thread = std::jthread([this](std::stop_token const& stop) { run(stop); });
 }
 
 void PeriodicTimer::stop()
