@@ -84,12 +84,12 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
     EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), engine_codes::StateStopped);
 }
 
-// Opus in an Ogg file: the engine knows the container but has no decoder for its coding. The
+// Speex in an Ogg file: the engine knows the container but has no decoder for its coding. The
 // code it answers is the one the player tells the user about, and the player stays on the song.
 TEST_F(RealEngineTest, ASongWithoutADecoderShowsTheCodecErrorAndStays)
 {
     FakePlayList list;
-    auto const undecodable = encoded("opus.ogg", "-ar 48000 -c:a libopus");
+    auto const undecodable = encoded("speex.ogg", "-ar 16000 -ac 1 -c:a libspeex");
     auto const next = tone("next.wav");
     list.add(undecodable);
     list.add(next);
