@@ -8,6 +8,9 @@
 //   OGG        every page after the Vorbis header packets, but for the page's sequence
 //              number and checksum, which a longer comment packet renumbers
 //   WMA        everything after the ASF header object
+//   FLAC       the frames after the metadata blocks (and after an ID3v2 tag at the front)
+//   Opus       as OGG, after the two Opus header packets
+//   MP4        the contents of the "mdat" boxes (a tag edit may move them whole)
 //
 // A file whose structure does not add up (chunks past the end, an ASF header whose objects do
 // not fill the size it claims) has no layout: a tag editor would trust the numbers and write
@@ -54,8 +57,12 @@ std::expected<void, std::string> same_audio(
 // after the tag, the start of the audio, as if they were the footer).
 std::expected<void, std::string> mend_tag_header(int descriptor, std::uint64_t end, AudioKind);
 
-// For the Ogg layout (ogg_layout.cpp).
-std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping);
+// For the layouts of their own files: the header packets are 3 for Vorbis, 2 for Opus; the
+// FLAC marker stands at start.
+std::expected<AudioLayout, std::string> ogg_layout(
+    int descriptor, std::uint64_t end, Bookkeeping, int header_packets);
+std::expected<AudioLayout, std::string> flac_layout(int descriptor, std::uint64_t start, std::uint64_t end);
+std::expected<AudioLayout, std::string> mp4_layout(int descriptor, std::uint64_t end);
 void add_range(std::vector<ByteRange>&, std::uint64_t begin, std::uint64_t end);
 
 } // namespace velmora::lyrictag
