@@ -5,10 +5,34 @@
 #include "engine/flac_api.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace velmora::engine {
 namespace {
+
+// The granule position of the last Ogg page in the file's last 64 KiB: the number of samples
+// up to its end. 0 when there is none.
+std::int64_t last_granule_position(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    auto const size = static_cast<std::int64_t>(file.tellg());
+    std::int64_t const start = std::max<std::int64_t>(0, size - 65536);
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    if (!file.seekg(start) || !file.read(tail.data(), static_cast<std::streamsize>(tail.size())))
+        return 0;
+    for (auto at = tail.rfind("OggS"); at != std::string::npos; at = at == 0 ? std::string::npos : tail.rfind("OggS", at - 1)) {
+        if (at + 14 > tail.size())
+            continue;
+        std::uint64_t granule = 0;
+        for (int i = 13; i >= 6; --i)
+            granule = granule << 8 | static_cast<unsigned char>(tail[at + static_cast<std::size_t>(i)]);
+        if (granule != ~std::uint64_t(0) && granule < (std::uint64_t(1) << 62))
+            return static_cast<std::int64_t>(granule);
+    }
+    return 0;
+}
 
 class FlacDecoder final : public Decoder {
 public:
@@ -44,6 +68,10 @@ public:
         if (m_source_channels < 1 || m_format.sample_rate <= 0 || m_bits < 4 || m_bits > 32)
             return std::unexpected(EngineError::DamagedData);
         m_length = static_cast<std::int64_t>(m_api.FLAC__stream_decoder_get_total_samples(m_decoder));
+        // An encoder that wrote Ogg pages could not go back to put the length into STREAMINFO;
+        // the last page's granule position is it.
+        if (m_length == 0 && in_ogg)
+            m_length = last_granule_position(path);
         std::error_code size_error;
         m_bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, size_error));
         // The first frame must decode, or the file is no song worth starting.

@@ -78,8 +78,11 @@ TEST(Decoders, MatchFfmpegInLengthAndSamples)
         // The same number of samples as FFmpeg decodes; the announced length agrees to the
         // sample for our own decoders and to the container's word for the back end's.
         EXPECT_NEAR(frames(ours), frames(reference), format.sample_rate / 1000);
-        bool const backend = kind.codec == Codec::WindowsMedia || kind.codec == Codec::Aac;
-        EXPECT_NEAR(length, frames(ours), backend ? format.sample_rate / 20 : 0);
+        // Raw AAC states no length: FFmpeg estimates it from the bitrate.
+        int const slack = kind.codec == Codec::WindowsMedia ? format.sample_rate / 20
+            : kind.codec == Codec::Aac                      ? format.sample_rate / 10
+                                                            : 0;
+        EXPECT_NEAR(length, frames(ours), slack);
         auto compared = std::min(
             { ours.size(), reference.size(), static_cast<std::size_t>(format.sample_rate * 2 * format.channels) });
         ASSERT_GT(compared, 1000U);
