@@ -77,6 +77,7 @@ public:
     binding::PanelList& panels() { return m_panels; }
     StartUpSequence& start_up() { return *m_start_up; }
     bool exiting() const { return m_exiting; }
+    bool exit_pending() const { return m_exit_pending; }
     std::string const& information_text() const { return m_information_text; }
 
     // StartUpSteps.
@@ -86,6 +87,7 @@ public:
     void last_step() override;
     void request_event_notices() override;
     void step_out_of_range() override;
+    void start_up_finished() override;
 
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
@@ -127,6 +129,7 @@ private:
     binding::LazyBinding<binding::HttpBinding> m_http;
     binding::LazyBinding<binding::InstallationBinding> m_installation;
     bool m_exiting { false };
+    bool m_exit_pending { false }; // an exit given before the start-up finished
     bool m_main_destroyed { false };
 };
 

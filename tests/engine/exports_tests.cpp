@@ -330,7 +330,7 @@ TEST(Exports, HostileFilesGiveTheirCodes)
         { "opus.ogg", success }, // Opus, whatever the name says
         { "flac.m4a", success },
         { "garbage.flac", -966 },
-        { "garbage.opus", result_code(EngineError::DamagedData) },
+        { "garbage.opus", -969 }, // "OggS" and no stream the engine has a decoder for
         { "garbage.m4a", -966 },
         { "ogg.mp3", success },
         { "cut.wav", result_code(EngineError::DamagedData) },

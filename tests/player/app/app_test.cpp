@@ -46,16 +46,18 @@ TEST_F(AppTest, StartUpShapesTheWindowLoadsThePanelsOnePerTickAndExitWaitsTenSec
     EXPECT_EQ(m_boxes, std::vector<std::string> { common::LanguageTable().text(TextHttpLibraryMissing) })
         << "the test program has no HTTP library";
 
-    // Exit is ignored until ten seconds after the last step.
+    // Exit waits until ten seconds after the last step, and is then carried out by itself: the
+    // player leaves the screen at once.
     command(CommandExit);
+    EXPECT_FALSE(platform::is_window_visible(main())) << "hidden at once";
+    EXPECT_TRUE(m_frame->exit_pending());
     advance(9'000);
     command(CommandExit);
     EXPECT_TRUE(platform::is_window(main()));
     EXPECT_FALSE(m_frame->exiting());
     advance(1'000);
-    command(CommandExit);
-    EXPECT_TRUE(m_frame->exiting());
-    EXPECT_FALSE(platform::is_window_visible(main())) << "hidden at once";
+    EXPECT_TRUE(m_frame->exiting()) << "the waiting exit is carried out, not forgotten";
+    EXPECT_FALSE(m_frame->exit_pending());
     advance(1); // the play list confirms with 4026
     EXPECT_FALSE(platform::is_window(main()));
     EXPECT_NE(play_list_log().find("exiting"), std::string::npos);
