@@ -208,6 +208,29 @@ TEST_F(Backend, CaptionMoveFollowsThePointerWhenNoWindowManagerMovesIt)
     EXPECT_TRUE(window.messages_of(msg::LeftButtonUp).empty());
 }
 
+// A tap (press and release without motion) moves nothing, and the pointer belongs to the window
+// again at once: the window does not follow it afterwards.
+TEST_F(Backend, ATapOnTheCaptionStartsNoMove)
+{
+    RecordingWindow window;
+    window.on_message = [](WindowHandle self, unsigned message, WParam, LParam) {
+        if (message == msg::LeftButtonDown)
+            start_caption_move(self);
+    };
+    QWidget* widget = window.widget();
+    Point const before = window_rect(window.handle).top_left();
+    QPoint start = widget->mapToGlobal(QPoint(10, 10));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &release);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(40, 30), QPointF(start + QPoint(30, 20)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &hover);
+    EXPECT_EQ(window_rect(window.handle).top_left(), before);
+    EXPECT_EQ(window.messages_of(msg::MouseMove).size(), 1u) << "the window has the pointer again";
+}
+
 TEST_F(Backend, PeriodicTimerPostsTheNextTickOnlyAfterTheLastWasTaken)
 {
     RecordingWindow window;
