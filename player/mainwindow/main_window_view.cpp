@@ -107,8 +107,10 @@ void MainWindow::show_position(Position const& at)
     choose_shown_time();
     if (m_mini_mode)
         m_mini->show_time(m_shown_seconds, m_shows_remaining);
-    // Three digits of kbps and two of kHz: a WAV file's 1,411 kbps shows 999, an engine error 0.
-    m_shown_bitrate = std::clamp(at.bitrate, 0, 999);
+    // Three digits of kbps and two of kHz; an engine error shows 0. A rate of 1,000 kbps or more
+    // (a WAV file's 1,411) has no three-digit form: the display stays blank rather than show a
+    // number that is not the rate.
+    m_shown_bitrate = std::max(at.bitrate, 0);
     m_shown_sample_rate = std::clamp(at.sample_rate_khz, 0, 99);
     draw_displays();
 }

@@ -159,8 +159,10 @@ TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
     EXPECT_EQ(m_frame->window().shown_seconds(), 30) << "elapsed";
     click("TIME_BIG");
 
-    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] : { std::array { 1411, 44'100, 999, 44 },
-             std::array { 4608, 192'000, 999, 99 }, std::array { -925, -911, 0, 0 } }) {
+    // Three digits hold no rate of 1,000 kbps or more: they show none rather than 999.
+    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] : { std::array { 1411, 44'100, -1, 44 },
+             std::array { 999, 48'000, 999, 48 }, std::array { 4608, 192'000, -1, 99 },
+             std::array { -925, -911, 0, 0 } }) {
         set_rates(bitrate, sample_rate);
         advance(100);
         EXPECT_EQ(m_frame->window().shown_bitrate(), shown_bitrate) << bitrate;
