@@ -15,6 +15,9 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/rifffile.h>
+#include <taglib/wavfile.h>
+#include <taglib/infotag.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tpropertymap.h>
@@ -156,6 +159,15 @@ SongTags read_tags(std::string_view location)
         tags.artist = text_of(tag->artist());
         tags.album = text_of(tag->album());
         tags.genre = text_of(tag->genre());
+    }
+    // A WAV file's tag may be an "id3 " chunk, a LIST INFO chunk or both; TagLib's tag() is
+    // the ID3v2 one alone. Each text missing there comes from INFO.
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file.file()); wav && wav->hasInfoTag()) {
+        TagLib::RIFF::Info::Tag const* info = wav->InfoTag();
+        for (auto [field, text] : { std::pair { &tags.title, info->title() }, { &tags.artist, info->artist() },
+                 { &tags.album, info->album() }, { &tags.genre, info->genre() } })
+            if (field->empty())
+                *field = text_of(text);
     }
     if (TagLib::AudioProperties const* properties = file.audioProperties())
         tags.length_seconds = std::max(0, properties->lengthInSeconds());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
 #include <taglib/synchronizedlyricsframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
@@ -32,6 +33,8 @@ TEST(TagReaderTest, TagsOfEveryFormatOrTheFileNameWhenThereAreNone)
         { "lossless.flac", { { "title", "Flac Title" }, { "artist", "Flac Artist" } }, "Flac Title", "Flac Artist" },
         { "voice.opus", { { "title", "Opus Title" }, { "artist", "Opus Artist" } }, "Opus Title", "Opus Artist" },
         { "album.m4a", { { "title", "M4a Title" }, { "artist", "M4a Artist" } }, "M4a Title", "M4a Artist" },
+        // WAV keeps its tags in a LIST INFO chunk (as FFmpeg writes them) or an "id3 " chunk.
+        { "info.wav", { { "title", "Wav Title" }, { "artist", "Wav Artist" } }, "Wav Title", "Wav Artist" },
         { "untagged.wav", {}, "", "" },
         { "untagged.aiff", {}, "", "" },
     };
@@ -54,6 +57,20 @@ TEST(TagReaderTest, TagsOfEveryFormatOrTheFileNameWhenThereAreNone)
         EXPECT_EQ(record.play_list_index, 4);
         EXPECT_EQ(record.panel_flags & SongTagsRead, SongTagsRead);
     }
+}
+
+TEST(TagReaderTest, WavTagsInAnId3ChunkAndInInfo)
+{
+    ScratchDirectory directory;
+    auto const both = make_song(directory / "both.wav", 2, { { "title", "Info Title" }, { "artist", "Info Artist" } });
+    {
+        TagLib::RIFF::WAV::File file(both.c_str());
+        file.ID3v2Tag()->setTitle("Id3 Title");
+        ASSERT_TRUE(file.save());
+    }
+    SongTags const tags = read_tags(both.string());
+    EXPECT_EQ(tags.title, "Id3 Title") << "the ID3 chunk first";
+    EXPECT_EQ(tags.artist, "Info Artist") << "what it lacks from INFO";
 }
 
 TEST(TagReaderTest, LyricsInTheFileAreFoundInEveryForm)
