@@ -148,6 +148,7 @@ public:
     bool in_message_box() const { return m_message_boxes > 0; }
     int shown_seconds() const { return m_shown_seconds; }
     bool shows_remaining() const { return m_shows_remaining; }
+    std::string const& desktop_title() const { return m_title; }
     // The number the bit-rate digits show; -1 when they show none (a rate they cannot hold).
     int shown_bitrate() const
     {
@@ -236,6 +237,7 @@ private:
     };
     std::optional<StripContent> m_strip_content;
     std::string m_title;
+    bool m_playing_stream { false };
     bool m_playing { false };
 
     skin::SpectrumView m_spectrum;

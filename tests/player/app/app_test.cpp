@@ -173,6 +173,11 @@ TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
     command(CommandNext);
     advance(1);
     ASSERT_EQ(engine_count("PlayUrl http://radio.example/live"), 1);
+    EXPECT_EQ(m_frame->window().desktop_title(), "live") << "the address's name until the station names its song";
+    std::string const now_playing = "Artist - Song(Test FM)";
+    platform::send_message(main(), EngineStreamText, static_cast<platform::WParam>(stream_text_marker),
+        reinterpret_cast<platform::LParam>(now_playing.c_str()));
+    EXPECT_EQ(m_frame->window().desktop_title(), now_playing) << "the station's current song, no trailing dash";
     set_engine(2, 125'000, 0);
     advance(100);
     EXPECT_EQ(m_frame->window().shown_seconds(), 125) << "a stream counts up";
