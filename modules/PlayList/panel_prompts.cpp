@@ -76,7 +76,8 @@ std::vector<std::string> PanelPrompts::choose_files() const
 
 std::optional<std::string> PanelPrompts::choose_folder() const
 {
-    QFileDialog dialog(widget_of(m_owner), "Add a folder", music_folder());
+    QFileDialog dialog(
+        widget_of(m_owner), "Add a folder", QString::fromStdString(platform::existing_folder(from_qt(music_folder()))));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!run_modal(dialog) || dialog.selectedFiles().isEmpty())

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
@@ -337,6 +338,18 @@ TEST_F(Backend, OpenFileDialogReturnsTheChosenFiles)
         test::ModalAnswer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
         EXPECT_TRUE(open_file_dialog(0, { "Open", "", folder.string(), true }).empty());
     }
+    // A folder that does not exist (a fresh account has no ~/Music): the dialog opens in its
+    // parent, and its name is not offered as a file name.
+    {
+        test::ModalAnswer<QFileDialog> look([&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.string());
+            for (auto* field : dialog.findChildren<QLineEdit*>())
+                EXPECT_TRUE(field->text().isEmpty()) << field->text().toStdString();
+            dialog.reject();
+        });
+        EXPECT_TRUE(open_file_dialog(0, { "Open", "", (folder / "Music").string(), false }).empty());
+    }
+    EXPECT_EQ(existing_folder((folder / "Music" / "deeper").string()), folder.string());
     std::filesystem::remove_all(folder);
 }
 
