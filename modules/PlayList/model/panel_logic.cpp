@@ -118,7 +118,7 @@ std::optional<platform::LResult> PanelLogic::handle(unsigned message, platform::
     case msg::EngineStreamText:
         return stream_text(wparam, reinterpret_cast<char const*>(lparam));
     case msg::Command:
-        run_file_command(static_cast<unsigned>(wparam & 0xFFFF));
+        run_file_command(static_cast<unsigned>(wparam & 0xFFFF), CommandOrigin::Player);
         return 0;
     case msg::PanelSettingsChanged:
         return take_settings(reinterpret_cast<settings::Settings*>(lparam));
