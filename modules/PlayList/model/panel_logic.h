@@ -106,6 +106,9 @@ private:
     platform::LResult mark_playing(platform::WParam);
     platform::LResult add_from_outside(platform::WParam mode, binding::SongRecord const*);
     platform::LResult lyric_status(platform::WParam index, char const* text);
+    platform::LResult song_failed(platform::WParam index, char const* path);
+    // The entry a message from the player names: its index, unless the path names another.
+    std::optional<std::size_t> entry_named(platform::WParam index, char const* path) const;
     platform::LResult lyrics_written(char const* path);
     platform::LResult stream_text(platform::WParam, char const* text);
     platform::LResult take_settings(settings::Settings*);

@@ -1,3 +1,4 @@
+#include "modules/PlayList/model/columns.h"
 #include "modules/PlayList/model/panel_logic.h"
 #include "modules/PlayList/model/song_location.h"
 #include "platform/core/clock.h"
@@ -208,6 +209,33 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_EQ(send(msg::PanelHttpLibrary, 0, 1234), 1);
 }
 
+// A song the player could not start: the entry is marked and no longer playing, and keeps its
+// address as its title (a stream's last announced title goes); starting it again clears the mark.
+TEST_F(PanelLogicTest, ASongThePlayerCouldNotStartIsMarkedAndKeepsItsAddress)
+{
+    auto const plain = song("plain.mp3");
+    start();
+    std::string const address = "http://radio.example/live";
+    m_logic->add_paths({ plain.string(), address });
+    EXPECT_EQ(send(msg::PanelMarkPlaying, 1), 1);
+    send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker),
+        reinterpret_cast<platform::LParam>("Artist - Song"));
+
+    EXPECT_EQ(send(msg::PanelSongFailed, 1, reinterpret_cast<platform::LParam>(address.c_str())), 1);
+    EXPECT_TRUE(list()[1].failed);
+    EXPECT_FALSE(list()[0].failed);
+    EXPECT_EQ(list().playing(), std::nullopt);
+    EXPECT_EQ(cell_text(list()[1], 1, ColumnTitle, TitleMode::Tags), display_name_of(address));
+    // A stale index: the path names the entry.
+    EXPECT_EQ(send(msg::PanelSongFailed, 7, reinterpret_cast<platform::LParam>(plain.c_str())), 1);
+    EXPECT_TRUE(list()[0].failed);
+    EXPECT_EQ(send(msg::PanelSongFailed, 7, reinterpret_cast<platform::LParam>("/nowhere.mp3")), 0);
+    EXPECT_EQ(send(msg::PanelSongFailed, 7, 0), 0);
+
+    EXPECT_EQ(send(msg::PanelMarkPlaying, 1), 1);
+    EXPECT_FALSE(list()[1].failed);
+}
+
 TEST_F(PanelLogicTest, FileCommandsAddFilesFoldersAddressesAndOpenAndSaveLists)
 {
     start();
@@ -224,8 +252,8 @@ TEST_F(PanelLogicTest, FileCommandsAddFilesFoldersAddressesAndOpenAndSaveLists)
     send(msg::Command, msg::PanelAddFiles);
     EXPECT_EQ(list().size(), 1u);
     auto const asked_to_play = [&] {
-        return std::ranges::count_if(m_main.received(),
-            [](auto const& received) { return received.wparam == msg::PanelAskPlay; });
+        return std::ranges::count_if(
+            m_main.received(), [](auto const& received) { return received.wparam == msg::PanelAskPlay; });
     };
     // The player's OPEN plays the file it opened, unless "filexecutemode" says to add only.
     EXPECT_EQ(asked_to_play(), 1);

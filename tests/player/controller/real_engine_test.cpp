@@ -5,6 +5,8 @@
 #include "platform/core/message_loop.h"
 
 #include <cstdio>
+#include <fstream>
+#include <random>
 #include <thread>
 
 namespace velmora::controller::test {
@@ -80,7 +82,7 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
     EXPECT_EQ(songs_started(first), 1);
 
     command(CommandRepeatOne); // off again: the end of the list stops the player
-    ASSERT_TRUE(run_until([&] { return m_view.seen.back() == "stopped"; }));
+    ASSERT_TRUE(run_until([&] { return m_view.ends_stopped(); }));
     EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), engine_codes::StateStopped);
 }
 
@@ -98,6 +100,37 @@ TEST_F(RealEngineTest, ASongWithoutADecoderShowsTheCodecErrorAndStays)
     ASSERT_TRUE(run_until([&] { return m_view.saw("box CODEC ERROR"); }));
     EXPECT_FALSE(run_until([&] { return songs_started(next) > 0; }, 500ms)) << "no automatic advance";
     EXPECT_EQ(songs_started(undecodable), 0);
+}
+
+// Random bytes named .mp3 (the same bytes every run): the engine refuses them. The strip says
+// why, the entry is marked, the player goes on to the next song, and after a run that ended on
+// the bad file Play plays again.
+TEST_F(RealEngineTest, RandomBytesNamedMp3AreRefusedVisiblyAndPlayWorksAfterwards)
+{
+    FakePlayList list;
+    auto const good = tone("good.wav");
+    auto const noise = (m_files / "noise.mp3").string();
+    {
+        std::mt19937 random(20);
+        std::string bytes(64 * 1024, '\0');
+        for (auto& byte : bytes)
+            byte = static_cast<char>(random() & 0xFF);
+        std::ofstream(noise, std::ios::binary) << bytes;
+    }
+    list.add(good);
+    list.add(noise);
+
+    command(CommandPlay);
+    ASSERT_TRUE(run_until([&] { return songs_started(good) == 1; }));
+    ASSERT_TRUE(run_until([&] { return list.saw("failed 1 " + noise); })) << "the end of the song tries the noise";
+    ASSERT_TRUE(run_until([&] { return !m_view.seen.empty() && m_view.seen.back().starts_with("info "); }));
+    EXPECT_TRUE(m_view.seen.back().starts_with("info Cannot play noise: ")) << m_view.seen.back();
+    EXPECT_EQ(m_publication.memory().play_state(), engine_codes::StateStopped);
+
+    list.current = 0;
+    command(CommandPlay);
+    EXPECT_TRUE(run_until([&] { return songs_started(good) == 2; })) << "Play plays again";
+    EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == engine_codes::StatePlaying; }));
 }
 
 } // namespace
