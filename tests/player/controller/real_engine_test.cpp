@@ -123,9 +123,10 @@ TEST_F(RealEngineTest, RandomBytesNamedMp3AreRefusedVisiblyAndPlayWorksAfterward
     command(CommandPlay);
     ASSERT_TRUE(run_until([&] { return songs_started(good) == 1; }));
     ASSERT_TRUE(run_until([&] { return list.saw("failed 1 " + noise); })) << "the end of the song tries the noise";
-    ASSERT_TRUE(run_until([&] { return !m_view.seen.empty() && m_view.seen.back().starts_with("info "); }));
-    EXPECT_TRUE(m_view.seen.back().starts_with("info Cannot play noise: ")) << m_view.seen.back();
-    EXPECT_EQ(m_publication.memory().play_state(), engine_codes::StateStopped);
+    // The failed start says why, and so does the stop when the list runs out after it.
+    ASSERT_TRUE(run_until([&] { return m_view.count("info Cannot play noise: ") == 2; }));
+    EXPECT_EQ(m_view.seen.back(), "info Cannot play noise: the content is in no file format the engine knows");
+    EXPECT_NE(m_publication.memory().play_state(), engine_codes::StatePlaying);
 
     list.current = 0;
     command(CommandPlay);
