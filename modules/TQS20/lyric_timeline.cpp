@@ -81,6 +81,8 @@ LyricTimeline LyricTimeline::from_word_timed_text(std::string_view text)
             if (!segment.continues || line.pieces.size() == max_pieces || bytes >= max_line_bytes)
                 continue;
             auto piece_text = common::to_utf8(segment.text);
+            if (piece_text.size() > max_line_bytes - bytes)
+                piece_text.resize(common::cut_length(piece_text, max_line_bytes - bytes, common::CodePage::Utf8));
             bytes += piece_text.size();
             if (segment.is_space()) {
                 line.pieces.push_back({ std::move(piece_text), 0, 0, false });

@@ -3,8 +3,6 @@
 #include <QBitmap>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +15,22 @@ double outline_width(QFont const& font)
 {
     double const size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
     return std::max(1.5, size * 0.07);
+}
+
+double margin_for(double outline)
+{
+    return std::ceil(outline) + 1;
+}
+
+QFont scaled(QFont font, double scale)
+{
+    if (scale == 1.0)
+        return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * scale))));
+    else
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() * scale));
+    return font;
 }
 
 // The longest prefix (in UTF-16 units, never splitting a surrogate pair) no wider than `limit`.
@@ -36,19 +50,56 @@ qsizetype prefix_within(QFontMetricsF const& metrics, QString const& text, doubl
     return low;
 }
 
-QImage draw(QPainterPath const& path, QSize device_size, qreal pixel_ratio, double scale, double outline,
-    QColor const& fill, QColor const& line)
+// The outline's coverage: the letters' coverage spread over a disc of the outline's radius,
+// with a soft rim. Linear in the pixels (stroking the letters' paths is not: a line of a few
+// hundred Korean letters took seconds).
+QImage dilated(QImage const& coverage, double radius)
 {
-    QImage image(device_size, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(pixel_ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    // The pen is centred on the letters' edge: drawn twice as wide and then covered inside by
-    // the fill, it leaves an outline of the wanted width around them.
-    painter.strokePath(path, QPen(line, 2 * outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.fillPath(path, fill);
+    QImage spread(coverage.size(), QImage::Format_Alpha8);
+    spread.setDevicePixelRatio(coverage.devicePixelRatio());
+    spread.fill(0);
+    int const reach = static_cast<int>(std::ceil(radius));
+    int const width = coverage.width();
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            double const rim = std::clamp(radius + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+            if (rim <= 0)
+                continue;
+            int const weight = static_cast<int>(rim * 256);
+            int const from = std::max(0, -dx);
+            int const to = std::min(width, width - dx);
+            for (int y = std::max(0, -dy); y < std::min(coverage.height(), coverage.height() - dy); ++y) {
+                uchar const* in = coverage.constScanLine(y + dy);
+                uchar* out = spread.scanLine(y);
+                for (int x = from; x < to; ++x) {
+                    int const value = (in[x + dx] * weight) >> 8;
+                    if (value > out[x])
+                        out[x] = static_cast<uchar>(value);
+                }
+            }
+        }
+    }
+    return spread;
+}
+
+// The fill over the outline, premultiplied.
+QImage coloured(QImage const& fill, QImage const& outline, QColor const& fill_colour, QColor const& outline_colour)
+{
+    QImage image(fill.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(fill.devicePixelRatio());
+    int const fr = fill_colour.red(), fg = fill_colour.green(), fb = fill_colour.blue();
+    int const orr = outline_colour.red(), og = outline_colour.green(), ob = outline_colour.blue();
+    for (int y = 0; y < fill.height(); ++y) {
+        uchar const* f = fill.constScanLine(y);
+        uchar const* o = outline.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < fill.width(); ++x) {
+            int const fa = f[x];
+            int const oa = o[x] * (255 - fa) / 255; // the outline shows where the fill does not
+            int const alpha = fa + oa;
+            out[x] = qRgba((fr * fa + orr * oa) / 255, (fg * fa + og * oa) / 255, (fb * fa + ob * oa) / 255, alpha);
+        }
+    }
     return image;
 }
 
@@ -57,7 +108,7 @@ QImage draw(QPainterPath const& path, QSize device_size, qreal pixel_ratio, doub
 int RenderedLine::height_for(QFont const& font)
 {
     QFontMetricsF const metrics(font);
-    double const margin = std::ceil(outline_width(font)) + 1;
+    double const margin = margin_for(outline_width(font));
     return static_cast<int>(std::ceil(metrics.ascent() + metrics.descent() + 2 * margin));
 }
 
@@ -74,37 +125,49 @@ RenderedLine RenderedLine::render(TimedLine const& line, LinePaint const& paint,
     if (text.trimmed().isEmpty())
         return rendered;
 
-    QFontMetricsF const metrics(paint.font);
-    double const outline = outline_width(paint.font);
-    double const margin = std::ceil(outline) + 1;
-    double natural = metrics.horizontalAdvance(text);
+    // The scale comes from the line at the configured size; the letters are then made at the
+    // scaled size, so they are drawn from the glyph cache, not as shapes.
+    double const base_outline = outline_width(paint.font);
+    double const base_natural = QFontMetricsF(paint.font).horizontalAdvance(text) + 2 * margin_for(base_outline);
     double const room = std::max(available_width, 1);
-    double scale = natural + 2 * margin > room ? std::max(room / (natural + 2 * margin), min_scale) : 1.0;
+    double const scale = base_natural > room ? std::max(room / base_natural, min_scale) : 1.0;
+    QFont const font = scaled(paint.font, scale);
+    QFontMetricsF const metrics(font);
+    double const outline = std::max(1.0, base_outline * scale);
+    double const margin = margin_for(outline);
+    double natural = metrics.horizontalAdvance(text);
     // Too long even to scroll: the text is cut where the widest image ends.
-    double const widest_text = max_width / scale - 2 * margin;
-    if (natural > widest_text) {
-        text.truncate(prefix_within(metrics, text, widest_text));
+    if (natural + 2 * margin > max_width) {
+        text.truncate(prefix_within(metrics, text, max_width - 2 * margin));
         natural = metrics.horizontalAdvance(text);
         rendered.m_cut = true;
     }
     rendered.m_scale = scale;
-    rendered.m_width = static_cast<int>(std::ceil((natural + 2 * margin) * scale));
-    rendered.m_height = static_cast<int>(std::ceil((metrics.ascent() + metrics.descent() + 2 * margin) * scale));
+    rendered.m_width = static_cast<int>(std::ceil(natural + 2 * margin));
+    rendered.m_height = static_cast<int>(std::ceil(metrics.ascent() + metrics.descent() + 2 * margin));
 
     for (auto [begin, end] : piece_units) {
         begin = std::min(begin, text.size());
         end = std::min(end, text.size());
-        double const left = (margin + metrics.horizontalAdvance(text.left(begin))) * scale;
-        double const right = (margin + metrics.horizontalAdvance(text.left(end))) * scale;
-        rendered.m_pieces.emplace_back(left, right);
+        rendered.m_pieces.emplace_back(
+            margin + metrics.horizontalAdvance(text.left(begin)), margin + metrics.horizontalAdvance(text.left(end)));
     }
 
-    QPainterPath path;
-    path.addText(QPointF(margin, margin + metrics.ascent()), paint.font, text);
-    QSize const device_size(static_cast<int>(std::ceil(rendered.m_width * pixel_ratio)),
-        static_cast<int>(std::ceil(rendered.m_height * pixel_ratio)));
-    rendered.m_unsung = draw(path, device_size, pixel_ratio, scale, outline, paint.unsung_fill, paint.unsung_outline);
-    rendered.m_sung = draw(path, device_size, pixel_ratio, scale, outline, paint.sung_fill, paint.sung_outline);
+    QImage coverage(QSize(static_cast<int>(std::ceil(rendered.m_width * pixel_ratio)),
+                        static_cast<int>(std::ceil(rendered.m_height * pixel_ratio))),
+        QImage::Format_Alpha8);
+    coverage.setDevicePixelRatio(pixel_ratio);
+    coverage.fill(0);
+    {
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPointF(margin, margin + metrics.ascent()), text);
+    }
+    QImage const outline_coverage = dilated(coverage, outline * pixel_ratio);
+    rendered.m_unsung = coloured(coverage, outline_coverage, paint.unsung_fill, paint.unsung_outline);
+    rendered.m_sung = coloured(coverage, outline_coverage, paint.sung_fill, paint.sung_outline);
     return rendered;
 }
 
