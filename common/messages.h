@@ -155,8 +155,9 @@ enum CommandId : unsigned {
     CommandAbout = 5404, // the about box
     CommandMiniHome = 5405, // the home program on its start page
     CommandCompanyPage = 5602, // web page: company information
-    CommandTrayLyric = 7201, // the tray lyric window on/off (the lyric windows' command)
+    CommandTrayLyric = 7201, // the lyric windows on/off ("traylyric"; the tray lyric bar's EXIT and Escape)
     CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
+    CommandDesktopLyric = 7203, // the desktop lyric on/off ("showminilyric"; on also opens the lyric windows)
 };
 
 // Window timer ids of the player.
@@ -173,6 +174,10 @@ enum TimerId : unsigned {
     TimerPlaySelected = 5479, // 0 ms, once: start the song play chose (stops the engine first)
     TimerExitWait = 1230, // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
     TimerSessionEnd = 1231, // 50 ms: the session ended while a message box was open; try again when it has closed
+    TimerTrayLyricCheck
+    = 123, // 1000 ms, tray lyric bar: beside the desktop lyric it hides two seconds after the pointer left
+    TimerLyricWatch
+    = 124, // 100 ms, tray lyric bar: feed the desktop lyric from the shared block, call the bar back on hover
 };
 
 // Single instance: a second process speaking to the first, through the instance channel

@@ -40,6 +40,8 @@ void MainWindow::show_song(binding::SongRecord const& song)
     auto const language_file = common::ProfileFile::load(m_parts.program_directory / m_parts.texts->file_name());
     set_strip_text(song_strip_text(song, language_file), 0, 0);
     set_title(song.title);
+    if (m_song_listener)
+        m_song_listener(&song);
 }
 
 void MainWindow::show_stopped()
@@ -56,6 +58,8 @@ void MainWindow::show_stopped()
     m_shown_bitrate.reset();
     m_shown_sample_rate.reset();
     platform::invalidate_window(m_handle);
+    if (m_song_listener)
+        m_song_listener(nullptr);
 }
 
 void MainWindow::hide_play_bar_thumb()

@@ -80,6 +80,8 @@ void SkinnedWindow::paint(platform::DrawingSurface& surface)
     for (auto const& control : *m_controls)
         if (control->group == "Slider" && control->name.ends_with("THUMB"))
             draw_control_sprite(surface, *control);
+    if (m_overlay)
+        m_overlay(surface);
 }
 
 platform::LResult SkinnedWindow::handle_message(

@@ -32,6 +32,8 @@ public:
         std::vector<std::string> button_groups { "Controls" };
     };
     using ClickHandler = std::function<void(SkinControl&)>;
+    // Draws what the owner adds on top of the skin (texts), at every paint.
+    using PaintOverlay = std::function<void(platform::DrawingSurface&)>;
     // Messages the skinned window does not handle itself go here (0 when none).
     using MessageHandler = platform::MessageHandler;
 
@@ -47,6 +49,7 @@ public:
 
     void set_click_handler(ClickHandler handler) { m_on_click = std::move(handler); }
     void set_message_handler(MessageHandler handler) { m_on_message = std::move(handler); }
+    void set_paint_overlay(PaintOverlay overlay) { m_overlay = std::move(overlay); }
 
     platform::WindowHandle handle() const { return m_handle; }
     SkinControlList& controls() { return *m_controls; }
@@ -66,6 +69,7 @@ private:
     platform::WindowHandle m_handle { 0 };
     ClickHandler m_on_click;
     MessageHandler m_on_message;
+    PaintOverlay m_overlay;
 };
 
 } // namespace velmora::skin
