@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace velmora::lyricdisplay {
 namespace {
@@ -40,6 +41,7 @@ LyricDisplay::LyricDisplay(TQSEventHandler handler, void* context)
     m_colours[static_cast<int>(Colour::UnsungOutline)] = QColor(0, 0, 0);
     m_colours[static_cast<int>(Colour::SungFill)] = QColor(255, 0, 255);
     m_colours[static_cast<int>(Colour::SungOutline)] = QColor(255, 255, 255);
+    set_frame_period(default_frame_period_ms);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { frame(); });
 }
@@ -86,8 +88,11 @@ void LyricDisplay::set_layout(int layout)
     restyle();
 }
 
+// VELMORA_DESK_LYRIC_FRAME_MS sets the period whatever the host asks (benchmarks).
 void LyricDisplay::set_frame_period(int ms)
 {
+    if (char const* forced = std::getenv("VELMORA_DESK_LYRIC_FRAME_MS"); forced && std::atoi(forced) > 0)
+        ms = std::atoi(forced);
     m_frame_period = std::clamp(ms, 1, 1000);
 }
 

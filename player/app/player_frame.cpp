@@ -164,6 +164,7 @@ void PlayerFrame::open_lyric_windows()
         m_lyric_windows->show_line(
             artist.empty() ? std::string(title) : std::string(artist) + " - " + std::string(title), {});
     });
+    m_main->set_playing_listener([this](bool playing) { m_lyric_windows->show_playing(playing); });
     if (m_main->has_skin())
         m_lyric_windows->start(m_main->description(), m_main->section_loader());
 }

@@ -120,6 +120,7 @@ bool LyricWindows::ensure_bar()
         platform::window_rect(m_parts.main_window), screens());
     bar->move_to(placed.top_left());
     m_bar = std::move(bar);
+    m_bar->show_playing(m_playing);
     m_bar->show_lines(m_current, m_next);
     return true;
 }
@@ -204,6 +205,13 @@ void LyricWindows::toggle_desk_lyric()
     if (settings.mini_lyric)
         settings.tray_lyric = true;
     apply();
+}
+
+void LyricWindows::show_playing(bool playing)
+{
+    m_playing = playing;
+    if (m_bar)
+        m_bar->show_playing(playing);
 }
 
 void LyricWindows::show_line(std::string current, std::string next)

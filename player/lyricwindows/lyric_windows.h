@@ -60,6 +60,10 @@ public:
     // Command 7203: the desktop lyric on or off (on also opens the lyric windows).
     void toggle_desk_lyric();
 
+    // Playback started, paused or stopped: the bar's PLAY/PAUSE pair follows.
+    void show_playing(bool playing);
+    // Where the pointer is taken from (the desktop's pointer when not set).
+    void set_pointer(std::function<std::optional<platform::Point>()> pointer) { m_parts.pointer = std::move(pointer); }
     // A lyric line became current (and the one after it).
     void show_line(std::string current, std::string next);
     // Writes "TRAY_LYRIC_POS" when the bar was ever placed (the caller saves the file).
@@ -91,6 +95,7 @@ private:
     std::string m_current;
     std::string m_next;
     int m_resting { 0 };
+    bool m_playing { false };
 };
 
 } // namespace velmora::lyricwindows

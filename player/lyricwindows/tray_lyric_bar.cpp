@@ -56,7 +56,20 @@ TrayLyricBar::TrayLyricBar(TrayLyricBarParts parts)
 std::expected<void, std::string> TrayLyricBar::load(
     skin::SkinDescription const& description, skin::SkinSectionLoader& loader, std::optional<int> width)
 {
-    return m_window.load(description, "MRQIX_LYRIC", loader, width);
+    auto loaded = m_window.load(description, "MRQIX_LYRIC", loader, width);
+    if (loaded) {
+        m_pair.setup(m_window.controls(), m_playing);
+        m_pair.show_for(m_playing);
+    }
+    return loaded;
+}
+
+void TrayLyricBar::show_playing(bool playing)
+{
+    m_playing = playing;
+    m_pair.show_for(playing);
+    if (m_pair.is_pair())
+        platform::invalidate_window(m_window.handle());
 }
 
 unsigned TrayLyricBar::command_of(std::string_view control) const

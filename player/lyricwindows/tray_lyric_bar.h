@@ -12,6 +12,7 @@
 #include "common/profile.h"
 #include "player/skin/skin_section_loader.h"
 #include "player/skin/skinned_window.h"
+#include "player/skin/toggle_pair.h"
 
 #include <QColor>
 #include <QFont>
@@ -62,6 +63,9 @@ public:
     void show(bool visible);
     bool visible() const;
 
+    // PAUSE stands in PLAY's place while playing, PLAY otherwise.
+    void show_playing(bool playing);
+
     // The current line and the next one (empty when there is none).
     void show_lines(std::string current, std::string next);
     std::string const& current_line() const { return m_current; }
@@ -96,6 +100,8 @@ private:
 
     TrayLyricBarParts m_parts;
     skin::SkinnedWindow m_window;
+    skin::TogglePair m_pair;
+    bool m_playing { false };
     std::string m_current;
     std::string m_next;
     LineFont m_current_font;

@@ -32,6 +32,8 @@ void MainWindow::show_playing(bool playing)
     pair.show_for(playing);
     if (pair.is_pair())
         platform::invalidate_window(m_handle);
+    if (m_playing_listener)
+        m_playing_listener(playing);
 }
 
 void MainWindow::show_song(binding::SongRecord const& song)
