@@ -160,10 +160,8 @@ void LyricDisplay::place(QRect screen_rect)
         return;
     bool const width_changed = screen_rect.width() != m_place.width();
     m_place = screen_rect;
-    if (width_changed)
+    if (width_changed || lay_out())
         restyle();
-    else
-        lay_out();
 }
 
 void LyricDisplay::show(bool visible)
@@ -206,6 +204,7 @@ QFont LyricDisplay::font(bool big) const
     double pixels = std::min<double>(m_height_points * dpi / 72.0, screen_height / screen_share_per_line);
     if (!big && m_layout == 0)
         pixels *= next_line_scale;
+    pixels *= m_fit;
     font.setPixelSize(std::max(6, static_cast<int>(std::lround(pixels))));
     return font;
 }
@@ -228,19 +227,33 @@ void LyricDisplay::restyle()
 }
 
 // The lyric sits right above the place's bottom edge (the tray lyric bar); a window too low for
-// two lines grows upwards, but not past the top of its screen.
-void LyricDisplay::lay_out()
+// two lines grows upwards, but not past the top of its screen, where the letters become smaller
+// instead. Answers whether the letters changed size.
+bool LyricDisplay::lay_out()
 {
     if (!m_window)
-        return;
+        return false;
+    double const fit = m_fit;
+    m_fit = 1.0;
     int const needed = line_height(true) + m_line_distance + line_height(false);
     QRect area = m_place.isValid() ? m_place : QRect(0, 0, 800, needed);
     if (area.height() < needed)
         area.setTop(area.bottom() - needed + 1);
     if (QScreen const* screen = screen_at(area); screen && area.top() < screen->geometry().top())
         area.setTop(screen->geometry().top());
+    if (area.height() < needed) {
+        double const letters = std::max(area.height() - m_line_distance, 1);
+        m_fit = std::clamp(letters / (needed - m_line_distance), min_fit, 1.0);
+        // Heights do not shrink quite in proportion (the outline's margin): one step more.
+        while (m_fit > min_fit && line_height(true) + m_line_distance + line_height(false) > area.height())
+            m_fit = std::max(min_fit, m_fit - 0.05);
+    }
     if (m_window->geometry() != area)
         m_window->setGeometry(area);
+    if (fit == m_fit)
+        return false;
+    m_rendered.clear();
+    return true;
 }
 
 std::shared_ptr<RenderedLine const> LyricDisplay::rendered(int index, bool big)

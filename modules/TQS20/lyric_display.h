@@ -34,6 +34,7 @@ public:
     static constexpr int idle_frame_period_ms = 250;
     static constexpr int default_height_points = 20;
     static constexpr double next_line_scale = 0.75;
+    static constexpr double min_fit = 0.3; // letters shrink to fit a window at most this far
 
     LyricDisplay(TQSEventHandler, void* context);
     ~LyricDisplay();
@@ -74,7 +75,7 @@ private:
     void restyle(); // fonts or colours changed: lines are drawn again
     void show_line(int index);
     std::shared_ptr<RenderedLine const> rendered(int index, bool big);
-    void lay_out();
+    bool lay_out();
     QFont font(bool big) const;
     int line_height(bool big) const;
     int sweep_row() const;
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<DisplayWindow> m_window;
     QTimer m_timer;
     std::map<std::pair<int, bool>, std::shared_ptr<RenderedLine const>> m_rendered;
+    double m_fit { 1.0 }; // the letters' scale that fits the two lines into the window
     int m_current { -1 };
     double m_sung_share { 0 };
     std::optional<std::int64_t> m_last_time;

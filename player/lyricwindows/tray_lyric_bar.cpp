@@ -232,21 +232,33 @@ void TrayLyricBar::show_lines(std::string current, std::string next)
     redraw_lines();
 }
 
+// The text area of a stretching bar gives a negative width: its right edge stands that far
+// left of the bar's right edge.
+std::optional<platform::Rect> TrayLyricBar::text_box() const
+{
+    auto const* area = m_window.controls().find(text_area);
+    if (!area)
+        return std::nullopt;
+    int const width = area->width < 0 ? m_window.face().size().width + area->width - area->xpos : area->width;
+    if (width <= 0 || area->height <= 0)
+        return std::nullopt;
+    return platform::Rect::from_size(area->xpos, area->ypos, width, area->height);
+}
+
 void TrayLyricBar::redraw_lines()
 {
-    if (auto const* area = m_window.controls().find(text_area))
-        platform::invalidate_window(m_window.handle(), area->rect());
+    if (auto const box = text_box())
+        platform::invalidate_window(m_window.handle(), *box);
 }
 
 // The current line, then the next one in its own font, both cut with an ellipsis at the area's
 // end; each is centred on the area's height.
 void TrayLyricBar::paint_lines(platform::DrawingSurface& surface)
 {
-    auto const* area_control = m_window.controls().find(text_area);
-    if (!area_control || (m_current.empty() && m_next.empty()))
+    auto const area = text_box();
+    if (!area || (m_current.empty() && m_next.empty()))
         return;
-    auto const area = area_control->rect();
-    QRect const box(area.left, area.top, area.width(), area.height());
+    QRect const box(area->left, area->top, area->width(), area->height());
     QPainter& painter = surface.painter();
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);

@@ -70,6 +70,8 @@ public:
     void show_lines(std::string current, std::string next);
     std::string const& current_line() const { return m_current; }
     std::string const& next_line() const { return m_next; }
+    // Where the lines are drawn ("TLYRIC_TEXT_INFO" at the bar's width); none without the area.
+    std::optional<platform::Rect> text_box() const;
 
     // Shows the bar beside the desktop lyric (below it at its aligned edge) and starts the check
     // timer; a bar already counting misses stays where it is.

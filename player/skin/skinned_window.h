@@ -53,6 +53,7 @@ public:
 
     platform::WindowHandle handle() const { return m_handle; }
     SkinControlList& controls() { return *m_controls; }
+    SkinControlList const& controls() const { return *m_controls; }
     WindowFace const& face() const { return m_face; }
     void move_to(platform::Point top_left);
     void show(bool visible = true);

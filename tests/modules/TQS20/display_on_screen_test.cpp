@@ -216,7 +216,7 @@ TEST_F(DisplayOnScreen, AClickOnTheLettersReachesTheWindowBeneath)
     // A point on a letter: a pixel of the unsung fill.
     QPoint letter(-1, -1);
     for (int y = 0; y < shot.height() && letter.x() < 0; ++y)
-        for (int x = shot.width() / 2; x < shot.width() && letter.x() < 0; ++x)
+        for (int x = 0; x < shot.width() && letter.x() < 0; ++x)
             if (shot.pixelColor(x, y) == QColor(0, 0, 255))
                 letter = QPoint(x, y);
     ASSERT_GE(letter.x(), 0) << "the lyric is on the screen";
@@ -249,7 +249,7 @@ TEST_F(DisplayOnScreen, WithoutACompositorTheWindowIsCutToItsLettersAndStaysOutO
     auto const state = test::run_command("xprop -id " + std::to_string(window->winId()) + " _NET_WM_STATE");
     EXPECT_NE(state.output.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state.output;
     auto const type = test::run_command("xprop -id " + std::to_string(window->winId()) + " _NET_WM_WINDOW_TYPE");
-    EXPECT_EQ(type.output.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << type.output;
+    EXPECT_NE(type.output.find("= _NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << type.output;
 }
 
 } // namespace

@@ -100,6 +100,23 @@ TEST_F(LyricWindowsTest, TheBarsButtonsAndKeysSendTheirCommands)
     advance(100);
     EXPECT_EQ(bar().current_line(), "First line");
     EXPECT_EQ(bar().next_line(), "Second line");
+    // The lines are drawn in the text area, in the colour "TRAY_LYRIC" names.
+    platform::update_window(bar().handle());
+    auto const face = platform::window_face(bar().handle());
+    auto const box = bar().text_box();
+    ASSERT_TRUE(box);
+    auto const ink = QColor(saved_info().read_int("TRAY_LYRIC", "normal", 0) & 0xFF,
+        saved_info().read_int("TRAY_LYRIC", "normal", 0) >> 8 & 0xFF,
+        saved_info().read_int("TRAY_LYRIC", "normal", 0) >> 16 & 0xFF);
+    int inked = 0;
+    for (int y = box->top; y < box->bottom; ++y)
+        for (int x = box->left; x < box->right; ++x) {
+            auto const pixel = face.pixelColor(x, y);
+            inked += std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green())
+                    + std::abs(pixel.blue() - ink.blue())
+                < 60;
+        }
+    EXPECT_GT(inked, 20);
 
     // SYNC_PLUS moves the lyric's timing 200 ms: the shared block's position and the desktop
     // lyric's time query both carry it, once.
