@@ -175,7 +175,7 @@ enum TimerId : unsigned {
     TimerExitWait = 1230, // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
     TimerSessionEnd = 1231, // 50 ms: the session ended while a message box was open; try again when it has closed
     TimerTrayLyricCheck = 123, // 1000 ms, tray lyric bar: hide two seconds after the pointer left it
-    TimerLyricWatch = 124, // 100 ms, tray lyric bar: feed the desktop lyric, call the bar back on hover
+    TimerLyricWatch = 124, // 200 ms, tray lyric bar: feed the desktop lyric, call the bar back on hover
 };
 
 // Single instance: a second process speaking to the first, through the instance channel

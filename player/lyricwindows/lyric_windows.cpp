@@ -178,7 +178,8 @@ void LyricWindows::apply()
     }
     if (!ensure_bar())
         return;
-    if (settings.mini_lyric && ensure_host()) {
+    // The control is asked before it shows: one that cannot (no window for it) is left out.
+    if (settings.mini_lyric && ensure_host() && !m_host->refuses_show()) {
         place_desk(true);
         m_host->show(true);
         m_bar->show_below(m_host->placed(), m_host->arrangement_mode());

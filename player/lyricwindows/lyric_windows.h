@@ -8,8 +8,8 @@
 //
 // The bar is placed from "TRAY_LYRIC_POS" (or above the main window) and written back there; the
 // desktop lyric's style comes from "DESK_LYRICS_INFO" at start-up and at every skin change.
-// While the desktop lyric is shown a 100 ms watch feeds it whenever the shared song block
-// changes and looks whether the pointer rests on it.
+// While the desktop lyric is shown a watch (every 200 ms) feeds it whenever the shared song
+// block changes and looks whether the pointer rests on it.
 //
 // Everything runs on the main window's thread.
 
@@ -41,8 +41,8 @@ struct LyricWindowsParts {
 
 class LyricWindows {
 public:
-    static constexpr unsigned watch_period_ms = 100;
-    static constexpr int resting_watches = 3; // the pointer rests on the lyric this many watches
+    static constexpr unsigned watch_period_ms = 200;
+    static constexpr int resting_watches = 2; // the pointer rests on the lyric this many watches
 
     explicit LyricWindows(LyricWindowsParts);
     ~LyricWindows();

@@ -186,5 +186,33 @@ TEST_F(LyricWindowsTest, CommandsSwitchTheDesktopLyricAndItsStyleIsWrittenBack)
     EXPECT_FALSE(windows().desk_shown()) << "the desktop lyric stays off until it is asked for";
 }
 
+
+TEST_F(LyricWindowsTest, ASkinChangeGivesTheBarItsNewLookWhereItStands)
+{
+    write_info("[MAIN]\r\ntraylyric=1\r\n[TRAY_LYRIC_POS]\r\nxpos=100\r\nypos=400\r\nwidth=600\r\nheight=36\r\n"
+               "[DESK_LYRICS_INFO]\r\nheight=24\r\n");
+    start();
+    ASSERT_NE(windows().bar(), nullptr);
+    auto const probe = QPoint(300, 30); // the bar's face, off its buttons and its text
+    platform::update_window(bar().handle());
+    auto const light = platform::window_face(bar().handle()).pixelColor(probe);
+
+    skin::SkinUnpacker unpacker(APP_TEST_PROGRAM);
+    ASSERT_TRUE(unpacker.unpack(skin::skins_folder(APP_TEST_PROGRAM) / "벨모라_다크스킨.velmora"));
+    skin::SkinDescription dark;
+    ASSERT_TRUE(dark.load(unpacker.skin_dir()));
+    // The style is read again at a skin change.
+    auto info = common::ProfileFile::load(m_directory / "config" / "Info.ini");
+    info.write_int("DESK_LYRICS_INFO", "height", 30);
+    ASSERT_TRUE(info.save());
+    m_frame->files().info = common::ProfileFile::load(m_directory / "config" / "Info.ini");
+    windows().skin_changed(dark, skin::SkinSectionLoader(skin::theme_none, {}));
+
+    EXPECT_EQ(bar().rect(), platform::Rect::from_size(100, 400, 600, 36)) << "it keeps its place and width";
+    platform::update_window(bar().handle());
+    EXPECT_NE(platform::window_face(bar().handle()).pixelColor(probe), light) << "the dark skin's face";
+    EXPECT_EQ(windows().desk_style().height, 30);
+}
+
 } // namespace
 } // namespace velmora::app::test
