@@ -186,7 +186,6 @@ TEST_F(LyricWindowsTest, CommandsSwitchTheDesktopLyricAndItsStyleIsWrittenBack)
     EXPECT_FALSE(windows().desk_shown()) << "the desktop lyric stays off until it is asked for";
 }
 
-
 TEST_F(LyricWindowsTest, ASkinChangeGivesTheBarItsNewLookWhereItStands)
 {
     write_info("[MAIN]\r\ntraylyric=1\r\n[TRAY_LYRIC_POS]\r\nxpos=100\r\nypos=400\r\nwidth=600\r\nheight=36\r\n"
