@@ -184,7 +184,7 @@ void LyricWindows::apply()
         m_host->show(true);
         m_bar->show_below(m_host->placed(), m_host->arrangement_mode());
         m_resting = 0;
-        platform::set_timer(m_bar->handle(), msg::TimerLyricWatch, watch_period_ms);
+        platform::set_timer(m_bar->handle(), msg::TimerLyricWatch, msg::timer_period_ms(msg::TimerLyricWatch));
         return;
     }
     platform::kill_timer(m_bar->handle(), msg::TimerLyricWatch);

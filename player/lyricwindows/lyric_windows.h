@@ -41,7 +41,6 @@ struct LyricWindowsParts {
 
 class LyricWindows {
 public:
-    static constexpr unsigned watch_period_ms = 200;
     static constexpr int resting_watches = 2; // the pointer rests on the lyric this many watches
 
     explicit LyricWindows(LyricWindowsParts);

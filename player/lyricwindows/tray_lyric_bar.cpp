@@ -122,7 +122,7 @@ bool TrayLyricBar::visible() const
 
 void TrayLyricBar::show_below(platform::Rect desk, int mode)
 {
-    platform::set_timer(m_window.handle(), msg::TimerTrayLyricCheck, check_period_ms);
+    platform::set_timer(m_window.handle(), msg::TimerTrayLyricCheck, msg::timer_period_ms(msg::TimerTrayLyricCheck));
     if (m_misses == 0) {
         auto const size = platform::Size { rect().width(), rect().height() };
         move_to(bar_below(desk, mode, size));

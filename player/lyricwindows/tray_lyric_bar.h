@@ -43,7 +43,6 @@ class TrayLyricBar {
 public:
     static constexpr char const* class_name = "TrayLyricWnd";
     static constexpr char const* caption = "Velmora Lyric";
-    static constexpr unsigned check_period_ms = 1000;
     static constexpr int misses_to_hide = 2;
 
     explicit TrayLyricBar(TrayLyricBarParts);
