@@ -105,8 +105,8 @@ void DisplayWindow::reshape()
     for (auto const& row : m_rows)
         if (row.line && !row.line->is_empty())
             shape += row.line->shape().translated(origin_x(row), row.top).intersected(row_rect(row));
-    // An empty mask would show the whole window: a window without letters shows one pixel.
-    setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
+    // An empty mask would show the whole window: one outside it leaves nothing to see.
+    setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
 }
 
 void DisplayWindow::paintEvent(QPaintEvent* event)

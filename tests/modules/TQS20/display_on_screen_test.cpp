@@ -246,6 +246,12 @@ TEST_F(DisplayOnScreen, WithoutACompositorTheWindowIsCutToItsLettersAndStaysOutO
     auto const beneath_colour = census(shot, QColor(20, 90, 40));
     EXPECT_GT(beneath_colour.count, shot.width() * shot.height() / 3);
 
+    // Nothing to show (no lyric, no song): nothing of the window is seen at all.
+    ASSERT_EQ(call(TQSSongTexts, { text(""), text(""), text("") }), TQSDone);
+    ASSERT_EQ(call(TQSShowLyric, {}), TQSDone);
+    QImage const empty = shot_at(1.5, "empty.png");
+    EXPECT_EQ(census(empty, QColor(20, 90, 40)).count, empty.width() * empty.height());
+
     auto const state = test::run_command("xprop -id " + std::to_string(window->winId()) + " _NET_WM_STATE");
     EXPECT_NE(state.output.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state.output;
     auto const type = test::run_command("xprop -id " + std::to_string(window->winId()) + " _NET_WM_WINDOW_TYPE");
