@@ -48,7 +48,7 @@ TrayLyricBar::TrayLyricBar(TrayLyricBarParts parts)
         [this](platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam) {
             return handle_message(window, message, wparam, lparam);
         });
-    m_window.set_paint_overlay([this](platform::DrawingSurface& surface) { paint_lines(surface); });
+    m_window.set_paint_hook([this](platform::DrawingSurface& surface) { paint_lines(surface); });
     platform::set_desktop_title(m_window.handle(), caption);
     read_fonts();
 }

@@ -71,6 +71,8 @@ public:
     int theme() const { return m_theme; }
     // A loader for the other windows' sections, with the theme the skin was applied with.
     SkinSectionLoader section_loader() const { return SkinSectionLoader(m_theme, m_values, m_context.double_density); }
+    ThemeValues const& applied_theme_values() const { return m_values; }
+    bool double_density() const { return m_context.double_density; }
     SkinDescription const& description() const { return *m_description; }
     SkinControlList& controls() { return *m_controls; }
     SliderTrack& seek_slider() { return m_seek; }
