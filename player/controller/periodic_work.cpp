@@ -8,6 +8,7 @@
 #include "player/controller/song_record.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace velmora::controller {
@@ -47,6 +48,17 @@ void PlayerController::position_tick()
     m_parts.lyrics->tick(known ? position : 0);
 }
 
+// The published position is the lyric's time: the play time with the user's sync nudge, which
+// readers (the desktop lyric, companion programs) must not add again. The engine's failure codes
+// go out as they are.
+std::int32_t published_position(std::int32_t play_time, std::int32_t sync_offset)
+{
+    if (play_time < 0)
+        return play_time;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t { play_time } + sync_offset, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
 // A stream publishes its elapsed time and a length of 0, never an engine error for either.
 void PlayerController::publication_tick()
 {
@@ -57,7 +69,7 @@ void PlayerController::publication_tick()
         memory.set_position(std::max(position, 0));
         memory.set_total_time(0);
     } else {
-        memory.set_position(position);
+        memory.set_position(published_position(position, m_parts.lyrics->sync_offset()));
         memory.set_total_time(engine.get_total_play_time());
     }
     memory.set_change_toggle(m_parts.publication->change_toggle());

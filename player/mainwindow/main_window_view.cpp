@@ -35,6 +35,8 @@ void MainWindow::show_playing(bool playing)
     pair.show_for(playing);
     if (pair.is_pair())
         platform::invalidate_window(m_handle);
+    if (m_playing_listener)
+        m_playing_listener(playing);
     if (m_mini_mode)
         m_mini->show_playing(playing);
 }
@@ -46,6 +48,8 @@ void MainWindow::show_song(binding::SongRecord const& song)
     set_strip_text(song_strip_text(song, language_file), 0, 0);
     m_playing_stream = song.kind == binding::SongKindStream;
     set_title(window_title(song.title, m_playing_stream ? std::string_view() : std::string_view(song.artist)));
+    if (m_song_listener)
+        m_song_listener(&song);
 }
 
 void MainWindow::show_stopped()
@@ -65,6 +69,8 @@ void MainWindow::show_stopped()
     m_playing = false;
     m_playing_stream = false;
     platform::invalidate_window(m_handle);
+    if (m_song_listener)
+        m_song_listener(nullptr);
     if (m_mini_mode)
         m_mini->show_stopped();
 }
