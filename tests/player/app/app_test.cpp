@@ -160,9 +160,9 @@ TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
     click("TIME_BIG");
 
     // Three digits hold no rate of 1,000 kbps or more: they show none rather than 999.
-    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] : { std::array { 1411, 44'100, -1, 44 },
-             std::array { 999, 48'000, 999, 48 }, std::array { 4608, 192'000, -1, 99 },
-             std::array { -925, -911, 0, 0 } }) {
+    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] :
+        { std::array { 1411, 44'100, -1, 44 }, std::array { 999, 48'000, 999, 48 },
+            std::array { 4608, 192'000, -1, 99 }, std::array { -925, -911, 0, 0 } }) {
         set_rates(bitrate, sample_rate);
         advance(100);
         EXPECT_EQ(m_frame->window().shown_bitrate(), shown_bitrate) << bitrate;
@@ -309,7 +309,8 @@ TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
         platform::post_message(main(), QueryEndSession);
         platform::post_message(main(), EndSession, 1);
     });
-    QTimer::singleShot(3000, [&] {
+    // Bound to the dialog: a timer left over when the player closed it never fires in a later test.
+    QTimer::singleShot(3000, &dialog, [&] {
         closed_by_test = dialog.isVisible();
         dialog.reject();
     });
