@@ -210,8 +210,8 @@ protected:
     }
 
     // The desktop title of the main window (its caption "Player" is for a second start): the
-    // song, then the program's caption text; the program's name while stopped.
-    std::string main_window_name() const { return m_stopped ? "^Velmora$" : "^" + m_playing + " - "; }
+    // song's title, with " - " and its artist when it has one; the program's name while stopped.
+    std::string main_window_name() const { return m_stopped ? "^Velmora$" : "^" + m_playing + "( - .*)?$"; }
 
     // A player started without a song shows its main window under its caption "Player" until
     // a song starts; from then on the test finds it by its window id.
