@@ -57,7 +57,7 @@ ContentType ogg_content(std::span<std::byte const> head)
     std::size_t packet = 27 + byte_at(head, 26);
     if (starts_with(head, packet, "OpusHead"))
         return { Container::Opus };
-    if (starts_with(head, packet, "\x7F" "FLAC"))
+    if (starts_with(head, packet, "\177FLAC")) // 0x7F, then "FLAC"
         return { Container::Flac, 0, true };
     return { Container::Ogg };
 }
@@ -66,11 +66,13 @@ ContentType ogg_content(std::span<std::byte const> head)
 bool is_adts_at(std::span<std::byte const> bytes, std::size_t at)
 {
     auto header_at = [&](std::size_t offset) {
-        return offset + 7 <= bytes.size() && byte_at(bytes, offset) == 0xFF && (byte_at(bytes, offset + 1) & 0xF6) == 0xF0;
+        return offset + 7 <= bytes.size() && byte_at(bytes, offset) == 0xFF
+            && (byte_at(bytes, offset + 1) & 0xF6) == 0xF0;
     };
     if (!header_at(at))
         return false;
-    std::size_t length = (byte_at(bytes, at + 3) & 3u) << 11 | byte_at(bytes, at + 4) << 3 | byte_at(bytes, at + 5) >> 5;
+    std::size_t length
+        = (byte_at(bytes, at + 3) & 3u) << 11 | byte_at(bytes, at + 4) << 3 | byte_at(bytes, at + 5) >> 5;
     return length >= 7 && header_at(at + length);
 }
 

@@ -29,9 +29,8 @@ struct FlacApi {
 // Null when libFLAC cannot be loaded.
 inline FlacApi const* flac_api()
 {
-    static auto const api = load_api<FlacApi>({ VELMORA_SONAME_FLAC }, [](OnDemandLibrary const& library, FlacApi& api) {
-        return true VELMORA_FLAC_FUNCTIONS(VELMORA_API_RESOLVE);
-    });
+    static auto const api = load_api<FlacApi>({ VELMORA_SONAME_FLAC },
+        [](OnDemandLibrary const& library, FlacApi& api) { return true VELMORA_FLAC_FUNCTIONS(VELMORA_API_RESOLVE); });
     return api ? &*api : nullptr;
 }
 

@@ -22,7 +22,8 @@ std::int64_t last_granule_position(std::filesystem::path const& path)
     std::string tail(static_cast<std::size_t>(size - start), '\0');
     if (!file.seekg(start) || !file.read(tail.data(), static_cast<std::streamsize>(tail.size())))
         return 0;
-    for (auto at = tail.rfind("OggS"); at != std::string::npos; at = at == 0 ? std::string::npos : tail.rfind("OggS", at - 1)) {
+    for (auto at = tail.rfind("OggS"); at != std::string::npos;
+         at = at == 0 ? std::string::npos : tail.rfind("OggS", at - 1)) {
         if (at + 14 > tail.size())
             continue;
         std::uint64_t granule = 0;
@@ -55,8 +56,8 @@ public:
         if (m_decoder == nullptr)
             return std::unexpected(EngineError::OutOfMemory);
         auto init = in_ogg ? m_api.FLAC__stream_decoder_init_ogg_file : m_api.FLAC__stream_decoder_init_file;
-        auto status = init(m_decoder, path.c_str(), &FlacDecoder::on_write, &FlacDecoder::on_metadata,
-            &FlacDecoder::on_error, this);
+        auto status = init(
+            m_decoder, path.c_str(), &FlacDecoder::on_write, &FlacDecoder::on_metadata, &FlacDecoder::on_error, this);
         if (status == FLAC__STREAM_DECODER_INIT_STATUS_ERROR_OPENING_FILE)
             return std::unexpected(EngineError::FileOpen);
         if (status == FLAC__STREAM_DECODER_INIT_STATUS_MEMORY_ALLOCATION_ERROR)

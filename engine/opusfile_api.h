@@ -28,10 +28,10 @@ struct OpusfileApi {
 // Null when libopusfile cannot be loaded.
 inline OpusfileApi const* opusfile_api()
 {
-    static auto const api = load_api<OpusfileApi>(
-        { VELMORA_SONAME_OPUSFILE }, [](OnDemandLibrary const& library, OpusfileApi& api) {
-            return true VELMORA_OPUSFILE_FUNCTIONS(VELMORA_API_RESOLVE);
-        });
+    static auto const api
+        = load_api<OpusfileApi>({ VELMORA_SONAME_OPUSFILE }, [](OnDemandLibrary const& library, OpusfileApi& api) {
+              return true VELMORA_OPUSFILE_FUNCTIONS(VELMORA_API_RESOLVE);
+          });
     return api ? &*api : nullptr;
 }
 

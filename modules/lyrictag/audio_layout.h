@@ -59,8 +59,7 @@ std::expected<void, std::string> mend_tag_header(int descriptor, std::uint64_t e
 
 // For the layouts of their own files: the header packets are 3 for Vorbis, 2 for Opus; the
 // FLAC marker stands at start.
-std::expected<AudioLayout, std::string> ogg_layout(
-    int descriptor, std::uint64_t end, Bookkeeping, int header_packets);
+std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping, int header_packets);
 std::expected<AudioLayout, std::string> flac_layout(int descriptor, std::uint64_t start, std::uint64_t end);
 std::expected<AudioLayout, std::string> mp4_layout(int descriptor, std::uint64_t end);
 void add_range(std::vector<ByteRange>&, std::uint64_t begin, std::uint64_t end);

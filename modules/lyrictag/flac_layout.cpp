@@ -13,7 +13,8 @@ namespace velmora::lyrictag {
 std::expected<AudioLayout, std::string> flac_layout(int descriptor, std::uint64_t start, std::uint64_t end)
 {
     std::array<char, 4> marker {};
-    if (end - start < marker.size() || !read_at(descriptor, start, marker) || std::memcmp(marker.data(), "fLaC", 4) != 0)
+    if (end - start < marker.size() || !read_at(descriptor, start, marker)
+        || std::memcmp(marker.data(), "fLaC", 4) != 0)
         return std::unexpected("no FLAC marker at " + std::to_string(start));
     std::uint64_t offset = start + marker.size();
     for (bool last = false, first = true; !last; first = false) {

@@ -40,8 +40,8 @@ public:
                     continue;
                 bool const words = !ours && lyrics::parse_lrc(*lyric).has_word_tags();
                 m_entries.emplace_back(key, value);
-                found.push_back(
-                    { ours ? LyricField::Role::Ours : LyricField::Role::Lrc, std::move(*lyric), words, m_entries.size() - 1 });
+                found.push_back({ ours ? LyricField::Role::Ours : LyricField::Role::Lrc, std::move(*lyric), words,
+                    m_entries.size() - 1 });
             }
         }
         return found;

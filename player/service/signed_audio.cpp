@@ -15,7 +15,8 @@ constexpr std::uint64_t ogg_page_header_size = 27;
 bool read_at(std::istream& file, std::uint64_t offset, char* out, std::size_t count)
 {
     file.clear();
-    return static_cast<bool>(file.seekg(static_cast<std::streamoff>(offset)).read(out, static_cast<std::streamsize>(count)));
+    return static_cast<bool>(
+        file.seekg(static_cast<std::streamoff>(offset)).read(out, static_cast<std::streamsize>(count)));
 }
 
 // The size of the ID3v2 tag at the front (header included), 0 when there is none. A tag that
@@ -23,8 +24,8 @@ bool read_at(std::istream& file, std::uint64_t offset, char* out, std::size_t co
 std::uint64_t id3_tag_size(std::istream& file, std::uint64_t file_size)
 {
     std::array<unsigned char, id3_header_size> header {};
-    if (!read_at(file, 0, reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 'I'
-        || header[1] != 'D' || header[2] != '3')
+    if (!read_at(file, 0, reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 'I' || header[1] != 'D'
+        || header[2] != '3')
         return 0;
     std::uint64_t const tag_size = std::uint64_t(header[6] & 0x7F) << 21 | std::uint64_t(header[7] & 0x7F) << 14
         | std::uint64_t(header[8] & 0x7F) << 7 | std::uint64_t(header[9] & 0x7F);

@@ -3,7 +3,6 @@
 #include "player/service/signed_audio.h"
 
 #include <algorithm>
-
 #include <array>
 #include <fstream>
 

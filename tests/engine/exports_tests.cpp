@@ -307,7 +307,11 @@ TEST(Exports, HostileFilesGiveTheirCodes)
     test::write_file(directory / "flac.m4a", test::read_file(test::material("sweep.flac")));
     test::write_file(directory / "garbage.flac", garbage);
     test::write_file(directory / "garbage.opus", "OggS" + garbage);
-    test::write_file(directory / "garbage.m4a", std::string("\0\0\0\x20" "ftypM4A ", 12) + garbage);
+    test::write_file(directory / "garbage.m4a",
+        std::string("\0\0\0\x20"
+                    "ftypM4A ",
+            12)
+            + garbage);
     test::write_file(directory / "cut.wav", wav.substr(0, 30));
     test::write_file(directory / "cut.mp3", test::read_file(test::material("sweep.mp3")).substr(0, 3000));
     test::write_file(directory / "huge.wav", huge);

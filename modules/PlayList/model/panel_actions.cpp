@@ -165,8 +165,8 @@ void PanelLogic::run_file_command(unsigned command, CommandOrigin origin)
         if (add_paths(m_view.choose_files()) == 0)
             break;
         m_view.reveal(first);
-        bool const add_only = m_settings
-            && static_cast<FileExecuteMode>(m_settings->file_execute_mode) == FileExecuteMode::AddOnly;
+        bool const add_only
+            = m_settings && static_cast<FileExecuteMode>(m_settings->file_execute_mode) == FileExecuteMode::AddOnly;
         if (origin == CommandOrigin::Player && !add_only)
             play(first);
         break;

@@ -12,15 +12,15 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/rifffile.h>
-#include <taglib/wavfile.h>
-#include <taglib/infotag.h>
-#include <taglib/vorbisfile.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
 
 namespace velmora::playlist {
 
@@ -67,7 +67,8 @@ bool has_sidecar_lyrics(std::filesystem::path const& path)
     for (char const* extension : { ".lrc", ".LRC" }) {
         auto sidecar = path;
         sidecar.replace_extension(extension);
-        if (std::filesystem::is_regular_file(sidecar, error) && std::filesystem::file_size(sidecar, error) > 0 && !error)
+        if (std::filesystem::is_regular_file(sidecar, error) && std::filesystem::file_size(sidecar, error) > 0
+            && !error)
             return true;
     }
     return false;

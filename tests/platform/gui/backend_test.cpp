@@ -223,10 +223,10 @@ TEST_F(Backend, ATapOnTheCaptionStartsNoMove)
     QPoint start = widget->mapToGlobal(QPoint(10, 10));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(widget, &release);
-    QMouseEvent hover(QEvent::MouseMove, QPointF(40, 30), QPointF(start + QPoint(30, 20)), Qt::NoButton, Qt::NoButton, {});
+    QMouseEvent hover(
+        QEvent::MouseMove, QPointF(40, 30), QPointF(start + QPoint(30, 20)), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(widget, &hover);
     EXPECT_EQ(window_rect(window.handle).top_left(), before);
     EXPECT_EQ(window.messages_of(msg::MouseMove).size(), 1u) << "the window has the pointer again";

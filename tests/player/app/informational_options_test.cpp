@@ -30,13 +30,9 @@ TEST(InformationalOptions, HelpAndVersionAnswerAndEverythingElseStartsThePlayer)
         char const* contains;
     };
     Case const cases[] = {
-        { { "--version" }, true, "velmora " VELMORA_VERSION "\n" },
-        { { "-V" }, true, "velmora " VELMORA_VERSION "\n" },
-        { { "--help" }, true, "usage: velmora [FILE | ADDRESS]" },
-        { { "-h" }, true, "--version" },
-        { {}, false, "" },
-        { { "/music/song.mp3" }, false, "" },
-        { { "Update", "Complete" }, false, "" },
+        { { "--version" }, true, "velmora " VELMORA_VERSION "\n" }, { { "-V" }, true, "velmora " VELMORA_VERSION "\n" },
+        { { "--help" }, true, "usage: velmora [FILE | ADDRESS]" }, { { "-h" }, true, "--version" }, { {}, false, "" },
+        { { "/music/song.mp3" }, false, "" }, { { "Update", "Complete" }, false, "" },
         { { "--version", "/music/song.mp3" }, false, "" }, // a file that happens to follow is a file to play
     };
     for (auto const& c : cases) {
