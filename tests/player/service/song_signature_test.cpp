@@ -96,7 +96,8 @@ TEST_F(SongSignature, TagsOfTheNewerFormatsAreNotSigned)
              Case { "opus-named.ogg", "-c:a libopus -b:a 64k -f ogg" } }) {
         SCOPED_TRACE(c.name);
         auto const path = m_folder / c.name;
-        std::string const command = "ffmpeg -nostdin -v error -y -f lavfi -i \"sine=frequency=440:duration=40\" "
+        // Noise, long enough that even Opus at 64 kbps has more than the 512 KiB signed.
+        std::string const command = "ffmpeg -nostdin -v error -y -f lavfi -i \"anoisesrc=duration=90:amplitude=0.3\" "
             + std::string(c.codec) + " '" + path.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         auto const before = song_signature(path, &signature::get_tonesig3);
