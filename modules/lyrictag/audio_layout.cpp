@@ -257,7 +257,7 @@ std::expected<void, std::string> same_audio(int original, AudioLayout const& bef
         b_used += count;
         compared += count;
     }
-    return {};
+    return same_chunk_offsets(original, before, copy, after);
 }
 
 std::expected<void, std::string> mend_tag_header(int descriptor, std::uint64_t end, AudioKind kind)
