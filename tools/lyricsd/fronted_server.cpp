@@ -59,8 +59,6 @@ public:
         , m_limits(std::move(limits))
     { }
     ~Front() { stop(); }
-    Front(Front const&) = delete; // its threads point back at it
-    Front& operator=(Front const&) = delete;
 
     bool start()
     {
@@ -303,7 +301,7 @@ private:
 };
 
 FrontedServer::FrontedServer(FrontLimits limits)
-    : m_front(std::make_unique<Front>(*this, std::move(limits)))
+    : m_front(std::make_unique<Front>(*this, limits))
 {
     new_task_queue = [] { return new InlineQueue; };
     // A reply goes out as a head and a body: without this the body would wait for the client's
