@@ -98,6 +98,8 @@ enum Panel : unsigned {
     PanelAskPlay = 5102, // play list -> main window. play the current song (after the panel made it current)
     PanelAskStop = 5103, // play list -> main window. stop (a paused player would only resume on play)
     PanelAskShowPlayList = 5202, // play list -> main window. show or hide the play list (its close button)
+    PanelOpenLyricSearch
+    = 3796, // play list -> main window. lParam: SongRecord* of an entry (valid during the send); search its lyrics
     // The play list's own window.
     PlayListSaveTimer = 1, // play list timer. keep the list on disk a moment after it changed
     PlayListTagsRead = User + 0x0E01, // play list. its tag reader has results waiting
@@ -113,6 +115,9 @@ enum Service : unsigned {
     SearchWindowArtistReply = 5026, // lyric search window: artists matching the typed name
     SearchWindowTitleReply = 5027, // lyric search window: titles of one artist
     SearchWindowLyricReply = 3795, // lyric search window: the lyrics of the opened song
+    SearchWindowChosenLyric
+    = 3797, // search window -> main window (posted). wParam: mode; lParam: ChosenLyric* (the receiver frees it)
+    StartUpNotice = 4525, // -> main window. a start-up stage is done; the third sends the start-up ping
 };
 
 // Commands (the wParam of Command): buttons, menus, hot keys, tray, second instance.
@@ -142,6 +147,7 @@ enum CommandId : unsigned {
     CommandVolumeDown = 5113, // volume - 10, at least 1
     CommandMute = 5114, // mute on/off
     CommandPause = 5115, // pause/resume
+    CommandLyricSearch = 5117, // the lyric search window for the playing song
     CommandSyncPlus = 5118, // lyric timing + 200 ms
     CommandSyncMinus = 5119, // lyric timing - 200 ms
     CommandCompanion = 5201, // the companion program (its window class "MarcatoneClass")
@@ -173,6 +179,7 @@ enum TimerId : unsigned {
     TimerPlaySelected = 5479, // 0 ms, once: start the song play chose (stops the engine first)
     TimerExitWait = 1230, // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
     TimerSessionEnd = 1231, // 50 ms: the session ended while a message box was open; try again when it has closed
+    TimerStartUpPing = 1217, // 500 ms, once: the start-up statistics ping
 };
 
 // Single instance: a second process speaking to the first, through the instance channel

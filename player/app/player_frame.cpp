@@ -97,6 +97,14 @@ bool PlayerFrame::start()
         .view = m_main.get(),
         .publication = &m_publication,
         .texts = &m_texts });
+    m_service_hosts = service::load_service_hosts(m_program_directory / service::service_file_name);
+    m_service_transport = std::make_unique<controller::BoundServiceTransport>([this] { return m_http.get(); });
+    m_flow = std::make_unique<controller::LyricFlow>(controller::LyricFlow::Parts { .lyrics = m_lyrics.get(),
+        .panels = &m_panel_port,
+        .transport = m_service_transport.get(),
+        .hosts = m_service_hosts,
+        .total_play_time_ms
+        = [this] { return m_controller ? m_controller->ensure_engine().get_total_play_time() : 0; } });
     m_controller
         = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
             .settings = &m_settings,
@@ -104,7 +112,7 @@ bool PlayerFrame::start()
             .publication = &m_publication,
             .view = m_main.get(),
             .panels = &m_panel_port,
-            .lyrics = m_lyrics.get(),
+            .lyrics = m_flow.get(),
             .launcher = &m_launcher });
     m_main->set_controller(m_controller.get());
     m_main->set_message_handler([this](platform::WindowHandle window, unsigned message, platform::WParam wparam,
@@ -141,6 +149,7 @@ void PlayerFrame::make_panel_host()
     m_host_block->owner_window = m_owner;
     m_host_block->engine_binding_address = m_controller->engine_address();
     m_host_block->main_window = m_main->handle();
+    platform::post_message(m_main->handle(), StartUpNotice); // the window is up
 }
 
 void PlayerFrame::load_panel(std::string_view system_name)
@@ -164,6 +173,10 @@ void PlayerFrame::finish_panels()
         if (auto const window = m_panels.find(caption))
             platform::set_window_visible(window, shown && !m_settings.hidden);
     m_controller->panels_loaded();
+    if (!m_panels_notified) {
+        m_panels_notified = true;
+        platform::post_message(m_main->handle(), StartUpNotice); // the panels are in place
+    }
 }
 
 void PlayerFrame::last_step()
@@ -176,6 +189,22 @@ void PlayerFrame::last_step()
     m_panels.send(binding::play_list_caption, PanelHttpLibrary, 0, reinterpret_cast<platform::LParam>(&http));
     m_installation.ensure();
     m_panels.send_to_each(PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&m_settings));
+    platform::post_message(m_main->handle(), StartUpNotice); // the HTTP library is loaded
+}
+
+// Three stages of the start-up tell the main window they are done (the window, the panels, the
+// HTTP library); at the third, and only then, the start-up ping goes half a second later.
+void PlayerFrame::start_up_notice()
+{
+    if (++m_start_up_notices == 3)
+        platform::set_timer(m_main->handle(), TimerStartUpPing, 500);
+}
+
+void PlayerFrame::start_up_ping()
+{
+    platform::kill_timer(m_main->handle(), TimerStartUpPing);
+    if (auto const url = service::statistics_url(m_service_hosts, service::StatisticsPing::StartUp))
+        m_service_transport->send_and_forget(url->c_str());
 }
 
 void PlayerFrame::request_event_notices()
@@ -200,6 +229,10 @@ platform::LResult PlayerFrame::handle(
             end_session();
             return 0;
         }
+        if (wparam == TimerStartUpPing) {
+            start_up_ping();
+            return 0;
+        }
         if (wparam == TimerExitWait) {
             platform::kill_timer(m_main->handle(), TimerExitWait);
             platform::destroy_window(m_main->handle());
@@ -213,6 +246,15 @@ platform::LResult PlayerFrame::handle(
         m_main->show_lyric_line(shown.text, shown.begin_ms, shown.end_ms);
         return 0;
     }
+    case StartUpNotice:
+        start_up_notice();
+        return 0;
+    case SearchWindowChosenLyric:
+        if (lparam) {
+            std::unique_ptr<controller::ChosenLyric> const chosen(reinterpret_cast<controller::ChosenLyric*>(lparam));
+            m_flow->chosen_lyric(*chosen);
+        }
+        return 0;
     case InstanceQuery:
         return m_settings.hidden ? 1 : 0;
     case InstanceRaise:
@@ -411,6 +453,7 @@ void PlayerFrame::shut_down()
     if (m_controller)
         m_controller->release_engine();
     m_controller.reset();
+    m_flow.reset();
     m_lyrics.reset();
     m_main.reset();
     m_unpacker.unload();

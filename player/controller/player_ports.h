@@ -77,6 +77,8 @@ public:
     virtual int song_started(SongRecord const&) = 0;
     // A stream started: nothing to load; "no lyric" is published for its title.
     virtual void stream_started(SongRecord const&) = 0;
+    // A stream's title changed at this play time: a title "Artist - Title" may bring lyrics.
+    virtual void stream_title_changed(std::string_view /*title*/, std::int32_t /*play_time_ms*/) { }
     // Timer 1200: the play time (0 while unknown or stopped) moves the current line.
     virtual void tick(std::int32_t play_time_ms) = 0;
     // Playback jumped (seek commands, the seek slider): the current line is placed anew.
