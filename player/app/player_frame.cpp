@@ -39,6 +39,7 @@ public:
 constexpr std::string_view main_position_section = "MAIN_POS";
 constexpr std::string_view execute_path_value = "ExecutePath";
 constexpr unsigned exit_wait_ms = 3000;
+constexpr unsigned lyric_search_key = platform::VkF1 + 2; // F3
 // The player's own dialogs, closed at exit, by their captions' language texts.
 constexpr int dialog_caption_texts[] = { 114, 146, 164, 178, 182 };
 
@@ -249,6 +250,10 @@ platform::LResult PlayerFrame::handle(
     case StartUpNotice:
         start_up_notice();
         return 0;
+    case PanelOpenLyricSearch:
+        if (lparam)
+            open_lyric_search(*reinterpret_cast<binding::SongRecord const*>(lparam));
+        return 0;
     case SearchWindowChosenLyric:
         if (lparam) {
             std::unique_ptr<controller::ChosenLyric> const chosen(reinterpret_cast<controller::ChosenLyric*>(lparam));
@@ -301,6 +306,9 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandMiniMode:
     case CommandNormalMode:
         return 0; // the mini window arrives with its own part of the player
+    case CommandLyricSearch:
+        open_lyric_search(m_controller->current_song());
+        return 0;
     default:
         m_controller->handle_command(id);
         return 0;
@@ -313,7 +321,25 @@ bool PlayerFrame::key_down(unsigned virtual_key)
         return command(CommandSeekBack), true;
     if (virtual_key == platform::VkRight)
         return command(CommandSeekForward), true;
+    // Until the menus offer it, F3 opens the lyric search window.
+    if (virtual_key == lyric_search_key)
+        return command(CommandLyricSearch), true;
     return false;
+}
+
+// The window is made once and kept: closing it only hides it, and its search forgets what was
+// on its way. It has no Qt parent: the main window's widget goes by Qt's own deletion, and
+// must not take the dialog with it.
+void PlayerFrame::open_lyric_search(binding::SongRecord const& song)
+{
+    if (!m_search_window) {
+        m_search_window = std::make_unique<searchwindow::LyricSearchWindow>(
+            searchwindow::LyricSearchWindow::Parts { .main_window = m_main->handle(),
+                .transport = m_service_transport.get(),
+                .hosts = m_service_hosts,
+                .texts = &m_texts });
+    }
+    m_search_window->open_for(song);
 }
 
 bool PlayerFrame::translate(platform::Message const& message)
@@ -348,6 +374,8 @@ void PlayerFrame::exit_command()
     }
     m_exiting = true;
     m_unpacker.unload();
+    if (m_search_window)
+        m_search_window->close();
     for (int caption : dialog_caption_texts)
         if (auto const dialog = platform::find_window(nullptr, m_texts.text(caption).c_str()))
             platform::send_message(dialog, Close);
@@ -452,6 +480,7 @@ void PlayerFrame::shut_down()
     m_host_block.reset();
     if (m_controller)
         m_controller->release_engine();
+    m_search_window.reset();
     m_controller.reset();
     m_flow.reset();
     m_lyrics.reset();

@@ -20,6 +20,7 @@
 #include "player/controller/player_controller.h"
 #include "player/mainwindow/main_window.h"
 #include "player/publication/song_publication.h"
+#include "player/searchwindow/lyric_search_window.h"
 #include "player/service/service_hosts.h"
 #include "player/settings/settings_files.h"
 #include "player/skin/skin_package.h"
@@ -74,6 +75,9 @@ public:
     controller::PlayerController& controller() { return *m_controller; }
     controller::FileLyrics& lyrics() { return *m_lyrics; }
     controller::LyricFlow& lyric_flow() { return *m_flow; }
+    // The lyric search window, made when first opened (null before).
+    searchwindow::LyricSearchWindow* search_window() const { return m_search_window.get(); }
+    void open_lyric_search(binding::SongRecord const&);
     int start_up_notices() const { return m_start_up_notices; }
     settings::Settings& settings() { return m_settings; }
     settings::SettingsFiles& files() { return m_files; }
@@ -130,6 +134,7 @@ private:
     service::ServiceHosts m_service_hosts;
     std::unique_ptr<controller::BoundServiceTransport> m_service_transport;
     std::unique_ptr<controller::LyricFlow> m_flow;
+    std::unique_ptr<searchwindow::LyricSearchWindow> m_search_window;
     std::unique_ptr<controller::PlayerController> m_controller;
     std::unique_ptr<StartUpSequence> m_start_up;
     std::unique_ptr<platform::InstanceListener> m_listener;

@@ -184,7 +184,8 @@ void LyricFlow::finished(std::uint64_t generation, service::RetrievalStep const&
     // Radio lyrics belong to no file; a song's to its own.
     std::string const key = m_stream ? std::string() : std::string(m_song.path);
     if (auto const* found = std::get_if<service::FoundLyrics>(&step)) {
-        std::string_view const data = found->form == service::LyricForm::WordTimed ? found->received : "";
+        std::string_view const data
+            = found->form == service::LyricForm::WordTimed ? std::string_view(found->received) : std::string_view();
         if (m_lyrics.load_text(m_song, found->text, key, data)) {
             m_lyrics.set_time_base(m_stream ? m_title_time_ms : 0);
             return;
