@@ -30,6 +30,16 @@ void PanelLogic::play(std::size_t index)
     ask_player_to_play();
 }
 
+void PanelLogic::search_lyrics(std::size_t index)
+{
+    if (index >= m_list.size() || is_stream_address(m_list[index].location) || !m_host
+        || !platform::is_window(m_host->main_window))
+        return;
+    binding::SongRecord const record = make_record(m_list[index], index);
+    platform::send_message(
+        m_host->main_window, msg::PanelOpenLyricSearch, 0, reinterpret_cast<platform::LParam>(&record));
+}
+
 void PanelLogic::ask_player_to_play()
 {
     if (!m_host || !platform::is_window(m_host->main_window))

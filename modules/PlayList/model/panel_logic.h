@@ -89,6 +89,8 @@ public:
     bool move_selected_to(std::size_t target);
     // The file commands 6001 to 6004 and 6041.
     void run_file_command(unsigned command);
+    // Asks the player for its lyric search window, for the entry's song (files only).
+    void search_lyrics(std::size_t index);
     // Writes the kept list now; false when that failed.
     bool save_now();
 
