@@ -150,14 +150,20 @@ void LyricSearch::handle(Reply const& reply)
             choose_artist(artists.front().song_id);
         return;
     }
-    case messages::SearchWindowTitleReply:
+    case messages::SearchWindowTitleReply: {
         if (!text) {
             m_listener.nothing_found();
             return;
         }
-        m_listener.titles_found(parse_list(
-            *text, m_mode == SearchMode::WordTimed ? ListShape::WordTimedTitles : ListShape::LineTimedTitles));
+        auto titles = parse_list(
+            *text, m_mode == SearchMode::WordTimed ? ListShape::WordTimedTitles : ListShape::LineTimedTitles);
+        // Line-timed lists name no artist: it is the one chosen.
+        for (auto& title : titles)
+            if (title.artist.empty())
+                title.artist = m_artist_name;
+        m_listener.titles_found(titles);
         return;
+    }
     case messages::SearchWindowLyricReply: {
         auto const decoded = text ? decode_lyric(form_of(m_mode), *text) : std::nullopt;
         if (!decoded) {
