@@ -194,8 +194,9 @@ void LyricFlow::finished(std::uint64_t generation, service::RetrievalStep const&
         if (m_lyrics.lyrics_from_file() || m_lyrics.load_from_file(m_song))
             return;
     }
-    // Nothing (more) found: a file's own lyrics shown meanwhile stay.
-    if (!m_lyrics.lyrics_from_file())
+    // Nothing (more) found: a file's own lyrics shown meanwhile stay; a station keeps the title
+    // it announced.
+    if (!m_lyrics.lyrics_from_file() && !m_stream)
         m_lyrics.show_no_lyrics(m_song);
 }
 
@@ -216,13 +217,21 @@ void LyricFlow::stream_title_changed(std::string_view title, std::int32_t play_t
     if (!names || !m_parts.transport)
         return;
     m_title_time_ms = play_time_ms;
+    // The engine ends a stream's text with the station's name in brackets, which the full
+    // cleaning takes away with any other remark.
+    service::SearchPair const terms { service::clean_fully(names->first), service::clean_fully(names->second) };
     SongRecord titled = m_song;
-    set_field(titled.artist, names->first);
-    set_field(titled.title, names->second);
+    set_field(titled.artist, terms.artist);
+    set_field(titled.title, terms.title);
     service::SongQuery query;
     query.path = m_song.path;
-    query.artist = query.tag_artist = names->first;
-    query.title = query.tag_title = names->second;
+    query.artist = terms.artist;
+    query.title = terms.title;
+    auto const line_timed = service::line_timed_search_pair(terms, {});
+    query.line_artist = line_timed.artist;
+    query.line_title = line_timed.title;
+    query.tag_artist = names->first;
+    query.tag_title = names->second;
     query.length_unknown = true;
     service::RetrievalEvents events;
     events.finished = [this, generation = m_generation, titled](service::RetrievalStep const& step) {

@@ -262,7 +262,8 @@ TEST_F(LyricFlowTest, ARadioTitleBringsLyricsThatRunFromTheMomentTheTitleChanged
     advance(1);
     set_engine(2, 10'000, 0);
     auto const title_marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
-    platform::send_message(main(), EngineStreamText, title_marker, reinterpret_cast<platform::LParam>("Artist - Song"));
+    platform::send_message(
+        main(), EngineStreamText, title_marker, reinterpret_cast<platform::LParam>("Artist - Song(Test FM)"));
     ASSERT_TRUE(pump_until([&] { return line_count() == 2; })) << "the title's lyrics arrive";
     EXPECT_EQ(service.count("hash_auto_search"), 0) << "a stream has no signature";
     EXPECT_EQ(service.count("/count/"), 0) << "radio titles are not counted";
