@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace velmora::app::test {
 namespace {
@@ -163,6 +164,69 @@ TEST_F(LyricFlowTest, ASongTheServiceDoesNotKnowIsAskedOnceAndFoundLyricsGoIntoT
     EXPECT_EQ(service.count("vHash=" + signature_a), 1) << "A now carries its lyrics: no request either";
     EXPECT_EQ(service.count("VelmoraSt306lvf.asp"), 1);
     EXPECT_EQ(service.count("VelmoraSt300mk.asp"), 1) << "A's lyrics came from its file the second time";
+}
+
+TEST_F(LyricFlowTest, HostileRepliesLoadNothingWriteNothingAndEveryWaitEnds)
+{
+    // Each song's lyric by id comes back broken in its own way; the signature names them all.
+    struct Case {
+        char const* what;
+        std::string reply;
+    };
+    std::vector<Case> const cases {
+        { "garbage", "\x01\x02@#@#\r\n\xff\xfe@#HS[TQS_Premium_Service]%%%" }, { "empty", "" },
+        { "ten megabytes", "[TQS_Premium_Service]" + std::string(10 * 1024 * 1024, 'A') },
+        { "cut",
+            std::string(ScriptedService::cut_marker)
+                + service::scramble(service::ScrambleKind::WordTimed, lyric_of_a) },
+        { "the other form", service::scramble(service::ScrambleKind::LineTimed, "[00:01:00]Wrong form") },
+        { "never", "" }, // held until the library gives up
+    };
+    setenv("VELMORA_HTTP_TIMEOUT_MS", "1500", 1);
+    std::vector<std::filesystem::path> songs;
+    std::map<std::string, std::size_t> case_of;
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        songs.push_back(song("song-" + std::to_string(n) + ".wav", static_cast<int>(n) + 2));
+        case_of[signature_of(songs.back())] = n;
+    }
+    auto case_in = [&](std::string const& target) -> std::optional<std::size_t> {
+        for (auto const& [signature, n] : case_of)
+            if (target.find(signature) != std::string::npos)
+                return n;
+        return std::nullopt;
+    };
+    ScriptedService service(
+        [&](std::string const& target) -> std::string {
+            if (target.find("hash_auto_search") != std::string::npos)
+                return "987@#HS";
+            if (auto const n = case_in(target); n && target.find("int_idx_title=987") != std::string::npos)
+                return cases[*n].reply;
+            return "0@#";
+        },
+        [&](std::string const& target) {
+            auto const n = case_in(target);
+            return n && std::string_view(cases[*n].what) == "never"
+                && target.find("int_idx_title") != std::string::npos;
+        });
+    start_with(service.address());
+    std::vector<std::string> before;
+    for (auto const& path : songs) {
+        add_song(path.string());
+        before.push_back(bytes_of(path));
+    }
+    command(CommandPlay);
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        ASSERT_TRUE(pump_until([&] { return search_ended_for(songs[n]); }, 20s)) << cases[n].what;
+        EXPECT_EQ(line_count(), 0) << cases[n].what;
+        EXPECT_EQ(m_frame->controller().ensure_engine().get_current_play_state(), 2)
+            << cases[n].what << ": it plays on";
+        command(CommandNext);
+        pump_for(50ms);
+    }
+    unsetenv("VELMORA_HTTP_TIMEOUT_MS");
+    service.release();
+    for (std::size_t n = 0; n < cases.size(); ++n)
+        EXPECT_EQ(bytes_of(songs[n]), before[n]) << cases[n].what << ": nothing written";
 }
 
 TEST_F(LyricFlowTest, TheStartUpPingGoesOnceHalfASecondAfterTheThirdNotice)

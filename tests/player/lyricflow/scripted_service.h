@@ -11,6 +11,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +21,8 @@ namespace velmora::test {
 
 class ScriptedService {
 public:
+    // An answer starting with this is sent cut short: its length says ten times more.
+    static constexpr std::string_view cut_marker = "\x01cut\x01";
     // The reply body for a request target ("/path?query"); held requests wait for release().
     using Answer = std::function<std::string(std::string const& target)>;
     using Hold = std::function<bool(std::string const& target)>;
@@ -114,9 +117,15 @@ private:
                 m_changed.wait(lock, [this] { return m_released || m_stopping; });
             }
         }
-        std::string const body = m_answer(target);
+        std::string body = m_answer(target);
+        // A cut reply: it announces more than it sends, then the connection closes.
+        std::size_t announced = body.size();
+        if (body.starts_with(cut_marker)) {
+            body.erase(0, cut_marker.size());
+            announced = body.size() * 10 + 100;
+        }
         std::string const reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            + std::to_string(announced) + "\r\nConnection: close\r\n\r\n" + body;
         for (std::size_t at = 0; at < reply.size();) {
             ssize_t const written = ::send(connection, reply.data() + at, reply.size() - at, MSG_NOSIGNAL);
             if (written <= 0)
