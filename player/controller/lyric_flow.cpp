@@ -85,6 +85,7 @@ int LyricFlow::song_started(SongRecord const& song)
 {
     m_song = song;
     m_stream = false;
+    m_playing = true;
     m_signature.ensure(); // loaded at the first song start, kept for the run
     int mode = TQSLyricsNone;
     if (auto const text = library_lyric()) {
@@ -204,6 +205,7 @@ void LyricFlow::stream_started(SongRecord const& song)
 {
     m_song = song;
     m_stream = true;
+    m_playing = true;
     m_lyrics.stream_started(song);
 }
 
@@ -250,12 +252,19 @@ void LyricFlow::chosen_lyric(ChosenLyric const& chosen)
     std::string const path = chosen.song.path;
     if (path.empty())
         return;
-    if (!m_stream && path == std::string_view(m_song.path)) {
+    bool const current = !m_stream && path == std::string_view(m_song.path);
+    if (current && m_playing) {
         // The user's choice for the playing song outranks a search still on its way.
         leave_search();
         std::string_view const data = chosen.mode == 2 ? std::string_view(chosen.received) : std::string_view();
         m_lyrics.load_text(m_song, chosen.text, path, data);
         return;
+    }
+    // A stopped song is left behind like any other: written now. Its lyrics loaded before go,
+    // so that leaving it later cannot write them over the user's choice.
+    if (current) {
+        leave_search();
+        m_lyrics.drop_lyrics();
     }
     m_lyrics.mark_into_file(chosen.text, path, chosen.song.play_list_index);
 }

@@ -65,7 +65,11 @@ public:
     void stream_title_changed(std::string_view title, std::int32_t play_time_ms) override;
     void tick(std::int32_t play_time_ms) override { m_lyrics.tick(play_time_ms); }
     void seek(std::int32_t play_time_ms) override { m_lyrics.seek(play_time_ms); }
-    void playback_stopped() override { m_lyrics.playback_stopped(); }
+    void playback_stopped() override
+    {
+        m_playing = false;
+        m_lyrics.playback_stopped();
+    }
     bool is_song(std::string_view path) const override { return m_lyrics.is_song(path); }
     int line_count() const override { return m_lyrics.line_count(); }
     void sync_plus() override { m_lyrics.sync_plus(); }
@@ -73,7 +77,8 @@ public:
     std::int32_t sync_offset() const override { return m_lyrics.sync_offset(); }
 
     // Lyrics from the search window: the playing song's replace its lyrics (and are written
-    // into its file when it is left); any other song's are written into its file at once.
+    // into its file when it is left); any other song's, and a stopped one's, are written into
+    // its file at once.
     void chosen_lyric(ChosenLyric const&);
 
     // The song was asked of the service in this run.
@@ -98,6 +103,7 @@ private:
     std::uint64_t m_generation { 0 };
     SongRecord m_song {}; // the song (or stream title) the generation belongs to
     bool m_stream { false };
+    bool m_playing { false }; // a song or stream started and not stopped since
     std::int32_t m_title_time_ms { 0 };
     std::unique_ptr<service::RetrievalSession> m_session;
     // Left searches waiting for their outstanding reply, which they only release.

@@ -307,6 +307,22 @@ TEST_F(LyricFlowTest, LyricsChosenByHandLoadForThePlayingSongAndGoIntoAnyOtherSo
     command(CommandNext);
     pump_for(50ms);
     EXPECT_EQ(mode(a.c_str()), TQSLyricsLineTimed);
+
+    // B plays, then stops: a lyric chosen for it now is written at once, and leaving it later
+    // does not write its earlier lyrics over the choice.
+    ASSERT_TRUE(pump_until([&] { return !flow().searching(); }));
+    choose(b, 1, "[00:01:00]Chosen while B played");
+    EXPECT_EQ(line_count(), 1);
+    command(CommandStop);
+    choose(b, 1, "[00:01:00]Chosen again for B");
+    auto* data = reader->function<TQSDataCls const*(char const*, int)>("GetTQSDataCls");
+    ASSERT_NE(data(b.c_str(), 0), nullptr);
+    EXPECT_NE(std::string(data(b.c_str(), 0)->text).find("Chosen again for B"), std::string::npos);
+    command(CommandPrevious);
+    command(CommandPlay);
+    advance(1);
+    pump_for(50ms);
+    EXPECT_NE(std::string(data(b.c_str(), 0)->text).find("Chosen again for B"), std::string::npos);
 }
 
 TEST_F(LyricFlowTest, ARadioTitleBringsLyricsThatRunFromTheMomentTheTitleChanged)
