@@ -9,6 +9,7 @@
 
 #include "bench/peer_timing.h"
 #include "common/language.h"
+#include "common/messages.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/module.h"
 #include "player/controller/file_lyrics.h"
@@ -65,7 +66,7 @@ public:
     void hide_play_bar_thumb() override { }
     void show_position(Position const&) override { }
     void show_channels(int) override { }
-    void show_repeat(int) override { }
+    void show_repeat(messages::RepeatMode) override { }
     void show_shuffle(bool) override { }
     void show_mute(bool) override { }
     void show_volume(int) override { }

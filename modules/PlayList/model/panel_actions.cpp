@@ -3,7 +3,9 @@
 // play an entry.
 
 #include "common/codepage.h"
+#include "common/engine_codes.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "modules/PlayList/model/folder_scan.h"
 #include "modules/PlayList/model/panel_logic.h"
@@ -13,12 +15,6 @@
 namespace velmora::playlist {
 
 namespace msg = velmora::messages;
-
-namespace {
-
-constexpr int engine_paused = 3;
-
-} // namespace
 
 void PanelLogic::play(std::size_t index)
 {
@@ -32,7 +28,7 @@ void PanelLogic::play(std::size_t index)
 
 void PanelLogic::search_lyrics(std::size_t index)
 {
-    if (index >= m_list.size() || is_stream_address(m_list[index].location) || !m_host
+    if (index >= m_list.size() || common::names_stream(m_list[index].location) || !m_host
         || !platform::is_window(m_host->main_window))
         return;
     binding::SongRecord const record = make_record(m_list[index], index);
@@ -46,7 +42,7 @@ void PanelLogic::ask_player_to_play()
         return;
     // Play resumes a paused song instead of starting the chosen one: stop it first.
     auto const* engine = static_cast<binding::EngineBinding* const*>(m_host->engine_binding_address);
-    if (engine && *engine && (*engine)->get_current_play_state() == engine_paused)
+    if (engine && *engine && (*engine)->get_current_play_state() == engine_codes::StatePaused)
         platform::send_message(m_host->main_window, msg::Command, msg::PanelAskStop);
     platform::send_message(m_host->main_window, msg::Command, msg::PanelAskPlay);
 }
