@@ -56,6 +56,9 @@ void LyricFlow::leave_song(SongRecord const& leaving, std::string_view next_path
 void LyricFlow::reset_displays(std::string_view next_path)
 {
     leave_search();
+    // Until the next song has started, none plays (a start may fail).
+    m_playing = false;
+    m_stream = false;
     m_lyrics.reset_displays(next_path);
 }
 
