@@ -25,8 +25,10 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <span>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,9 @@ public:
     void hide_play_bar_thumb() override { }
     void show_position(Position const&) override { }
     void show_channels(int) override { }
+    bool shows_spectrum() const override { return false; }
+    void show_spectrum(std::span<float const, 1024>) override { }
+    void clear_spectrum() override { }
     void show_repeat(messages::RepeatMode) override { }
     void show_shuffle(bool) override { }
     void show_mute(bool) override { }
@@ -130,11 +135,12 @@ int main(int argc, char** argv)
         std::ofstream(files.back(), std::ios::binary) << bytes;
     }
     {
-        auto catalogue = lyricsd::Catalogue::open(folder / "catalogue.db");
-        if (!catalogue || !catalogue->begin()) {
+        auto catalogue = lyricsd::Catalogue::open((folder / "catalogue.db").string());
+        if (!catalogue) {
             std::fprintf(stderr, "bench: cannot make the catalogue\n");
             return 1;
         }
+        std::vector<lyricsd::NewSong> songs;
         for (int n = 0; n < song_count; ++n) {
             bool const word_timed = n % 10 < 7;
             std::optional<std::string> signature;
@@ -142,11 +148,14 @@ int main(int argc, char** argv)
                 signature = n < signed_files
                     ? *service::song_signature(files[static_cast<std::size_t>(n)], get_tonesig3)
                     : hex_signature(random);
-            (void)catalogue->add_song({ "Artist " + std::to_string(n / 10), "Title " + std::to_string(n), 120 + n % 200,
+            songs.push_back({ "Artist " + std::to_string(n / 10), "Title " + std::to_string(n), 120 + n % 200,
                 word_timed ? lyricsd::Form::WordTimed : lyricsd::Form::LineTimed, signature,
                 word_timed ? word_timed_lyric : line_timed_lyric, "bench-" + std::to_string(n) });
         }
-        (void)catalogue->commit();
+        if (auto added = catalogue->add_songs(songs); !added) {
+            std::fprintf(stderr, "bench: cannot fill the catalogue: %s\n", added.error().c_str());
+            return 1;
+        }
     }
     test::LyricsdProcess lyricsd(VELMORA_DIST_DIR "/lyricsd", folder / "catalogue.db");
     if (lyricsd.address().empty()) {
