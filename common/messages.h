@@ -156,6 +156,8 @@ enum CommandId : unsigned {
     CommandLyricSearch = 5117, // the lyric search window for the playing song
     CommandSyncPlus = 5118, // lyric timing + 200 ms
     CommandSyncMinus = 5119, // lyric timing - 200 ms
+    CommandMarkLyrics = 5120, // mark the media library's edited lyric into its song file
+    CommandFetchLyrics = 5121, // the lyric-tag library fetches lyrics into the playing song's file
     CommandCompanion = 5201, // the companion program (its window class "MarcatoneClass")
     CommandTogglePlayList = 5202, // show or hide the play-list panel
     CommandToggleEqualizer = 5203, // show or hide the equalizer panel

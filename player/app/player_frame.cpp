@@ -2,6 +2,7 @@
 
 #include "common/engine_codes.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
@@ -314,6 +315,12 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandLyricSearch:
         open_lyric_search(m_controller->current_song());
         return 0;
+    case CommandMarkLyrics:
+        m_lyrics->marking().manual_marking();
+        return 0;
+    case CommandFetchLyrics:
+        fetch_lyrics();
+        return 0;
     default:
         m_controller->handle_command(id);
         return 0;
@@ -330,6 +337,15 @@ bool PlayerFrame::key_down(unsigned virtual_key)
     if (virtual_key == lyric_search_key)
         return command(CommandLyricSearch), true;
     return false;
+}
+
+// The playing song's file gets lyrics the lyric-tag library finds for it; a stream has no file.
+void PlayerFrame::fetch_lyrics()
+{
+    auto const& song = m_controller->current_song();
+    if (!*song.path || common::names_stream(song.path))
+        return;
+    m_lyrics->marking().auto_fetch(song.artist, song.title, song.path, song.play_list_index);
 }
 
 // The window is made once and kept: closing it only hides it, and its search forgets what was

@@ -109,6 +109,7 @@ private:
     void main_window_destroyed();
     void start_up_notice();
     void start_up_ping();
+    void fetch_lyrics();
 
     settings::SettingsFiles m_files;
     settings::Settings m_settings;

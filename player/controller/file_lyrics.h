@@ -87,6 +87,8 @@ public:
     // document of their own, so only lyrics that load are written), and the play list told.
     // True when the library wrote them.
     bool mark_into_file(std::string_view text, std::string const& path, int playlist_index);
+    // The user's marking commands (manual marking, automatic fetch into a file).
+    lyrics::LyricMarking& marking() { return m_marking; }
     // Play times count from here (a radio title's lyrics start when the title changed).
     void set_time_base(std::int32_t play_time_ms) { m_time_base = play_time_ms; }
 

@@ -325,6 +325,37 @@ TEST_F(LyricFlowTest, LyricsChosenByHandLoadForThePlayingSongAndGoIntoAnyOtherSo
     EXPECT_NE(std::string(data(b.c_str(), 0)->text).find("Chosen again for B"), std::string::npos);
 }
 
+// The marking commands the menus will send: the library's automatic fetch writes the lyrics
+// beside the playing song into its file; manual marking without an edited lyric only says so.
+TEST_F(LyricFlowTest, MarkingCommandsFetchIntoThePlayingSongsFileAndNeedAnEditedLyric)
+{
+    auto const a = song("a.wav", 2);
+    ScriptedService service([](std::string const&) { return std::string("0@#"); });
+    start_with(service.address());
+    add_song(a.string());
+    command(CommandPlay);
+    ASSERT_TRUE(pump_until([&] { return search_ended_for(a); }));
+    std::string const before = bytes_of(a);
+
+    command(CommandFetchLyrics);
+    advance(50);
+    EXPECT_EQ(bytes_of(a), before) << "nothing beside the song: nothing written";
+    std::ofstream(std::filesystem::path(a).replace_extension(".lrc")) << "[00:01.00]Fetched line\n";
+    command(CommandFetchLyrics);
+    advance(50);
+    std::filesystem::remove(std::filesystem::path(a).replace_extension(".lrc"));
+    auto reader = platform::Module::load(std::filesystem::path(VELMORA_DIST_DIR) / "QXD.so");
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->function<int(char const*)>("GetTQSLyricsMode")(a.c_str()), TQSLyricsLineTimed)
+        << "the sidecar's lyrics are in the file now";
+    EXPECT_NE(play_list_log().find("status 0"), std::string::npos);
+
+    command(CommandMarkLyrics);
+    advance(50);
+    EXPECT_EQ(
+        m_boxes, (std::vector<std::string> { "lyric marking fail", "lyric marking success!", "Sync no Setting" }));
+}
+
 TEST_F(LyricFlowTest, ARadioTitleBringsLyricsThatRunFromTheMomentTheTitleChanged)
 {
     std::string const station = "http://radio.example/stream";
