@@ -18,6 +18,7 @@
 #include "player/controller/lyric_flow.h"
 #include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
+#include "player/lyricwindows/lyric_windows.h"
 #include "player/mainwindow/main_window.h"
 #include "player/publication/song_publication.h"
 #include "player/searchwindow/lyric_search_window.h"
@@ -84,6 +85,7 @@ public:
     publication::SongPublication& publication() { return m_publication; }
     binding::PanelList& panels() { return m_panels; }
     StartUpSequence& start_up() { return *m_start_up; }
+    lyricwindows::LyricWindows& lyric_windows() { return *m_lyric_windows; }
     bool exiting() const { return m_exiting; }
     std::string const& information_text() const { return m_information_text; }
 
@@ -110,6 +112,7 @@ private:
     void start_up_notice();
     void start_up_ping();
     void fetch_lyrics();
+    void open_lyric_windows();
 
     settings::SettingsFiles m_files;
     settings::Settings m_settings;
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<controller::LyricFlow> m_flow;
     std::unique_ptr<searchwindow::LyricSearchWindow> m_search_window;
     std::unique_ptr<controller::PlayerController> m_controller;
+    std::unique_ptr<lyricwindows::LyricWindows> m_lyric_windows;
     std::unique_ptr<StartUpSequence> m_start_up;
     std::unique_ptr<platform::InstanceListener> m_listener;
     binding::LazyBinding<binding::HttpBinding> m_http;
