@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace velmora::controller {
 
@@ -239,6 +240,12 @@ std::uint32_t FileLyrics::synchronised_time(std::int32_t play_time_ms) const
         return 0;
     return static_cast<std::uint32_t>(
         std::max<std::int64_t>(std::int64_t { play_time_ms } - m_time_base + m_offset.milliseconds(), 0));
+}
+
+std::int32_t FileLyrics::sync_offset() const
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t { m_offset.milliseconds() } - m_time_base,
+        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void FileLyrics::tick(std::int32_t play_time_ms)

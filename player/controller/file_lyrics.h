@@ -50,7 +50,9 @@ public:
     int line_count() const override { return static_cast<int>(m_document.lines().size()); }
     void sync_plus() override { m_offset.plus(); }
     void sync_minus() override { m_offset.minus(); }
-    std::int32_t sync_offset() const override { return m_offset.milliseconds(); }
+    // The lyric time is the play time plus this: the user's nudge, less the play time a radio
+    // title's lyrics start from.
+    std::int32_t sync_offset() const override;
 
     // The player ends: a changed sync of the song's own lyrics is written back, as a song
     // change would have done.

@@ -97,6 +97,8 @@ public:
     virtual int line_count() const = 0;
     virtual void sync_plus() = 0;
     virtual void sync_minus() = 0;
+    // What the lyric time adds to the play time (the user's nudge; a radio title's lyrics also
+    // take off the play time their title began at).
     virtual std::int32_t sync_offset() const = 0;
 };
 

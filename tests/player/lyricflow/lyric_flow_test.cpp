@@ -391,6 +391,8 @@ TEST_F(LyricFlowTest, ARadioTitleBringsLyricsThatRunFromTheMomentTheTitleChanged
     set_engine(2, 12'500, 0);
     advance(100);
     EXPECT_EQ(m_frame->lyrics().document().current_index(), 2);
+    // The desktop lyric adds the lyrics' offset to the play time: it follows the title too.
+    EXPECT_EQ(12'500 + flow().sync_offset(), 2'700);
 
     // The next title is no "Artist - Title": its lyrics are none.
     platform::send_message(
