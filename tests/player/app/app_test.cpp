@@ -300,7 +300,8 @@ TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
         platform::post_message(main(), QueryEndSession);
         platform::post_message(main(), EndSession, 1);
     });
-    QTimer::singleShot(3000, [&] {
+    // Tied to the dialog: once the test has ended, the timer must not fire into its stack.
+    QTimer::singleShot(3000, &dialog, [&] {
         closed_by_test = dialog.isVisible();
         dialog.reject();
     });
