@@ -34,10 +34,12 @@ inline std::vector<std::string>& engine_calls()
     return calls;
 }
 
+// Made once and never ended: Qt's xcb platform (the real-window tests under Xvfb use this
+// fixture too) does not survive being torn down from an exit handler.
 inline platform::GuiSession& gui()
 {
-    static platform::GuiSession session;
-    return session;
+    static auto* session = new platform::GuiSession;
+    return *session;
 }
 
 // A PCM WAV file of silence: enough audio for the lyric-tag modules to accept the file.
