@@ -2,6 +2,7 @@
 
 #include "common/engine_codes.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
@@ -39,6 +40,7 @@ public:
 
 constexpr std::string_view main_position_section = "MAIN_POS";
 constexpr std::string_view execute_path_value = "ExecutePath";
+constexpr unsigned lyric_search_key = platform::VkF1 + 2; // F3
 // The player's own dialogs, closed at exit, by their captions' language texts.
 constexpr int dialog_caption_texts[] = { 114, 146, 164, 178, 182 };
 
@@ -102,6 +104,13 @@ bool PlayerFrame::start()
         m_bound_engine = std::make_unique<controller::BoundEngine>(m_main->handle(), m_settings);
         m_engine = m_bound_engine.get();
     }
+    m_service_hosts = service::load_service_hosts(m_program_directory / service::service_file_name);
+    m_service_transport = std::make_unique<controller::BoundServiceTransport>([this] { return m_http.get(); });
+    m_flow = std::make_unique<controller::LyricFlow>(controller::LyricFlow::Parts { .lyrics = m_lyrics.get(),
+        .panels = &m_panel_port,
+        .transport = m_service_transport.get(),
+        .hosts = m_service_hosts,
+        .total_play_time_ms = [this] { return m_engine->get_total_play_time(); } });
     m_controller
         = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
             .engine = m_engine,
@@ -110,7 +119,7 @@ bool PlayerFrame::start()
             .publication = &m_publication,
             .view = m_main.get(),
             .panels = &m_panel_port,
-            .lyrics = m_lyrics.get(),
+            .lyrics = m_flow.get(),
             .launcher = &m_launcher });
     m_main->set_controller(m_controller.get());
     m_main->set_message_handler([this](platform::WindowHandle window, unsigned message, platform::WParam wparam,
@@ -185,6 +194,7 @@ void PlayerFrame::make_panel_host()
     // Panels reach the engine through the binding; an engine given by the setup has none.
     m_host_block->engine_binding_address = m_bound_engine ? m_bound_engine->binding_address() : nullptr;
     m_host_block->main_window = m_main->handle();
+    platform::post_message(m_main->handle(), StartUpNotice); // the window is up
 }
 
 void PlayerFrame::load_panel(std::string_view system_name)
@@ -208,6 +218,10 @@ void PlayerFrame::finish_panels()
         if (auto const window = m_panels.find(caption))
             platform::set_window_visible(window, shown && !m_settings.hidden);
     m_controller->panels_loaded();
+    if (!m_panels_notified) {
+        m_panels_notified = true;
+        platform::post_message(m_main->handle(), StartUpNotice); // the panels are in place
+    }
 }
 
 void PlayerFrame::last_step()
@@ -220,6 +234,22 @@ void PlayerFrame::last_step()
     m_panels.send(binding::play_list_caption, PanelHttpLibrary, 0, reinterpret_cast<platform::LParam>(&http));
     m_installation.ensure();
     m_panels.send_to_each(PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&m_settings));
+    platform::post_message(m_main->handle(), StartUpNotice); // the HTTP library is loaded
+}
+
+// Three stages of the start-up tell the main window they are done (the window, the panels, the
+// HTTP library); at the third, and only then, the start-up ping goes half a second later.
+void PlayerFrame::start_up_notice()
+{
+    if (++m_start_up_notices == 3)
+        platform::set_timer(m_main->handle(), TimerStartUpPing);
+}
+
+void PlayerFrame::start_up_ping()
+{
+    platform::kill_timer(m_main->handle(), TimerStartUpPing);
+    if (auto const url = service::statistics_url(m_service_hosts, service::StatisticsPing::StartUp))
+        m_service_transport->send_and_forget(url->c_str());
 }
 
 void PlayerFrame::request_event_notices()
@@ -252,6 +282,10 @@ platform::LResult PlayerFrame::handle(
             end_session();
             return 0;
         }
+        if (wparam == TimerStartUpPing) {
+            start_up_ping();
+            return 0;
+        }
         if (wparam == TimerExitWait) {
             platform::kill_timer(m_main->handle(), TimerExitWait);
             platform::destroy_window(m_main->handle());
@@ -267,6 +301,19 @@ platform::LResult PlayerFrame::handle(
         m_lyric_windows->show_line(shown.text, line && line->next_text ? *line->next_text : std::string {});
         return 0;
     }
+    case StartUpNotice:
+        start_up_notice();
+        return 0;
+    case PanelOpenLyricSearch:
+        if (lparam)
+            open_lyric_search(*reinterpret_cast<binding::SongRecord const*>(lparam));
+        return 0;
+    case SearchWindowChosenLyric:
+        if (lparam) {
+            std::unique_ptr<controller::ChosenLyric> const chosen(reinterpret_cast<controller::ChosenLyric*>(lparam));
+            m_flow->chosen_lyric(*chosen);
+        }
+        return 0;
     case InstanceQuery:
         return m_settings.hidden ? 1 : 0;
     case InstanceRaise:
@@ -322,6 +369,15 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandNormalMode:
         m_main->leave_mini_mode();
         return 0;
+    case CommandLyricSearch:
+        open_lyric_search(m_controller->current_song());
+        return 0;
+    case CommandMarkLyrics:
+        m_lyrics->marking().manual_marking();
+        return 0;
+    case CommandFetchLyrics:
+        fetch_lyrics();
+        return 0;
     default:
         m_controller->handle_command(id);
         return 0;
@@ -334,7 +390,34 @@ bool PlayerFrame::key_down(unsigned virtual_key)
         return command(CommandSeekBack), true;
     if (virtual_key == platform::VkRight)
         return command(CommandSeekForward), true;
+    // Until the menus offer it, F3 opens the lyric search window.
+    if (virtual_key == lyric_search_key)
+        return command(CommandLyricSearch), true;
     return false;
+}
+
+// The playing song's file gets lyrics the lyric-tag library finds for it; a stream has no file.
+void PlayerFrame::fetch_lyrics()
+{
+    auto const& song = m_controller->current_song();
+    if (!*song.path || common::names_stream(song.path))
+        return;
+    m_lyrics->marking().auto_fetch(song.artist, song.title, song.path, song.play_list_index);
+}
+
+// The window is made once and kept: closing it only hides it, and its search forgets what was
+// on its way. It has no Qt parent: the main window's widget goes by Qt's own deletion, and
+// must not take the dialog with it.
+void PlayerFrame::open_lyric_search(binding::SongRecord const& song)
+{
+    if (!m_search_window) {
+        m_search_window = std::make_unique<searchwindow::LyricSearchWindow>(
+            searchwindow::LyricSearchWindow::Parts { .main_window = m_main->handle(),
+                .transport = m_service_transport.get(),
+                .hosts = m_service_hosts,
+                .texts = &m_texts });
+    }
+    m_search_window->open_for(song);
 }
 
 bool PlayerFrame::translate(platform::Message const& message)
@@ -373,6 +456,8 @@ void PlayerFrame::exit_command()
     }
     m_exiting = true;
     m_unpacker.unload();
+    if (m_search_window)
+        m_search_window->close();
     for (int caption : dialog_caption_texts)
         if (auto const dialog = platform::find_window(nullptr, m_texts.text(caption).c_str()))
             platform::send_message(dialog, Close);
@@ -482,8 +567,10 @@ void PlayerFrame::shut_down()
     m_host_block.reset();
     if (m_bound_engine)
         m_bound_engine->release();
+    m_search_window.reset();
     m_lyric_windows.reset();
     m_controller.reset();
+    m_flow.reset();
     m_bound_engine.reset(); // Release, then unload
     m_lyrics.reset();
     m_main.reset();

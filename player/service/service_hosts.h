@@ -13,7 +13,8 @@
 //
 // A value is "http://host[:port]" or just "host[:port]"; a trailing "/" is dropped. A key
 // that is missing or empty falls back to "service" of the same section, and that to
-// default_service_address, where a lyricsd of the same machine answers.
+// default_service_address, where a lyricsd of the same machine answers. Statistics are the
+// exception: "statistics=" given empty, or "statistics=off", switches the pings off.
 
 #include <filesystem>
 #include <string>
@@ -23,12 +24,13 @@ namespace velmora::service {
 
 inline constexpr std::string_view default_service_address = "http://127.0.0.1:8765";
 inline constexpr std::string_view service_file_name = "Service.ini";
+inline constexpr std::string_view statistics_off = "off";
 
 struct ServiceHosts {
     std::string lyrics;
     std::string new_lyrics;
     std::string signature;
-    std::string statistics;
+    std::string statistics; // empty: no statistics pings
     std::string portal;
     std::string guide;
     std::string update;

@@ -29,10 +29,12 @@
 
 namespace velmora::app::test {
 
+// Made once and never ended: Qt's xcb platform (the real-window tests under Xvfb use this
+// fixture too) does not survive being torn down from an exit handler.
 inline platform::GuiSession& gui()
 {
-    static platform::GuiSession session;
-    return session;
+    static auto* session = new platform::GuiSession;
+    return *session;
 }
 
 // A PCM WAV file of silence: enough audio for the lyric-tag modules to accept the file.
@@ -159,6 +161,7 @@ protected:
         m_engine.sample_rate = sample_rate;
     }
     std::vector<std::string> const& engine_calls() const { return m_engine.calls; }
+    int engine_state() const { return m_engine.state; }
     int engine_count(std::string const& prefix) const { return m_engine.count(prefix); }
     std::filesystem::path song(std::string const& name, int seconds = 1)
     {
