@@ -228,7 +228,6 @@ void paint_face(QPainter& painter, WindowDesign const& window, Style const& styl
     auto const& colours = style.palette;
     int height = window.height;
     painter.save();
-    painter.fillRect(QRect(0, 0, width, height), QColor(255, 0, 255));
     QPainterPath card;
     card.addRoundedRect(QRectF(0, 0, width, height), window.radius, window.radius);
     QLinearGradient surface(0, 0, 0, height);

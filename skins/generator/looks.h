@@ -15,9 +15,9 @@ struct Style {
     Palette const& palette;
 };
 
-// The window's face at the given width: the card with its border and decoration, magenta
-// outside the card. The card's outline is not antialiased, so that every pixel is either the
-// card or the mask colour.
+// The window's face at the given width: the card with its border and decoration, painted on
+// a transparent canvas; nothing is painted outside the card. The card's fill is not
+// antialiased; its border is, and the caller decides which edge pixels belong to the window.
 void paint_face(QPainter&, WindowDesign const&, Style const&, int width);
 
 // The control's look in a state, at its placed rectangle.

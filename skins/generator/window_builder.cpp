@@ -22,13 +22,26 @@ std::string colour_ref(QColor colour)
     return std::to_string(colour.red() | colour.green() << 8 | colour.blue() << 16);
 }
 
+// The face is painted on a transparent canvas and then made two-valued: a pixel the card
+// covers at least half takes the card's own colour, fully opaque; every other pixel is the mask
+// colour. Painted over magenta instead, the antialiased edges of the rounded corners would
+// blend with it into a pink fringe that the window's shape keeps.
 QImage render_face(WindowDesign const& window, Style const& style, int scale)
 {
-    QImage face(window.width * scale, window.height * scale, QImage::Format_RGB32);
-    QPainter painter(&face);
-    painter.scale(scale, scale);
-    paint_face(painter, window, style, window.width);
-    return face;
+    QImage canvas(window.width * scale, window.height * scale, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.scale(scale, scale);
+        paint_face(painter, window, style, window.width);
+    }
+    QImage face = canvas.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < face.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(face.scanLine(y));
+        for (int x = 0; x < face.width(); ++x)
+            line[x] = qAlpha(line[x]) >= 128 ? (line[x] | 0xFF000000) : magenta;
+    }
+    return face.convertToFormat(QImage::Format_RGB32);
 }
 
 char const* state_label(ControlDesign const& control, int state)
