@@ -5,7 +5,8 @@
 //                 [--notice-id ID --notice-page URL]
 //
 // serve prints "listening on http://HOST:PORT" once it accepts requests (with --port 0 the
-// system picks the port) and stops cleanly on SIGINT or SIGTERM.
+// system picks the port) and stops cleanly on SIGINT or SIGTERM. A --notice-page that is a
+// path ("/notice.html") names a page of this service's own --static folder.
 
 #include "tools/lyricsd/catalogue.h"
 #include "tools/lyricsd/importer.h"
