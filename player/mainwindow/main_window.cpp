@@ -31,6 +31,12 @@ MainWindow::MainWindow(MainWindowParts parts)
     m_buttons = std::make_unique<skin::ButtonSet>(
         m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
     m_strip_ticker = std::make_unique<skin::StripTicker>(m_handle, m_strip);
+    m_tooltips = std::make_unique<skin::SkinTooltips>(m_handle, [this]() -> SkinControlList const* {
+        if (!m_skinned)
+            return nullptr;
+        ensure_controls();
+        return &m_skin->controls();
+    });
 }
 
 // The object goes after the program's frame has stopped listening: the window, if it is still
@@ -38,6 +44,7 @@ MainWindow::MainWindow(MainWindowParts parts)
 MainWindow::~MainWindow()
 {
     m_forward = {};
+    m_tooltips.reset();
     m_strip_ticker.reset();
     platform::destroy_window(m_handle);
 }
@@ -89,7 +96,7 @@ platform::LResult MainWindow::handle_message(
         left_release(at.x, at.y);
         return 0;
     case msg::RightButtonUp:
-        // The context menu arrives with the menus; until then the right button does nothing.
+        open_context_menu(at.x, at.y);
         return 0;
     case msg::Move:
         window_moved(at);

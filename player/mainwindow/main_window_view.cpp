@@ -44,6 +44,7 @@ void MainWindow::show_song(binding::SongRecord const& song)
 
 void MainWindow::show_stopped()
 {
+    m_strip_text.reset();
     if (m_strip_ready) {
         platform::WindowSurface surface(m_handle);
         m_strip.stop(&surface.surface());
@@ -120,6 +121,12 @@ void MainWindow::choose_shown_time()
     m_shown_seconds = std::clamp(seconds, 0, longest_shown_time);
 }
 
+void MainWindow::toggle_time_display()
+{
+    m_parts.settings->time_display = !m_parts.settings->time_display;
+    draw_time();
+}
+
 // The time display switched between elapsed and remaining: it shows the other at once.
 void MainWindow::draw_time()
 {
@@ -182,6 +189,7 @@ void MainWindow::redraw_indicator(char const* name, int value)
 // The strip is reset before a new text and started afterwards.
 void MainWindow::set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms)
 {
+    m_strip_text = StripText { std::string(text), begin_ms, end_ms };
     set_up_strip();
     if (!m_strip_ready)
         return;

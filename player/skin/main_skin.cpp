@@ -115,7 +115,9 @@ MainSkin::Result MainSkin::run(std::optional<std::string> picked, int theme, int
     auto main_file = description->find_section_file("MAIN");
     if (main_file) {
         loader.load_sections(*main_file, *list, first_sections);
-        if (!at_start_up && m_context.settings) {
+        // At start-up too: a skin chosen while the player was not running (or a text style
+        // left by another skin) must not keep the previous skin's colours on this one.
+        if (m_context.settings) {
             SkinTextStyle style;
             loader.load_text_style(*main_file, "//MainInfo", style);
             write_text_style(style, *m_context.settings);

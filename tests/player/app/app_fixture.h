@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDevice>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -36,7 +37,12 @@ inline std::vector<std::string>& engine_calls()
 
 inline platform::GuiSession& gui()
 {
+    // Qt's list of input devices must outlive the application, which goes at exit: made after
+    // it (a dialog's text view makes a device), it would be gone before the application removes
+    // its devices from it.
+    static auto const devices = QInputDevice::devices().size();
     static platform::GuiSession session;
+    (void)devices;
     return session;
 }
 
@@ -125,7 +131,8 @@ protected:
         FrameSetup setup { .program_directory = program,
             .files = settings::SettingsFiles::open(m_directory / "config"),
             .pending_song = std::move(pending),
-            .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count) };
+            .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count),
+            .tray_available = [this] { return m_desktop_has_tray; } };
         m_frame = std::make_unique<PlayerFrame>(std::move(setup));
         ASSERT_TRUE(m_frame->start());
         if (run_start_up)
@@ -191,6 +198,7 @@ protected:
     QTimer m_box_closer;
     std::vector<std::string> m_boxes;
     std::unique_ptr<PlayerFrame> m_frame;
+    bool m_desktop_has_tray { true }; // as the frame is told: the offscreen desktop has none
 };
 
 } // namespace velmora::app::test

@@ -300,7 +300,8 @@ TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
         platform::post_message(main(), QueryEndSession);
         platform::post_message(main(), EndSession, 1);
     });
-    QTimer::singleShot(3000, [&] {
+    // Tied to the dialog: when the player closed it, the check must not outlive this test.
+    QTimer::singleShot(3000, &dialog, [&] {
         closed_by_test = dialog.isVisible();
         dialog.reject();
     });
