@@ -241,6 +241,11 @@ void PlayerFrame::skin_changed(skin::SkinDescription const& description, int the
 {
     m_settings.skin_file = m_main->current_skin_name();
     m_settings.color_theme = theme >= 0 ? std::optional(theme) : std::nullopt;
+    // Kept at once, as the skin's name is: the choice outlives a player that never exits.
+    if (m_settings.color_theme)
+        m_files.registry.write(skin::color_theme_value, std::to_string(theme));
+    else
+        m_files.registry.remove(skin::color_theme_value);
     common::trace("skin applied: %s (theme %d)\r\n", m_settings.skin_file.c_str(), theme);
     m_panels.send_to_each(
         PanelSkinChanged, static_cast<platform::WParam>(theme), reinterpret_cast<platform::LParam>(&description));

@@ -53,6 +53,7 @@ NoticePopup::NoticePopup(NoticePopupParts parts)
     m_tooltips = std::make_unique<skin::SkinTooltips>(m_window.handle(), [this] { return &m_window.controls(); });
     if (auto* parent = platform::native_widget(m_window.handle())) {
         m_view = new NoticeView(parent);
+        m_view->setFrameShape(QFrame::NoFrame); // the skin's face frames the page
         m_view->setOpenLinks(false);
         m_view->setOpenExternalLinks(false);
         m_view->hide();

@@ -89,7 +89,9 @@ MainSkin::Result MainSkin::run(std::optional<std::string> picked, int theme, int
 {
     set_busy(true);
     std::string previous_name = m_current_name;
-    if (theme < 0) {
+    // A theme reads the unpacked folder again; at start-up nothing is unpacked yet, whatever
+    // theme the player ended with.
+    if (theme < 0 || at_start_up) {
         auto resolved = resolve_skin_file(picked, *m_context.registry, m_context.program_directory);
         m_current_name = resolved.name;
         if (resolved.path.empty() || !m_unpacker.unpack(resolved.path)) {

@@ -175,15 +175,26 @@ TEST_F(DesktopAppTest, ChoosingASkinReskinsEveryWindowAndKeepsItsOwnTextColour)
     EXPECT_EQ(m_frame->settings().color_theme, static_cast<int>(ColorThemeFirstPredefined));
     EXPECT_NE(play_list_log().find("skin 5703 with its description"), std::string::npos);
     EXPECT_EQ(control("PLAY").images[0].theme, static_cast<int>(ColorThemeFirstPredefined));
+    EXPECT_NE(saved_info().read_int("TEXT_INFO", "normal", -1), 0xF2E9E6) << "the theme recolours the text too";
+
+    // The choice survives the player, theme and all.
+    m_frame.reset();
+    start();
+    ASSERT_TRUE(m_frame->window().has_skin()) << "the skin is unpacked at start-up, theme or not";
+    EXPECT_EQ(m_frame->window().current_skin_name(), "벨모라_다크스킨.velmora");
+    EXPECT_EQ(m_frame->window().theme(), static_cast<int>(ColorThemeFirstPredefined));
+    EXPECT_EQ(control("PLAY").images[0].theme, static_cast<int>(ColorThemeFirstPredefined));
+    for (auto const& box : m_boxes)
+        EXPECT_EQ(box.find("dudive.xml"), std::string::npos) << box;
+
     command(ColorThemeOriginal);
     EXPECT_EQ(m_frame->window().theme(), -1);
     EXPECT_EQ(m_frame->settings().color_theme, std::nullopt);
     EXPECT_EQ(m_frame->window().current_skin_name(), "벨모라_다크스킨.velmora");
-
-    // The choice survives the player.
+    EXPECT_EQ(saved_info().read_int("TEXT_INFO", "normal", -1), 0xF2E9E6);
     m_frame.reset();
     start();
-    EXPECT_EQ(m_frame->window().current_skin_name(), "벨모라_다크스킨.velmora");
+    EXPECT_EQ(m_frame->window().theme(), -1);
     EXPECT_EQ(saved_info().read_int("TEXT_INFO", "normal", -1), 0xF2E9E6);
 }
 
