@@ -87,7 +87,7 @@ bool PlayerFrame::command_checked(unsigned command) const
     case CommandRepeatOff:
     case CommandRepeatAll:
     case CommandRepeatOne:
-        return s.repeat == static_cast<int>(command - CommandRepeatOff);
+        return repeat_command(s.repeat) == command;
     case CommandShuffle:
         return s.shuffle;
     case CommandMute:
@@ -253,7 +253,7 @@ void PlayerFrame::skin_changed(skin::SkinDescription const& description, int the
         m_notices->skin_changed();
     auto* const* engine = m_controller->engine_address();
     if (engine && *engine && (*engine)->is_active())
-        platform::set_timer(m_main->handle(), TimerPosition, 100);
+        platform::set_timer(m_main->handle(), TimerPosition);
 }
 
 } // namespace velmora::app

@@ -17,7 +17,7 @@ constexpr std::string_view desk_lyrics_section = "DESK_LYRICS_INFO";
 struct Key {
     std::string_view section;
     std::string_view name;
-    std::variant<bool Settings::*, int Settings::*> field;
+    std::variant<bool Settings::*, int Settings::*, messages::RepeatMode Settings::*> field;
     bool read_at_start = true;
 };
 
@@ -77,7 +77,10 @@ Settings read_settings(SettingsFiles const& files)
         std::visit(
             [&](auto field) {
                 using Field = std::remove_reference_t<decltype(settings.*field)>;
-                settings.*field = static_cast<Field>(value);
+                if constexpr (std::is_same_v<Field, messages::RepeatMode>)
+                    settings.*field = messages::repeat_mode_from(value);
+                else
+                    settings.*field = static_cast<Field>(value);
             },
             key.field);
     }
