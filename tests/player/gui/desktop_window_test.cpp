@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,13 +105,20 @@ protected:
 
     void TearDown() override
     {
+        // The player on the private bus goes first: its watcher then ends, and dbus-run-session
+        // takes its bus down before it ends too (killed, it would leave the bus running).
         if (auto pid = player_pid_from_log())
             kill(*pid, SIGKILL);
-        for (pid_t pid : m_started)
-            if (kill(pid, 0) == 0) {
+        for (pid_t pid : m_started) {
+            if (waitpid(pid, nullptr, WNOHANG) != 0)
+                continue;
+            if (pid != m_bus_session)
+                kill(pid, SIGTERM);
+            if (!wait_until([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10s)) {
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
             }
+        }
         m_screen.reset();
         fs::remove_all(m_directory);
     }
@@ -166,8 +174,16 @@ protected:
         for (auto& variable : environment)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
+        // Their output goes to a file: a process left behind must not hold the test's own output
+        // open (the test runner waits for it).
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::string const output = (m_directory / "spawned.log").string();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
         m_started.push_back(pid);
         return pid;
     }
@@ -189,7 +205,8 @@ protected:
         words.emplace_back("--");
         words.push_back(std::string(VELMORA_DIST_DIR) + "/velmora");
         words.insert(words.end(), arguments.begin(), arguments.end());
-        return spawn(std::move(words));
+        m_bus_session = spawn(std::move(words));
+        return m_bus_session;
     }
 
     std::optional<pid_t> player_pid_from_log() const
@@ -316,6 +333,7 @@ protected:
     std::string m_block_name;
     std::vector<std::string> m_environment;
     std::vector<pid_t> m_started;
+    pid_t m_bus_session { 0 };
     std::unique_ptr<QGuiApplication> m_screen;
 };
 
@@ -467,6 +485,8 @@ TEST_F(DesktopWindowTest, TheEventNoticeShowsAfterStartUpAndNeverShowPutsItAway)
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+        std::string const errors = (m_directory / "lyricsd.log").string();
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         std::vector<std::string> words { std::string(VELMORA_DIST_DIR) + "/lyricsd", "serve", "--db",
             (m_directory / "lyrics.db").string(), "--port", "0", "--static", (m_directory / "static").string(),
             "--notice-id", identifier, "--notice-page", page };
