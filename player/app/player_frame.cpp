@@ -142,6 +142,8 @@ bool PlayerFrame::start()
         apply_always_on_top();
     m_tray = std::make_unique<TrayIcon>(m_main->handle());
     m_tray->show(m_menus->menu(menus::MenuContext));
+    if (auto* widget = platform::native_widget(m_main->handle()))
+        m_minimise_watch = std::make_unique<MinimiseWatch>(widget, [this] { desktop_minimised(); });
 
     if (m_listen_for_instances) {
         auto listener = platform::InstanceListener::listen(instance_channel_name, m_main->handle());
@@ -408,12 +410,25 @@ void PlayerFrame::tray_toggle()
     }
     if (minimised)
         widget->showNormal();
-    m_settings.hidden = !restore;
-    platform::set_window_visible(m_owner, restore);
-    platform::set_window_visible(m_main->handle(), restore);
+    show_player(restore);
+}
+
+void PlayerFrame::show_player(bool shown)
+{
+    m_settings.hidden = !shown;
+    platform::set_window_visible(m_owner, shown);
+    platform::set_window_visible(m_main->handle(), shown);
     finish_panels();
-    if (restore)
+    if (shown)
         platform::set_foreground_window(m_main->handle());
+}
+
+// The desktop minimised the window (its task bar, a key): with "traymode" the player goes into
+// the tray instead, as the hide button takes it there.
+void PlayerFrame::desktop_minimised()
+{
+    if (m_settings.tray_on_minimize && !m_settings.hidden && !m_exiting && tray_available())
+        show_player(false);
 }
 
 // A second start shows the player normally: a minimised window comes back.
@@ -484,6 +499,7 @@ void PlayerFrame::shut_down()
     m_panels.unload_all();
     m_start_up.reset();
     m_notices.reset();
+    m_minimise_watch.reset();
     m_tray.reset();
     m_menus.reset();
     m_host_block.reset();

@@ -115,6 +115,8 @@ private:
     void end_session();
     void main_window_destroyed();
     bool tray_available() const;
+    void show_player(bool shown);
+    void desktop_minimised();
     void ask_tray_start();
 
     // Menus (frame_menus.cpp).
@@ -157,6 +159,7 @@ private:
     std::unique_ptr<StartUpSequence> m_start_up;
     std::unique_ptr<menus::PlayerMenus> m_menus;
     std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<MinimiseWatch> m_minimise_watch;
     std::unique_ptr<EventNotices> m_notices;
     std::unique_ptr<platform::InstanceListener> m_listener;
     binding::LazyBinding<binding::HttpBinding> m_http;

@@ -4,11 +4,14 @@
 #include "common/trace.h"
 #include "platform/gui/code_page_text.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
 
 namespace velmora::app {
 
@@ -95,6 +98,31 @@ void TrayIcon::set_tooltip(std::string_view text)
 bool TrayIcon::shown() const
 {
     return m_icon && m_icon->isVisible();
+}
+
+MinimiseWatch::MinimiseWatch(QWidget* window, std::function<void()> minimised)
+    : m_window(window)
+    , m_minimised(std::move(minimised))
+{
+    window->installEventFilter(this);
+}
+
+MinimiseWatch::~MinimiseWatch()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+bool MinimiseWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && m_window->isMinimized()) {
+        // After the event: the window's state is the desktop's by then.
+        QTimer::singleShot(0, this, [this] {
+            if (m_window && m_window->isMinimized() && m_minimised)
+                m_minimised();
+        });
+    }
+    return false;
 }
 
 } // namespace velmora::app

@@ -8,11 +8,15 @@
 #include "platform/core/window.h"
 
 #include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace velmora::app {
 
@@ -39,6 +43,21 @@ public:
 private:
     platform::WindowHandle m_window;
     std::unique_ptr<QSystemTrayIcon> m_icon;
+};
+
+// Tells when the desktop minimises a window (its task bar, a key, a window menu), so that the
+// player can go into the tray instead. The call comes after the event, on the GUI thread.
+class MinimiseWatch final : public QObject {
+public:
+    MinimiseWatch(QWidget* window, std::function<void()> minimised);
+    ~MinimiseWatch() override;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override;
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_minimised;
 };
 
 } // namespace velmora::app

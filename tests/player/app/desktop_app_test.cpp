@@ -245,6 +245,18 @@ TEST_F(DesktopAppTest, WithoutATrayThePlayerMinimisesWhereItWouldHide)
     command(CommandMinimize);
     EXPECT_FALSE(platform::is_window_visible(main())) << "with a tray it hides there";
     EXPECT_TRUE(m_frame->settings().hidden);
+
+    // Minimised by the desktop (its task bar, a key), the player goes into the tray too.
+    command(CommandTrayToggle);
+    ASSERT_TRUE(platform::is_window_visible(main()));
+    widget->showMinimized();
+    for (int turn = 0; turn < 10 && !m_frame->settings().hidden; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(m_frame->settings().hidden);
+    EXPECT_FALSE(platform::is_window_visible(main()));
+    command(CommandTrayToggle);
+    EXPECT_TRUE(platform::is_window_visible(main()));
+    EXPECT_FALSE(widget->isMinimized()) << "back as it was before";
 }
 
 TEST_F(DesktopAppTest, StartedInTheTrayItAsksOnceWhetherToPlay)
