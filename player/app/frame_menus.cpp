@@ -21,7 +21,6 @@ namespace {
 // until then.
 constexpr unsigned commands_not_yet_built[] = {
     CommandLyricSearch, // the lyric search window
-    CommandToggleMiniMode, // the mini window
     CommandToggleDesktopLyric, // the desktop lyric display
     CommandTrayLyric, // the tray lyric bar
 };
@@ -62,9 +61,7 @@ void PlayerFrame::make_menus()
 // English speakers get the English tooltips where the skin's are in another language.
 void PlayerFrame::set_tooltip_language()
 {
-    m_main->tooltips().set_replacements(skin::is_english_language_file(m_texts.file_name())
-            ? skin::english_tooltips(m_program_directory, "player")
-            : skin::TooltipTexts {});
+    m_main->set_english_tooltips(skin::is_english_language_file(m_texts.file_name()));
 }
 
 void PlayerFrame::choose_language(std::uint32_t identifier)
@@ -102,7 +99,7 @@ bool PlayerFrame::command_checked(unsigned command) const
         return window && platform::is_window_visible(window);
     }
     case CommandToggleMiniMode:
-        return s.mini_mode;
+        return m_main->in_mini_mode();
     case CommandToggleDesktopLyric:
         return s.mini_lyric;
     case CommandToggleRemainingTime:
@@ -193,6 +190,9 @@ bool PlayerFrame::menu_command(unsigned command)
     case CommandSkinInformation:
         if (m_main->has_skin())
             skin::show_skin_information(m_main->handle(), m_main->description().info(), m_texts);
+        return true;
+    case CommandToggleMiniMode:
+        command(m_main->in_mini_mode() ? CommandNormalMode : CommandMiniMode);
         return true;
     case CommandToggleRemainingTime:
         m_main->toggle_time_display();

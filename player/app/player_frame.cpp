@@ -135,8 +135,10 @@ bool PlayerFrame::start()
             platform::Rect::from_size(placed.rectangle.left, placed.rectangle.top, size.width(), size.height()));
         m_settings.skin_file = m_main->current_skin_name();
     }
-    platform::set_window_visible(m_main->handle(), !m_settings.hidden);
-    if (auto* widget = platform::native_widget(m_main->handle()); widget && start_minimised)
+    // "minimode" starts the player in its mini window, and the main window is never shown.
+    if (!m_settings.mini_mode || !m_main->enter_mini_mode())
+        platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    if (auto* widget = platform::native_widget(m_main->shown_window()); widget && start_minimised)
         widget->showMinimized();
     if (m_settings.always_on_top)
         apply_always_on_top();
@@ -315,8 +317,11 @@ platform::LResult PlayerFrame::command(unsigned id)
         tray_toggle();
         return 0;
     case CommandMiniMode:
+        m_main->enter_mini_mode();
+        return 0;
     case CommandNormalMode:
-        return 0; // the mini window arrives with its own part of the player
+        m_main->leave_mini_mode();
+        return 0;
     default:
         if (!menu_command(id))
             m_controller->handle_command(id);
@@ -357,7 +362,7 @@ void PlayerFrame::exit_command()
     if (auto const tag_editor = platform::find_window("Tagsmith", "태그자동정리"))
         platform::send_message(tag_editor, Close);
     platform::set_window_visible(m_owner, false);
-    platform::set_window_visible(m_main->handle(), false);
+    m_main->set_player_visible(false);
     if (m_controller->engine_address() && *m_controller->engine_address()) {
         int const state = m_controller->ensure_engine().get_current_play_state();
         if (state != engine_codes::StateOther && state != engine_codes::StateStopped)
@@ -389,7 +394,7 @@ void PlayerFrame::minimize()
             tray_toggle();
         return;
     }
-    if (auto* widget = platform::native_widget(m_main->handle()))
+    if (auto* widget = platform::native_widget(m_main->shown_window()))
         widget->showMinimized();
     common::trace("minimised\r\n");
 }
@@ -399,9 +404,9 @@ void PlayerFrame::minimize()
 // minimises instead.
 void PlayerFrame::tray_toggle()
 {
-    auto* widget = platform::native_widget(m_main->handle());
+    auto* widget = platform::native_widget(m_main->shown_window());
     bool const minimised = widget && widget->isMinimized();
-    bool const restore = m_settings.hidden || minimised || !platform::is_window_visible(m_main->handle());
+    bool const restore = m_settings.hidden || minimised || !platform::is_window_visible(m_main->shown_window());
     if (!restore && !tray_available()) {
         common::trace("the desktop has no tray: minimised instead of hidden\r\n");
         if (widget)
@@ -417,10 +422,8 @@ void PlayerFrame::show_player(bool shown)
 {
     m_settings.hidden = !shown;
     platform::set_window_visible(m_owner, shown);
-    platform::set_window_visible(m_main->handle(), shown);
+    m_main->set_player_visible(shown);
     finish_panels();
-    if (shown)
-        platform::set_foreground_window(m_main->handle());
 }
 
 // The desktop minimised the window (its task bar, a key): with "traymode" the player goes into
@@ -436,11 +439,11 @@ void PlayerFrame::raise()
 {
     platform::set_window_visible(m_owner, true);
     if (!m_settings.hidden) {
-        platform::set_window_visible(m_main->handle(), true);
-        if (auto* widget = platform::native_widget(m_main->handle()); widget && widget->isMinimized())
+        m_main->set_player_visible(true);
+        if (auto* widget = platform::native_widget(m_main->shown_window()); widget && widget->isMinimized())
             widget->showNormal();
     }
-    platform::set_foreground_window(m_main->handle());
+    platform::set_foreground_window(m_main->shown_window());
 }
 
 void PlayerFrame::save_settings()

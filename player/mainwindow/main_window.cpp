@@ -37,6 +37,7 @@ MainWindow::MainWindow(MainWindowParts parts)
         ensure_controls();
         return &m_skin->controls();
     });
+    m_skin->set_hooks({ .finished = [this] { skin_changed(); } });
 }
 
 // The object goes after the program's frame has stopped listening: the window, if it is still
@@ -45,7 +46,9 @@ MainWindow::~MainWindow()
 {
     m_forward = {};
     m_tooltips.reset();
+    m_mini_tooltips.reset();
     m_strip_ticker.reset();
+    m_mini.reset();
     platform::destroy_window(m_handle);
 }
 
@@ -56,6 +59,8 @@ void MainWindow::forward_command(unsigned command)
 
 void MainWindow::write_position()
 {
+    if (m_mini)
+        m_mini->write_position();
     auto const rect = platform::window_rect(m_handle);
     if (rect.is_empty())
         return;
@@ -104,9 +109,18 @@ platform::LResult MainWindow::handle_message(
     case msg::SkinStripTick:
         m_strip_ticker->handle(message, wparam);
         return 0;
+    case msg::Command: {
+        auto const result = m_forward ? m_forward(window, message, wparam, lparam) : 0;
+        // A command may have opened or closed a panel: the bar's panel buttons follow.
+        if (m_mini_mode)
+            m_mini->show_panels();
+        return result;
+    }
     case msg::Destroy:
         m_strip.stop(nullptr);
         write_position();
+        if (m_mini)
+            m_mini->show(false);
         break;
     default:
         break;

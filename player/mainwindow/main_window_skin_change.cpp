@@ -14,7 +14,7 @@ bool MainWindow::pick_skin(std::string_view menu_text)
     bool const playing = m_controller && m_controller->ensure_engine().is_active();
     if (m_skin->pick(menu_text, m_parts.settings->volume, playing) != skin::MainSkin::Result::Applied)
         return false;
-    skin_changed();
+    skin_applied();
     return true;
 }
 
@@ -23,14 +23,14 @@ bool MainWindow::apply_theme(int theme)
     bool const playing = m_controller && m_controller->ensure_engine().is_active();
     if (m_skin->apply(theme, m_parts.settings->volume, playing) != skin::MainSkin::Result::Applied)
         return false;
-    skin_changed();
+    skin_applied();
     return true;
 }
 
 // Everything the window built on the previous control list is built again on the new one; the
 // strip takes the new skin's font and colour (written to Info.ini by the skin) and shows its
 // text again.
-void MainWindow::skin_changed()
+void MainWindow::skin_applied()
 {
     m_buttons = std::make_unique<skin::ButtonSet>(
         m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
@@ -42,11 +42,20 @@ void MainWindow::skin_changed()
     m_strip.stop(nullptr);
     m_strip_ready = false;
     set_up_displays();
-    if (auto shown = m_strip_text)
-        set_strip_text(shown->text, shown->begin_ms, shown->end_ms);
+    show_strip_text();
     platform::invalidate_window(m_handle);
     if (m_skin_changed)
         m_skin_changed(m_skin->description(), m_skin->theme());
+}
+
+void MainWindow::set_english_tooltips(bool english)
+{
+    m_english_tooltips = english;
+    m_tooltips->set_replacements(
+        english ? skin::english_tooltips(m_parts.program_directory, "player") : skin::TooltipTexts {});
+    if (m_mini_tooltips)
+        m_mini_tooltips->set_replacements(
+            english ? skin::english_tooltips(m_parts.program_directory, "mini") : skin::TooltipTexts {});
 }
 
 std::filesystem::path MainWindow::face_bitmap() const
