@@ -192,7 +192,7 @@ bool PlayerFrame::menu_command(unsigned command)
             skin::show_skin_information(m_main->handle(), m_main->description().info(), m_texts);
         return true;
     case CommandToggleMiniMode:
-        command(m_main->in_mini_mode() ? CommandNormalMode : CommandMiniMode);
+        this->command(m_main->in_mini_mode() ? CommandNormalMode : CommandMiniMode);
         return true;
     case CommandToggleRemainingTime:
         m_main->toggle_time_display();
