@@ -148,6 +148,50 @@ TEST_F(DesktopAppTest, MenuButtonsPopUpTheirMenusAndTheRightButtonTheContextMenu
     EXPECT_EQ(title, "Context");
 }
 
+// The mini window stands for the main window: its right button opens the same menu at the
+// pointer, and what is chosen there reaches the player while the bar stays.
+TEST_F(DesktopAppTest, TheMiniWindowsRightButtonOpensTheContextMenuAtThePointer)
+{
+    start();
+    command(CommandMiniMode);
+    auto* bar = m_frame->window().mini_window();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(platform::is_window_visible(bar->handle()));
+
+    QPoint shown_at;
+    std::string title;
+    bool marked_open = false;
+    MenuAnswer always_on_top([&](QMenu& menu) {
+        shown_at = menu.pos();
+        title = menu.title().toStdString();
+        marked_open = m_frame->window().menu_open();
+        command_action(menu, CommandToggleAlwaysOnTop)->trigger();
+    });
+    platform::Point const pointer { 12, 6 };
+    auto const at = platform::point_lparam(pointer.x, pointer.y);
+    platform::send_message(bar->handle(), RightButtonDown, 0, at);
+    platform::send_message(bar->handle(), RightButtonUp, 0, at);
+    ASSERT_TRUE(always_on_top.answered());
+    EXPECT_EQ(title, "Context");
+    EXPECT_TRUE(marked_open) << "the player counts a menu as open while it shows";
+    EXPECT_FALSE(m_frame->window().menu_open());
+    auto const screen_point = platform::client_to_screen(bar->handle(), pointer);
+    EXPECT_EQ(shown_at, QPoint(screen_point.x, screen_point.y));
+    advance(1);
+    advance(1);
+    EXPECT_TRUE(m_frame->settings().always_on_top);
+    EXPECT_TRUE(platform::is_window_visible(bar->handle())) << "the bar stays";
+    EXPECT_FALSE(platform::is_window_visible(main()));
+
+    // The View menu's Mini Mode, checked meanwhile, switches back.
+    auto* view = m_frame->menus().menu(menus::MenuView);
+    Q_EMIT view->aboutToShow();
+    EXPECT_TRUE(command_action(*view, CommandToggleMiniMode)->isChecked());
+    command(CommandToggleMiniMode);
+    EXPECT_TRUE(platform::is_window_visible(main()));
+    EXPECT_FALSE(platform::is_window_visible(bar->handle()));
+}
+
 TEST_F(DesktopAppTest, ChoosingASkinReskinsEveryWindowAndKeepsItsOwnTextColour)
 {
     // A text style left by another skin must not stay.
