@@ -1,9 +1,10 @@
 // The player on a desktop, in real X windows under Xvfb: its menus from the skinned menu
-// buttons and the right button (chosen with the keyboard as a user may), the dark skin chosen
-// from the skins menu and kept after a restart with the lyric line in the skin's own text
-// colour (checked on the screen's pixels), tooltips, the tray icon and the song notices on a
-// private session bus (dbus-run-session with a stand-in watcher), the hide command on a
-// desktop without a tray, and the event notice of a lyricsd started for the test.
+// buttons and the right button of the main and the mini window (chosen with the keyboard as a
+// user may), the dark skin chosen from the skins menu and kept after a restart with the lyric
+// line in the skin's own text colour (checked on the screen's pixels), tooltips, the tray icon
+// and the song notices on a private session bus (dbus-run-session with a stand-in watcher), the
+// hide command on a desktop without a tray, and the event notice of a lyricsd started for the
+// test.
 
 #include "common/profile.h"
 #include "platform/core/module.h"
@@ -369,6 +370,32 @@ TEST_F(DesktopWindowTest, TheMenuButtonsAndTheRightButtonOpenTheirMenus)
     blank.move_to(6, 90);
     click(*moved, blank, 3);
     EXPECT_TRUE(wait_until([&] { return trace().find("menu shown Context: ") != std::string::npos; }, 10s));
+    pointer("key Escape");
+    EXPECT_TRUE(running(player));
+
+    // In mini mode the bar, which carries the song's title now, shows the same menu.
+    auto const shown_menus = [&] {
+        auto const text = trace();
+        int count = 0;
+        for (auto at = text.find("menu shown Context: "); at != std::string::npos;
+             at = text.find("menu shown Context: ", at + 1))
+            ++count;
+        return count;
+    };
+    int const before = shown_menus();
+    click(*moved, control(std::string(skin::default_skin_file), "MAIN", "MAIN_SYS_MINI"));
+    std::optional<Geometry> bar;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            bar = window("^Other Song - ");
+            return bar && bar->height < moved->height;
+        },
+        10s))
+        << trace();
+    skin::SkinControl middle;
+    middle.move_to(bar->width / 2, bar->height / 2);
+    click(*bar, middle, 3);
+    EXPECT_TRUE(wait_until([&] { return shown_menus() > before; }, 10s)) << trace();
     pointer("key Escape");
     EXPECT_TRUE(running(player));
 }
