@@ -2,11 +2,13 @@
 // dbus-run-session): a StatusNotifierWatcher that records the tray items that register, and a
 // notification service that records every notice and answers with its number. It starts the
 // program named after "--", writes what it sees to the log, one line each, and ends with the
-// program's exit status.
+// program's exit status. A line "activate" on its standard input clicks every tray item, as a
+// desktop's tray does (the item's Activate method).
 //
 //   velmora-desktop-watcher --log FILE [--no-tray] -- PROGRAM [ARGUMENTS...]
 //
-// Log lines: "child PID", "tray item SERVICE", "notify REPLACES ID SUMMARY|BODY".
+// Log lines: "child PID", "tray item SERVICE", "notify REPLACES ID SUMMARY|BODY",
+// "activated SERVICE" once the item has answered a click.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -16,9 +18,11 @@
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +45,21 @@ public:
                               "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
                               "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
                               "</interface>");
+    }
+
+    // A click on every registered item, at the top-left corner of the screen.
+    void activate(QDBusConnection const& connection) const
+    {
+        for (auto const& item : m_items) {
+            auto call = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
+            call << 0 << 0;
+            auto const reply = connection.call(call);
+            if (reply.type() == QDBusMessage::ReplyMessage)
+                log_line("activated " + item);
+            else
+                log_line("activation failed " + item + ": " + reply.errorMessage());
+        }
     }
 
     bool handleMessage(QDBusMessage const& message, QDBusConnection const& connection) override
@@ -171,6 +190,24 @@ int main(int argc, char** argv)
         && (!bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher)
             || !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))))
         return 2;
+
+    // Requests on the standard input, a line each; its end leaves the watcher running.
+    QSocketNotifier requests(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&requests, &QSocketNotifier::activated, &application, [&] {
+        char buffer[256];
+        auto const count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            requests.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, count);
+        for (auto end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            if (pending.left(end).trimmed() == "activate")
+                watcher.activate(bus);
+            pending.remove(0, end + 1);
+        }
+    });
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);

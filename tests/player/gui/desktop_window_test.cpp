@@ -120,6 +120,8 @@ protected:
                 waitpid(pid, nullptr, 0);
             }
         }
+        if (m_watcher_input >= 0)
+            ::close(m_watcher_input);
         m_screen.reset();
         fs::remove_all(m_directory);
     }
@@ -160,7 +162,7 @@ protected:
         ASSERT_NE(mark(song.c_str(), text.c_str(), static_cast<int>(text.size())), 0);
     }
 
-    pid_t spawn(std::vector<std::string> words)
+    pid_t spawn(std::vector<std::string> words, int input = -1)
     {
         std::vector<char*> argv;
         for (auto& word : words)
@@ -182,6 +184,8 @@ protected:
         std::string const output = (m_directory / "spawned.log").string();
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -196,9 +200,12 @@ protected:
     }
 
     // The player on a private session bus whose tray watcher (unless left out) and
-    // notification service write what they see to desktop.log.
+    // notification service write what they see to desktop.log; tray_click() reaches the
+    // watcher through its standard input.
     pid_t start_on_private_bus(std::vector<std::string> arguments, bool tray)
     {
+        int pipe_ends[2];
+        EXPECT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
         std::vector<std::string> words { "dbus-run-session", "--", DESKTOP_WATCHER, "--log",
             (m_directory / "desktop.log").string() };
         if (!tray)
@@ -206,8 +213,17 @@ protected:
         words.emplace_back("--");
         words.push_back(std::string(VELMORA_DIST_DIR) + "/velmora");
         words.insert(words.end(), arguments.begin(), arguments.end());
-        m_bus_session = spawn(std::move(words));
+        m_bus_session = spawn(std::move(words), pipe_ends[0]);
+        ::close(pipe_ends[0]);
+        m_watcher_input = pipe_ends[1];
         return m_bus_session;
+    }
+
+    // A click on the tray item, as the desktop's tray hands it on.
+    void tray_click()
+    {
+        std::string_view const request = "activate\n";
+        ASSERT_EQ(::write(m_watcher_input, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     }
 
     std::optional<pid_t> player_pid_from_log() const
@@ -335,6 +351,7 @@ protected:
     std::vector<std::string> m_environment;
     std::vector<pid_t> m_started;
     pid_t m_bus_session { 0 };
+    int m_watcher_input { -1 };
     std::unique_ptr<QGuiApplication> m_screen;
 };
 
@@ -468,7 +485,7 @@ TEST_F(DesktopWindowTest, AButtonShowsItsTooltipWhenThePointerRestsOnIt)
     EXPECT_TRUE(wait_until([&] { return trace().find("tooltip STOP: Stop") != std::string::npos; }, 10s)) << trace();
 }
 
-TEST_F(DesktopWindowTest, TheTrayItemRegistersAndEachSongReplacesTheLastNotice)
+TEST_F(DesktopWindowTest, TheTrayItemRegistersAnswersItsClicksAndEachSongReplacesTheLastNotice)
 {
     write_info("notifywnd=1\r\n");
     auto const sung = make_song("sung.mp3", "Sung Song", 40);
@@ -483,6 +500,15 @@ TEST_F(DesktopWindowTest, TheTrayItemRegistersAndEachSongReplacesTheLastNotice)
     EXPECT_TRUE(
         wait_until([&] { return desktop_log().find("notify 1 1 Other Song|Tester") != std::string::npos; }, 20s))
         << "the new notice replaces the last one: " << desktop_log();
+
+    // A click on the tray item hides the player into the tray; the next brings it back.
+    ASSERT_TRUE(shown_window("^Other Song - "));
+    tray_click();
+    EXPECT_TRUE(wait_until([&] { return desktop_log().find("activated ") != std::string::npos; }, 10s))
+        << desktop_log();
+    EXPECT_TRUE(wait_until([&] { return !window("^Other Song - "); }, 10s)) << "hidden by the click";
+    tray_click();
+    EXPECT_TRUE(shown_window("^Other Song - ")) << "shown again by the next";
 }
 
 TEST_F(DesktopWindowTest, WithoutATrayTheHideButtonMinimisesTheWindow)
