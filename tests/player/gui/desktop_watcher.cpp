@@ -3,17 +3,21 @@
 // notification service that records every notice and answers with its number. It starts the
 // program named after "--", writes what it sees to the log, one line each, and ends with the
 // program's exit status. A line "activate" on its standard input clicks every tray item, as a
-// desktop's tray does (the item's Activate method).
+// desktop's tray does (the item's Activate method); a line "menu" reads the top level of every
+// item's menu (com.canonical.dbusmenu), as a tray does before it shows the menu.
 //
 //   velmora-desktop-watcher --log FILE [--no-tray] -- PROGRAM [ARGUMENTS...]
 //
 // Log lines: "child PID", "tray item SERVICE", "notify REPLACES ID SUMMARY|BODY",
-// "activated SERVICE" once the item has answered a click.
+// "activated SERVICE" once the item has answered a click, "tray menu SERVICE: LABEL|LABEL|..."
+// ("---" for a separator).
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QFile>
@@ -62,6 +66,21 @@ public:
         }
     }
 
+    void read_menus(QDBusConnection const& connection) const
+    {
+        for (auto const& item : m_items) {
+            auto get = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+            get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+            auto const path = connection.call(get).arguments().value(0).value<QDBusVariant>().variant();
+            auto layout = QDBusMessage::createMethodCall(item, path.value<QDBusObjectPath>().path(),
+                QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+            layout << 0 << 1 << QStringList { QStringLiteral("label"), QStringLiteral("type") };
+            auto const reply = connection.call(layout);
+            log_line("tray menu " + item + ": " + top_level_labels(reply.arguments().value(1)).join(u'|'));
+        }
+    }
+
     bool handleMessage(QDBusMessage const& message, QDBusConnection const& connection) override
     {
         QString const member = message.member();
@@ -93,6 +112,36 @@ public:
     }
 
 private:
+    // The labels of a layout's children, a layout being (id, properties, children).
+    static QStringList top_level_labels(QVariant const& layout)
+    {
+        QStringList labels;
+        if (!layout.canConvert<QDBusArgument>())
+            return labels;
+        auto const argument = layout.value<QDBusArgument>();
+        int id = 0;
+        QVariantMap properties;
+        argument.beginStructure();
+        argument >> id >> properties;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QDBusVariant child;
+            argument >> child;
+            auto const child_argument = child.variant().value<QDBusArgument>();
+            int child_id = 0;
+            QVariantMap child_properties;
+            child_argument.beginStructure();
+            child_argument >> child_id >> child_properties;
+            if (child_properties.value(QStringLiteral("type")).toString() == QLatin1String("separator"))
+                labels << QStringLiteral("---");
+            else
+                labels << child_properties.value(QStringLiteral("label")).toString();
+        }
+        argument.endArray();
+        argument.endStructure();
+        return labels;
+    }
+
     QVariant property(QString const& name) const
     {
         if (name == QLatin1String("RegisteredStatusNotifierItems"))
@@ -203,8 +252,11 @@ int main(int argc, char** argv)
         }
         pending.append(buffer, count);
         for (auto end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            if (pending.left(end).trimmed() == "activate")
+            auto const request = pending.left(end).trimmed();
+            if (request == "activate")
                 watcher.activate(bus);
+            else if (request == "menu")
+                watcher.read_menus(bus);
             pending.remove(0, end + 1);
         }
     });

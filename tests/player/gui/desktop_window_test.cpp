@@ -200,7 +200,7 @@ protected:
     }
 
     // The player on a private session bus whose tray watcher (unless left out) and
-    // notification service write what they see to desktop.log; tray_click() reaches the
+    // notification service write what they see to desktop.log; ask_watcher() reaches the
     // watcher through its standard input.
     pid_t start_on_private_bus(std::vector<std::string> arguments, bool tray)
     {
@@ -219,10 +219,11 @@ protected:
         return m_bus_session;
     }
 
-    // A click on the tray item, as the desktop's tray hands it on.
-    void tray_click()
+    // "activate" clicks the tray item as the desktop's tray hands a click on; "menu" has the
+    // watcher read the item's menu.
+    void ask_watcher(std::string request)
     {
-        std::string_view const request = "activate\n";
+        request += '\n';
         ASSERT_EQ(::write(m_watcher_input, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     }
 
@@ -485,7 +486,7 @@ TEST_F(DesktopWindowTest, AButtonShowsItsTooltipWhenThePointerRestsOnIt)
     EXPECT_TRUE(wait_until([&] { return trace().find("tooltip STOP: Stop") != std::string::npos; }, 10s)) << trace();
 }
 
-TEST_F(DesktopWindowTest, TheTrayItemRegistersAnswersItsClicksAndEachSongReplacesTheLastNotice)
+TEST_F(DesktopWindowTest, TheTrayItemsMenuClicksAndNoticesOnAPrivateBus)
 {
     write_info("notifywnd=1\r\n");
     auto const sung = make_song("sung.mp3", "Sung Song", 40);
@@ -499,15 +500,30 @@ TEST_F(DesktopWindowTest, TheTrayItemRegistersAnswersItsClicksAndEachSongReplace
     ASSERT_TRUE(wait_until([&] { return !running(handed); }, 15s));
     EXPECT_TRUE(
         wait_until([&] { return desktop_log().find("notify 1 1 Other Song|Tester") != std::string::npos; }, 20s))
-        << "the new notice replaces the last one: " << desktop_log();
+        << "the new notice replaces the last one: " << desktop_log() << trace();
+
+    // The item's menu is the player's context menu, in the language file's words.
+    ask_watcher("menu");
+    ASSERT_TRUE(wait_until([&] { return desktop_log().find("tray menu ") != std::string::npos; }, 10s))
+        << desktop_log();
+    auto const log = desktop_log();
+    auto const labels_at = log.find(": ", log.find("tray menu ")) + 2;
+    std::vector<std::string> labels;
+    std::istringstream line(log.substr(labels_at, log.find('\n', labels_at) - labels_at));
+    for (std::string label; std::getline(line, label, '|');)
+        labels.push_back(label);
+    ASSERT_FALSE(labels.empty()) << log;
+    EXPECT_EQ(labels.front(), "Add Files...");
+    EXPECT_EQ(labels.back(), "Exit");
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Show/Hide Velmora"), labels.end()) << log;
 
     // A click on the tray item hides the player into the tray; the next brings it back.
     ASSERT_TRUE(shown_window("^Other Song - "));
-    tray_click();
+    ask_watcher("activate");
     EXPECT_TRUE(wait_until([&] { return desktop_log().find("activated ") != std::string::npos; }, 10s))
         << desktop_log();
     EXPECT_TRUE(wait_until([&] { return !window("^Other Song - "); }, 10s)) << "hidden by the click";
-    tray_click();
+    ask_watcher("activate");
     EXPECT_TRUE(shown_window("^Other Song - ")) << "shown again by the next";
 }
 
