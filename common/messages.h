@@ -174,8 +174,9 @@ enum CommandId : unsigned {
     CommandCompanyPage = 5602, // web page: company information
     CommandLanguageFirst = 5810, // language menu: the first installed language file (5810 + n)
     CommandLanguageLast = 5849, // ... and the last there may be
-    CommandTrayLyric = 7201, // the tray lyric window on/off (the lyric windows' command)
+    CommandTrayLyric = 7201, // the lyric windows on/off ("traylyric"; the tray lyric bar's EXIT and Escape)
     CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
+    CommandDesktopLyric = 7203, // the desktop lyric on/off ("showminilyric"; on also opens the lyric windows)
 };
 
 // Pop-up menus: the numbers of their title texts in the language file.
@@ -229,7 +230,9 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerPlaySelected, 5479, 0) /* main window, once: start the song play chose (stops the engine first) */          \
     X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
     X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
-    X(TimerTrayStartQuestion, 1232, 0) /* main window, once: a player started hidden asks whether to play */            \
+    X(TimerTrayStartQuestion, 1232, 0) /* main window, once: a player started hidden asks whether to play */           \
+    X(TimerTrayLyricCheck, 123, 1000) /* tray lyric bar: hide two seconds after the pointer left it */                 \
+    X(TimerLyricWatch, 124, 200) /* tray lyric bar: feed the desktop lyric, call the bar back on hover */              \
     X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */
 
 enum TimerId : unsigned {

@@ -21,8 +21,6 @@ namespace {
 // until then.
 constexpr unsigned commands_not_yet_built[] = {
     CommandLyricSearch, // the lyric search window
-    CommandToggleDesktopLyric, // the desktop lyric display
-    CommandTrayLyric, // the tray lyric bar
 };
 
 bool module_installed(std::filesystem::path const& program_directory, std::string_view system_name)
@@ -101,7 +99,8 @@ bool PlayerFrame::command_checked(unsigned command) const
     case CommandToggleMiniMode:
         return m_main->in_mini_mode();
     case CommandToggleDesktopLyric:
-        return s.mini_lyric;
+        // The desktop lyric shows among the lyric windows.
+        return s.mini_lyric && s.tray_lyric;
     case CommandToggleRemainingTime:
         return !s.time_display;
     case CommandTrayLyric:
@@ -197,6 +196,9 @@ bool PlayerFrame::menu_command(unsigned command)
     case CommandToggleRemainingTime:
         m_main->toggle_time_display();
         return true;
+    case CommandToggleDesktopLyric:
+        m_lyric_windows->toggle_desk_lyric();
+        return true;
     case CommandToggleNotification:
         m_settings.notification = !m_settings.notification;
         return true;
@@ -236,7 +238,7 @@ void PlayerFrame::apply_always_on_top()
 }
 
 // A skin or colour theme was applied while the player runs: the settings keep the choice, the
-// panels and the notice popup follow, and a song that plays moves its displays on again.
+// panels, the lyric windows and the notice popup follow, and a song that plays moves its displays on again.
 void PlayerFrame::skin_changed(skin::SkinDescription const& description, int theme)
 {
     m_settings.skin_file = m_main->current_skin_name();
@@ -247,6 +249,8 @@ void PlayerFrame::skin_changed(skin::SkinDescription const& description, int the
     else
         m_files.registry.remove(skin::color_theme_value);
     common::trace("skin applied: %s (theme %d)\r\n", m_settings.skin_file.c_str(), theme);
+    if (m_lyric_windows)
+        m_lyric_windows->skin_changed(description, m_main->section_loader());
     m_panels.send_to_each(
         PanelSkinChanged, static_cast<platform::WParam>(theme), reinterpret_cast<platform::LParam>(&description));
     if (m_notices)

@@ -19,6 +19,7 @@
 #include "player/controller/loaded_panels.h"
 #include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
+#include "player/lyricwindows/lyric_windows.h"
 #include "player/mainwindow/main_window.h"
 #include "player/menus/player_menus.h"
 #include "player/publication/song_publication.h"
@@ -87,6 +88,7 @@ public:
     publication::SongPublication& publication() { return m_publication; }
     binding::PanelList& panels() { return m_panels; }
     StartUpSequence& start_up() { return *m_start_up; }
+    lyricwindows::LyricWindows& lyric_windows() { return *m_lyric_windows; }
     bool exiting() const { return m_exiting; }
     menus::PlayerMenus& menus() { return *m_menus; }
     TrayIcon& tray() { return *m_tray; }
@@ -114,6 +116,7 @@ private:
     platform::LResult query_end_session();
     void end_session();
     void main_window_destroyed();
+    void open_lyric_windows();
     bool tray_available() const;
     void show_player(bool shown);
     void desktop_minimised();
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<mainwindow::MainWindow> m_main;
     std::unique_ptr<controller::FileLyrics> m_lyrics;
     std::unique_ptr<controller::PlayerController> m_controller;
+    std::unique_ptr<lyricwindows::LyricWindows> m_lyric_windows;
     std::unique_ptr<StartUpSequence> m_start_up;
     std::unique_ptr<menus::PlayerMenus> m_menus;
     std::unique_ptr<TrayIcon> m_tray;

@@ -197,8 +197,13 @@ TEST_F(DesktopAppTest, ChoosingASkinReskinsEveryWindowAndKeepsItsOwnTextColour)
     // A text style left by another skin must not stay.
     auto info = saved_info();
     info.write_int("TEXT_INFO", "normal", 0x332419);
+    info.write_int("MAIN", "traylyric", 1);
     ASSERT_TRUE(info.save());
     start();
+    auto* lyric_bar = m_frame->lyric_windows().bar();
+    ASSERT_NE(lyric_bar, nullptr);
+    platform::update_window(lyric_bar->handle());
+    auto const light_bar = platform::window_face(lyric_bar->handle());
     auto const light_text = saved_info().read_int("TEXT_INFO", "normal", -1);
     EXPECT_NE(light_text, 0x332419) << "the start-up skin writes its own";
     auto const light_face = platform::window_face(main());
@@ -212,6 +217,8 @@ TEST_F(DesktopAppTest, ChoosingASkinReskinsEveryWindowAndKeepsItsOwnTextColour)
     EXPECT_EQ(saved_info().read_int("TEXT_INFO", "normal", -1), 0xF2E9E6) << "the dark skin's own text colour";
     EXPECT_NE(play_list_log().find("skin -1 with its description"), std::string::npos) << play_list_log();
     EXPECT_EQ(control("PLAY").images[0].theme, -1);
+    platform::update_window(lyric_bar->handle());
+    EXPECT_NE(platform::window_face(lyric_bar->handle()), light_bar) << "the lyric bar wears the new skin too";
 
     // A colour theme recolours the skin; the panels hear the theme's number.
     command(ColorThemeFirstPredefined);
@@ -428,6 +435,21 @@ TEST_F(DesktopAppTest, OptionSwitchesFlipTheirSettingsAndShowTheirMarks)
     Q_EMIT play->aboutToShow();
     EXPECT_FALSE(command_action(*play, CommandLyricSearch)->isEnabled()) << "its window is not there yet";
     EXPECT_FALSE(command_action(*play, CommandPause)->isEnabled()) << "nothing plays";
+
+    // Desktop Lyrics shows the desktop lyric with the lyric windows, and checked; again, not.
+    auto* view = m_frame->menus().menu(menus::MenuView);
+    settings.tray_lyric = false;
+    settings.mini_lyric = false;
+    command(CommandToggleDesktopLyric);
+    EXPECT_TRUE(settings.mini_lyric && settings.tray_lyric);
+    Q_EMIT view->aboutToShow();
+    EXPECT_TRUE(command_action(*view, CommandToggleDesktopLyric)->isEnabled());
+    EXPECT_TRUE(command_action(*view, CommandToggleDesktopLyric)->isChecked());
+    EXPECT_TRUE(command_action(*view, CommandTrayLyric)->isChecked());
+    command(CommandToggleDesktopLyric);
+    EXPECT_FALSE(settings.mini_lyric);
+    Q_EMIT view->aboutToShow();
+    EXPECT_FALSE(command_action(*view, CommandToggleDesktopLyric)->isChecked());
 }
 
 } // namespace
