@@ -178,6 +178,7 @@ void PlayerFrame::open_lyric_windows()
                 return time >= 0 ? std::optional(time) : std::nullopt;
             },
             .sync_offset = [this] { return m_lyrics ? m_lyrics->sync_offset() : 0; } },
+        .context_menu = [this](platform::Point at) { m_menus->popup(menus::MenuContext, QPoint(at.x, at.y)); },
     });
     m_main->set_song_listener([this](binding::SongRecord const* song) {
         if (!song) {

@@ -192,6 +192,24 @@ TEST_F(DesktopAppTest, TheMiniWindowsRightButtonOpensTheContextMenuAtThePointer)
     EXPECT_FALSE(platform::is_window_visible(bar->handle()));
 }
 
+// The tray lyric bar's right button opens the same menu while the bar stays.
+TEST_F(DesktopAppTest, TheLyricBarsRightButtonOpensTheContextMenu)
+{
+    auto info = saved_info();
+    info.write_int("MAIN", "traylyric", 1);
+    ASSERT_TRUE(info.save());
+    start();
+    auto* bar = m_frame->lyric_windows().bar();
+    ASSERT_NE(bar, nullptr);
+    std::string title;
+    MenuAnswer context([&](QMenu& menu) { title = menu.title().toStdString(); });
+    auto const at = platform::point_lparam(8, 8);
+    platform::send_message(bar->handle(), RightButtonDown, 0, at);
+    platform::send_message(bar->handle(), RightButtonUp, 0, at);
+    ASSERT_TRUE(context.answered());
+    EXPECT_EQ(title, "Context");
+}
+
 TEST_F(DesktopAppTest, ChoosingASkinReskinsEveryWindowAndKeepsItsOwnTextColour)
 {
     // A text style left by another skin must not stay.
