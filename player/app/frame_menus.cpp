@@ -146,8 +146,6 @@ bool PlayerFrame::command_enabled(unsigned command) const
         return module_installed(m_program_directory, binding::PreferencesBinding::system_name);
     case CommandAbout:
         return module_installed(m_program_directory, binding::AboutBoxBinding::system_name);
-    case CommandExit:
-        return m_start_up && m_start_up->finished();
     default:
         return true;
     }
