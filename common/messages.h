@@ -163,16 +163,45 @@ enum CommandId : unsigned {
     CommandTogglePlayList = 5202, // show or hide the play-list panel
     CommandToggleEqualizer = 5203, // show or hide the equalizer panel
     CommandToggleLibrary = 5204, // show or hide the media-library panel
-    CommandMoreSkins = 5300, // the home program on its skins page
+    CommandToggleMiniMode = 5205, // menu: the mini window on/off (5010 or 5012)
+    CommandToggleDesktopLyric = 5206, // menu: the desktop lyric display on/off
+    CommandToggleRemainingTime = 5207, // menu: the time display shows the remaining time ("timeshow")
+    CommandMoreSkins = 5300, // the home program on its skins page (the skins page in the browser without it)
+    CommandSkinInformation = 5301, // the skin information dialog
+    CommandToggleNotification = 5303, // menu: song notifications on/off ("notifywnd")
+    CommandToggleTrayMode = 5304, // menu: minimising hides to the tray on/off ("traymode")
+    CommandToggleAlwaysOnTop = 5305, // menu: windows kept on top on/off ("alwaystop")
     CommandPreferences = 5306, // the preferences module
+    CommandTogglePlayOnStart = 5308, // menu: play at once when started from the tray ("playonstart")
+    CommandSkinFirst = 5310, // skins menu: the first listed skin package (5310 + n for the n-th)
+    CommandSkinLast = 5400, // ... and the last there may be: 5401 is the next command taken
     CommandUserGuide = 5401, // web page: the user guide
     CommandBugBoard = 5402, // web page: the bug board
     CommandAbout = 5404, // the about box
     CommandMiniHome = 5405, // the home program on its start page
     CommandCompanyPage = 5602, // web page: company information
+    CommandLanguageFirst = 5810, // language menu: the first installed language file (5810 + n)
+    CommandLanguageLast = 5849, // ... and the last there may be
     CommandTrayLyric = 7201, // the lyric windows on/off ("traylyric"; the tray lyric bar's EXIT and Escape)
     CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
     CommandDesktopLyric = 7203, // the desktop lyric on/off ("showminilyric"; on also opens the lyric windows)
+};
+
+// Pop-up menus: the numbers of their title texts in the language file.
+enum MenuTitle : unsigned {
+    MenuRepeat = 5107, // the repeat modes (section "MMPLAY")
+    MenuSkins = 5299, // the skin packages ("MMOPTION")
+    MenuLanguage = 5302, // the installed language files ("MMOPTION")
+    MenuContextPlayback = 5501, // the context menu's transport commands ("MMCONTEXT")
+    MenuContextVolume = 5502, // the context menu's volume commands ("MMCONTEXT")
+    MenuEnglishThemeNames = 5699, // "MMCOLORTHEME": not 0 takes the themes' "engname"
+};
+
+// The event notice (the portal's announcement shown in a popup).
+enum Notice : unsigned {
+    NoticeReply = 5224, // HTTP library -> main window: lParam: the notice query's reply record
+    NoticeNeverShow = 5225, // notice popup -> main window: lParam: char const* event identifier (valid during the send)
+    NoticePageReply = 5226, // HTTP library -> notice popup: lParam: the notice page's reply record
 };
 
 // The repeat mode: the "repeat" setting, the wParam of PanelRepeatMode, and the offset from
@@ -210,6 +239,7 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
     X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
     X(TimerStartUpPing, 1217, 500) /* main window, once: the start-up statistics ping */                               \
+    X(TimerTrayStartQuestion, 1232, 0) /* main window, once: a player started hidden asks whether to play */           \
     X(TimerTrayLyricCheck, 123, 1000) /* tray lyric bar: hide two seconds after the pointer left it */                 \
     X(TimerLyricWatch, 124, 200) /* tray lyric bar: feed the desktop lyric, call the bar back on hover */              \
     X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */

@@ -1,13 +1,17 @@
 #include "player/app/player_frame.h"
 
 #include "common/engine_codes.h"
+#include "common/language_choice.h"
 #include "common/messages.h"
 #include "common/song_kind.h"
 #include "common/trace.h"
+#include "http/tqscom.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
 #include "player/lyrics/lyric_synchroniser.h"
+#include "player/service/endpoints.h"
+#include "player/service/service_hosts.h"
 #include "player/settings/window_position.h"
 
 #include <QApplication>
@@ -59,6 +63,7 @@ PlayerFrame::PlayerFrame(FrameSetup setup)
     , m_pending_song(std::move(setup.pending_song))
     , m_publication_name(std::move(setup.publication_name))
     , m_listen_for_instances(setup.listen_for_instances)
+    , m_tray_available(std::move(setup.tray_available))
     , m_unpacker(m_program_directory)
 { }
 
@@ -70,11 +75,17 @@ PlayerFrame::~PlayerFrame()
 bool PlayerFrame::start()
 {
     m_files.registry.write(execute_path_value, m_program_directory_text);
-    m_texts.set_up(m_program_directory);
-    m_texts.load(m_program_directory);
+    m_language
+        = common::choose_language(m_program_directory, common::chosen_language(m_files.info), common::desktop_locale());
+    set_up_language(m_language);
     m_language_holder = { &m_texts, m_program_directory_text.c_str() };
     m_information_text = m_texts.text(TextInformation);
 
+    // Hidden in a tray the desktop does not show, the player could not be found again: it
+    // starts minimised instead.
+    bool const start_minimised = m_settings.hidden && !tray_available();
+    if (start_minimised)
+        m_settings.hidden = false;
     m_owner = platform::create_window({ owner_window_class, owner_window_caption, 0, {}, false });
     platform::set_window_visible(m_owner, !m_settings.hidden);
 
@@ -120,6 +131,9 @@ bool PlayerFrame::start()
     m_main->set_message_handler([this](platform::WindowHandle window, unsigned message, platform::WParam wparam,
                                     platform::LParam lparam) { return handle(window, message, wparam, lparam); });
     m_main->set_dock_windows([this] { return m_panels.windows(); });
+    m_main->set_skin_changed_handler(
+        [this](skin::SkinDescription const& description, int theme) { skin_changed(description, theme); });
+    make_menus();
 
     // Without a skin the player keeps running: the play list and a second instance still work.
     // With one, the window is placed again now that its size is known.
@@ -129,10 +143,19 @@ bool PlayerFrame::start()
             m_files.info, main_position_section, size.width(), size.height(), std::nullopt, 0, desktop);
         platform::move_window(m_main->handle(),
             platform::Rect::from_size(placed.rectangle.left, placed.rectangle.top, size.width(), size.height()));
+        m_settings.skin_file = m_main->current_skin_name();
     }
     // "minimode" starts the player in its mini window, and the main window is never shown.
     if (!m_settings.mini_mode || !m_main->enter_mini_mode())
         platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    if (auto* widget = platform::native_widget(m_main->shown_window()); widget && start_minimised)
+        widget->showMinimized();
+    if (m_settings.always_on_top)
+        apply_always_on_top();
+    m_tray = std::make_unique<TrayIcon>(m_main->handle());
+    m_tray->show(m_menus->menu(menus::MenuContext));
+    if (auto* widget = platform::native_widget(m_main->handle()))
+        m_minimise_watch = std::make_unique<MinimiseWatch>(widget, [this] { desktop_minimised(); });
     open_lyric_windows();
 
     if (m_listen_for_instances) {
@@ -165,6 +188,7 @@ void PlayerFrame::open_lyric_windows()
                 return time >= 0 ? std::optional(time) : std::nullopt;
             },
             .sync_offset = [this] { return m_lyrics ? m_lyrics->sync_offset() : 0; } },
+        .context_menu = [this](platform::Point at) { m_menus->popup(menus::MenuContext, QPoint(at.x, at.y)); },
     });
     m_main->set_song_listener([this](binding::SongRecord const* song) {
         if (!song) {
@@ -228,6 +252,11 @@ void PlayerFrame::last_step()
     m_panels.send(binding::play_list_caption, PanelHttpLibrary, 0, reinterpret_cast<platform::LParam>(&http));
     m_installation.ensure();
     m_panels.send_to_each(PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&m_settings));
+    if (m_settings.always_on_top)
+        apply_always_on_top();
+    // A player started hidden in the tray asks whether to play, once the start-up step is over.
+    if (m_settings.hidden)
+        platform::set_timer(m_main->handle(), TimerTrayStartQuestion);
     platform::post_message(m_main->handle(), StartUpNotice); // the HTTP library is loaded
 }
 
@@ -248,8 +277,23 @@ void PlayerFrame::start_up_ping()
 
 void PlayerFrame::request_event_notices()
 {
-    // The event notices come with the notice popup; until then there is nothing to ask for.
-    common::trace("event notices: none requested\r\n");
+    auto const url = service::event_notice_url(service::load_service_hosts());
+    m_notices = std::make_unique<EventNotices>(EventNoticeParts { .main_window = m_main->handle(),
+        .owner = m_owner,
+        .settings = &m_settings,
+        .info = &m_files.info,
+        .http = m_http.get(),
+        .launcher = &m_launcher,
+        .description
+        = [this]() -> skin::SkinDescription const* { return m_main->has_skin() ? &m_main->description() : nullptr; },
+        .theme = [this] { return m_main->theme(); },
+        .theme_values =
+            [this] {
+                return skin::theme_values(m_main->theme(),
+                    common::ProfileFile::load(m_program_directory / skin::theme_file_name), m_files.registry);
+            },
+        .query_url = url ? *url : std::string() });
+    m_notices->request();
 }
 
 void PlayerFrame::step_out_of_range()
@@ -280,6 +324,11 @@ platform::LResult PlayerFrame::handle(
             start_up_ping();
             return 0;
         }
+        if (wparam == TimerTrayStartQuestion) {
+            platform::kill_timer(m_main->handle(), TimerTrayStartQuestion);
+            ask_tray_start();
+            return 0;
+        }
         if (wparam == TimerExitWait) {
             platform::kill_timer(m_main->handle(), TimerExitWait);
             platform::destroy_window(m_main->handle());
@@ -307,6 +356,16 @@ platform::LResult PlayerFrame::handle(
             std::unique_ptr<controller::ChosenLyric> const chosen(reinterpret_cast<controller::ChosenLyric*>(lparam));
             m_flow->chosen_lyric(*chosen);
         }
+        return 0;
+    case NoticeReply:
+        if (m_notices)
+            m_notices->reply(wparam, lparam);
+        else if (auto* http = m_http.get(); http && lparam)
+            http->delete_response(reinterpret_cast<TqsReply const*>(lparam)->handle);
+        return 0;
+    case NoticeNeverShow:
+        if (m_notices)
+            m_notices->never_show(reinterpret_cast<char const*>(lparam));
         return 0;
     case InstanceQuery:
         return m_settings.hidden ? 1 : 0;
@@ -373,7 +432,8 @@ platform::LResult PlayerFrame::command(unsigned id)
         fetch_lyrics();
         return 0;
     default:
-        m_controller->handle_command(id);
+        if (!menu_command(id))
+            m_controller->handle_command(id);
         return 0;
     }
 }
@@ -384,7 +444,7 @@ bool PlayerFrame::key_down(unsigned virtual_key)
         return command(CommandSeekBack), true;
     if (virtual_key == platform::VkRight)
         return command(CommandSeekForward), true;
-    // Until the menus offer it, F3 opens the lyric search window.
+    // F3 opens the lyric search window, as the menus' item does.
     if (virtual_key == lyric_search_key)
         return command(CommandLyricSearch), true;
     return false;
@@ -449,6 +509,7 @@ void PlayerFrame::exit_command()
         return;
     }
     m_exiting = true;
+    m_tray.reset();
     m_unpacker.unload();
     if (m_search_window)
         m_search_window->close();
@@ -463,25 +524,56 @@ void PlayerFrame::exit_command()
     m_panels.send_to_each(PanelPlayerExiting);
 }
 
+bool PlayerFrame::tray_available() const
+{
+    return m_tray_available ? m_tray_available() : TrayIcon::desktop_has_tray();
+}
+
 void PlayerFrame::minimize()
 {
-    if (m_settings.tray_on_minimize) {
+    if (m_settings.tray_on_minimize && tray_available()) {
         if (!m_settings.hidden)
             tray_toggle();
         return;
     }
     if (auto* widget = platform::native_widget(m_main->shown_window()))
         widget->showMinimized();
+    common::trace("minimised\r\n");
 }
 
-// Restores a player hidden in the tray (with the panels that were open), or hides a shown one.
+// Restores a player hidden in the tray (with the panels that were open) or minimised, or hides
+// a shown one. Where the desktop has no tray, hiding would leave no way back: the player
+// minimises instead.
 void PlayerFrame::tray_toggle()
 {
-    bool const restore = m_settings.hidden || !platform::is_window_visible(m_main->shown_window());
-    m_settings.hidden = !restore;
-    platform::set_window_visible(m_owner, restore);
-    m_main->set_player_visible(restore);
+    auto* widget = platform::native_widget(m_main->shown_window());
+    bool const minimised = widget && widget->isMinimized();
+    bool const restore = m_settings.hidden || minimised || !platform::is_window_visible(m_main->shown_window());
+    if (!restore && !tray_available()) {
+        common::trace("the desktop has no tray: minimised instead of hidden\r\n");
+        if (widget)
+            widget->showMinimized();
+        return;
+    }
+    if (minimised)
+        widget->showNormal();
+    show_player(restore);
+}
+
+void PlayerFrame::show_player(bool shown)
+{
+    m_settings.hidden = !shown;
+    platform::set_window_visible(m_owner, shown);
+    m_main->set_player_visible(shown);
     finish_panels();
+}
+
+// The desktop minimised the window (its task bar, a key): with "traymode" the player goes into
+// the tray instead, as the hide button takes it there.
+void PlayerFrame::desktop_minimised()
+{
+    if (m_settings.tray_on_minimize && !m_settings.hidden && !m_exiting && tray_available())
+        show_player(false);
 }
 
 // A second start shows the player normally: a minimised window comes back.
@@ -553,6 +645,10 @@ void PlayerFrame::shut_down()
         platform::send_message(companion, CompanionPlayerEnded);
     m_panels.unload_all();
     m_start_up.reset();
+    m_notices.reset();
+    m_minimise_watch.reset();
+    m_tray.reset();
+    m_menus.reset();
     m_host_block.reset();
     if (m_controller)
         m_controller->release_engine();

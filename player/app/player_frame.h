@@ -9,7 +9,9 @@
 #include "common/language.h"
 #include "platform/core/instance_channel.h"
 #include "platform/core/message_loop.h"
+#include "player/app/event_notices.h"
 #include "player/app/start_up_sequence.h"
+#include "player/app/tray_icon.h"
 #include "player/binding/companion_bindings.h"
 #include "player/binding/http_binding.h"
 #include "player/binding/panel_list.h"
@@ -20,6 +22,7 @@
 #include "player/controller/player_controller.h"
 #include "player/lyricwindows/lyric_windows.h"
 #include "player/mainwindow/main_window.h"
+#include "player/menus/player_menus.h"
 #include "player/publication/song_publication.h"
 #include "player/searchwindow/lyric_search_window.h"
 #include "player/service/service_hosts.h"
@@ -27,6 +30,7 @@
 #include "player/skin/skin_package.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +48,11 @@ enum FrameText : int {
     TextStartUpStep = 229,
     TextHttpLibraryMissing = 230,
     TextInformation = 235,
+    TextTrayStartTitle = 201, // the question when the player starts hidden in the tray
+    TextTrayStartQuestion = 202,
+    TextTrayStartNeverAsk = 203,
+    TextTrayStartYes = 204,
+    TextTrayStartNo = 205,
 };
 
 struct FrameSetup {
@@ -52,6 +61,8 @@ struct FrameSetup {
     std::optional<std::string> pending_song; // the file named on the command line
     std::string publication_name { publication::shared_song_block_name };
     bool listen_for_instances { true };
+    // Whether the desktop shows tray icons; the desktop is asked when none is given.
+    std::function<bool()> tray_available;
 };
 
 class PlayerFrame final : public StartUpSteps {
@@ -88,6 +99,10 @@ public:
     lyricwindows::LyricWindows& lyric_windows() { return *m_lyric_windows; }
     bool exiting() const { return m_exiting; }
     bool exit_pending() const { return m_exit_pending; }
+    menus::PlayerMenus& menus() { return *m_menus; }
+    TrayIcon& tray() { return *m_tray; }
+    EventNotices* notices() { return m_notices.get(); }
+    common::LanguageTable const& texts() const { return m_texts; }
     std::string const& information_text() const { return m_information_text; }
 
     // StartUpSteps.
@@ -115,6 +130,23 @@ private:
     void start_up_ping();
     void fetch_lyrics();
     void open_lyric_windows();
+    bool tray_available() const;
+    void show_player(bool shown);
+    void desktop_minimised();
+    void ask_tray_start();
+
+    // Menus (frame_menus.cpp).
+    void set_up_language(std::uint32_t identifier);
+    menus::MenuTexts menu_texts() const;
+    void make_menus();
+    void set_tooltip_language();
+    void choose_language(std::uint32_t identifier);
+    bool command_checked(unsigned command) const;
+    bool command_enabled(unsigned command) const;
+    bool menu_command(unsigned command);
+    void user_theme();
+    void apply_always_on_top();
+    void skin_changed(skin::SkinDescription const&, int theme);
 
     settings::SettingsFiles m_files;
     settings::Settings m_settings;
@@ -126,6 +158,8 @@ private:
     std::optional<std::string> m_pending_song;
     std::string m_publication_name;
     bool m_listen_for_instances;
+    std::function<bool()> m_tray_available;
+    std::uint32_t m_language { 0 };
 
     platform::WindowHandle m_owner { 0 };
     publication::SongPublication m_publication;
@@ -144,6 +178,10 @@ private:
     std::unique_ptr<controller::PlayerController> m_controller;
     std::unique_ptr<lyricwindows::LyricWindows> m_lyric_windows;
     std::unique_ptr<StartUpSequence> m_start_up;
+    std::unique_ptr<menus::PlayerMenus> m_menus;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<MinimiseWatch> m_minimise_watch;
+    std::unique_ptr<EventNotices> m_notices;
     std::unique_ptr<platform::InstanceListener> m_listener;
     binding::LazyBinding<binding::HttpBinding> m_http;
     binding::LazyBinding<binding::InstallationBinding> m_installation;

@@ -46,6 +46,8 @@ struct MiniWindowParts {
     settings::Settings const* settings { nullptr }; // repeat, shuffle, mute, volume, open panels
     common::ProfileFile* info { nullptr }; // Info.ini: the strip's font, "MINI_POS"
     std::function<void(int volume)> set_volume; // the volume slider moved (1 .. 254)
+    // The right button: the player's context menu at this screen point (back when it closed).
+    std::function<void(platform::Point screen_point)> context_menu;
 };
 
 class MiniWindow {

@@ -116,9 +116,13 @@ void MiniWindow::volume_moved(int value, bool released)
     m_parts.set_volume(std::min(value, settings::Settings::max_volume));
 }
 
-platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam, platform::LParam)
+platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     switch (message) {
+    case msg::RightButtonUp:
+        if (m_parts.context_menu)
+            m_parts.context_menu(platform::client_to_screen(handle(), platform::point_from_lparam(lparam)));
+        return 0;
     case msg::SkinStripTick:
         m_ticker->handle(message, wparam);
         return 0;

@@ -127,7 +127,8 @@ protected:
         FrameSetup setup { .program_directory = program,
             .files = settings::SettingsFiles::open(m_directory / "config"),
             .pending_song = std::move(pending),
-            .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count) };
+            .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count),
+            .tray_available = [this] { return m_desktop_has_tray; } };
         m_frame = std::make_unique<PlayerFrame>(std::move(setup));
         ASSERT_TRUE(m_frame->start());
         if (run_start_up)
@@ -193,6 +194,7 @@ protected:
     QTimer m_box_closer;
     std::vector<std::string> m_boxes;
     std::unique_ptr<PlayerFrame> m_frame;
+    bool m_desktop_has_tray { true }; // as the frame is told: the offscreen desktop has none
 };
 
 } // namespace velmora::app::test

@@ -96,6 +96,9 @@ platform::LResult answer(unsigned message, platform::WParam wparam, platform::LP
     case messages::PanelSettingsChanged:
         note("settings");
         return 1;
+    case messages::PanelSkinChanged:
+        note("skin " + std::to_string(static_cast<int>(wparam)) + (lparam ? " with its description" : ""));
+        return 1;
     case messages::PanelPlayerExiting:
         note("exiting");
         if (g_host)

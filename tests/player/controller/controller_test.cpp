@@ -607,12 +607,14 @@ TEST_F(ControllerTest, PagesOpenOnTheirHostsAndAbsentProgramsDoNothing)
     command(CommandMiniHome); // no home program in the test directory
     command(CommandAbout); // no about-box module
     command(CommandSkinMaker); // no skin maker registered
+    command(CommandMoreSkins); // without the home program, its skins page in the browser
     unsetenv("VELMORA_GUIDE_HOST");
     unsetenv("VELMORA_PORTAL_HOST");
     EXPECT_EQ(m_launcher.seen,
         (std::vector<std::string> { "page http://guide.test/p/user-guide.html",
             "page http://portal.test/bbs/list.asp?BBSName=M_BBS_BUG",
-            "page http://portal.test/tavio_help/dm_company_info.htm" }));
+            "page http://portal.test/tavio_help/dm_company_info.htm",
+            "page http://portal.test/tavio_mini_home_bbs/home/main_skin.asp" }));
 }
 
 TEST_F(ControllerTest, WithoutAnEngineModuleNothingPlaysAndNothingBreaks)
