@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <optional>
 
 namespace velmora::platform {
 
@@ -138,11 +139,26 @@ unsigned virtual_key(QKeyEvent const& event)
     return virtual_key(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
 }
 
-HeldModifiers held_modifiers()
+namespace {
+
+std::optional<HeldModifiers> noted_modifiers;
+
+HeldModifiers from_qt(Qt::KeyboardModifiers modifiers)
 {
-    auto const modifiers = QGuiApplication::keyboardModifiers();
     return { modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
         modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::MetaModifier) };
+}
+
+} // namespace
+
+HeldModifiers held_modifiers()
+{
+    return noted_modifiers.value_or(from_qt(QGuiApplication::keyboardModifiers()));
+}
+
+void note_held_modifiers(QKeyEvent const& event)
+{
+    noted_modifiers = from_qt(event.modifiers());
 }
 
 bool text_input_has_focus()

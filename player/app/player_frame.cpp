@@ -5,6 +5,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
+#include "player/hotkeys/hot_key_dispatch.h"
 #include "player/lyrics/lyric_synchroniser.h"
 #include "player/settings/window_position.h"
 
@@ -107,6 +108,10 @@ bool PlayerFrame::start()
             .lyrics = m_lyrics.get(),
             .launcher = &m_launcher });
     m_main->set_controller(m_controller.get());
+    m_keys = std::make_unique<hotkeys::MainWindowKeys>(m_main->handle());
+    m_settings.hot_keys.bind(m_main->handle());
+    if (m_settings.hot_keys.enabled())
+        register_hot_keys();
     m_main->set_message_handler([this](platform::WindowHandle window, unsigned message, platform::WParam wparam,
                                     platform::LParam lparam) { return handle(window, message, wparam, lparam); });
     m_main->set_dock_windows([this] { return m_panels.windows(); });
@@ -226,7 +231,14 @@ platform::LResult PlayerFrame::handle(
         exit_command();
         return 0;
     case KeyDown:
-        return key_down(static_cast<unsigned>(wparam)) ? 0 : 1;
+    case SystemKeyDown:
+        return key_down(static_cast<unsigned>(wparam), message == SystemKeyDown) ? 0 : 1;
+    case HotKey:
+        hot_key(static_cast<int>(wparam));
+        return 0;
+    case MouseWheel:
+        wheel(wparam);
+        return 0;
     case QueryEndSession:
         return query_end_session();
     case EndSession:
@@ -259,19 +271,12 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandMiniMode:
     case CommandNormalMode:
         return 0; // the mini window arrives with its own part of the player
+    case CommandPlayPause:
+        return command(hotkeys::play_pause_command(play_state()));
     default:
         m_controller->handle_command(id);
         return 0;
     }
-}
-
-bool PlayerFrame::key_down(unsigned virtual_key)
-{
-    if (virtual_key == platform::VkLeft)
-        return command(CommandSeekBack), true;
-    if (virtual_key == platform::VkRight)
-        return command(CommandSeekForward), true;
-    return false;
 }
 
 bool PlayerFrame::translate(platform::Message const& message)
@@ -282,7 +287,7 @@ bool PlayerFrame::translate(platform::Message const& message)
         return true;
     }
     if ((message.message == KeyDown || message.message == SystemKeyDown) && message.window == main_window())
-        return key_down(static_cast<unsigned>(message.wparam));
+        return key_down(static_cast<unsigned>(message.wparam), message.message == SystemKeyDown);
     return false;
 }
 
@@ -401,6 +406,7 @@ void PlayerFrame::shut_down()
     if (!m_main)
         return;
     m_listener.reset();
+    hotkeys::unregister_hot_keys(m_settings.hot_keys, m_desktop_keys);
     if (m_settings.color_theme)
         m_files.registry.write("ColorTheme", std::to_string(*m_settings.color_theme));
     if (auto const companion = platform::find_window("MarcatoneClass", nullptr))

@@ -17,6 +17,8 @@
 #include "player/controller/loaded_panels.h"
 #include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
+#include "player/hotkeys/hot_key_registration.h"
+#include "player/hotkeys/shortcut_keys.h"
 #include "player/mainwindow/main_window.h"
 #include "player/publication/song_publication.h"
 #include "player/settings/settings_files.h"
@@ -94,7 +96,13 @@ private:
     void minimize();
     void tray_toggle();
     void raise();
-    bool key_down(unsigned virtual_key);
+    // Keys, hot keys and the wheel (frame_input.cpp).
+    bool key_down(unsigned virtual_key, bool system_key);
+    void hot_key(int identifier);
+    void wheel(platform::WParam);
+    void register_hot_keys();
+    // The engine's play state; 0 while no song has put the engine to work.
+    int play_state();
     void save_settings();
     platform::LResult query_end_session();
     void end_session();
@@ -126,6 +134,9 @@ private:
     std::unique_ptr<platform::InstanceListener> m_listener;
     binding::LazyBinding<binding::HttpBinding> m_http;
     binding::LazyBinding<binding::InstallationBinding> m_installation;
+    hotkeys::DesktopHotKeys m_desktop_keys;
+    std::unique_ptr<hotkeys::MainWindowKeys> m_keys;
+    int m_wheel_rest { 0 }; // wheel turns short of a notch, kept for the next turn
     bool m_exiting { false };
     bool m_main_destroyed { false };
 };
