@@ -136,6 +136,7 @@ bool PlayerFrame::start()
     }
     m_start_up = std::make_unique<StartUpSequence>(m_main->handle(), *this);
     m_start_up->begin();
+    publish_media_player();
     return true;
 }
 
@@ -195,6 +196,32 @@ void PlayerFrame::step_out_of_range()
 }
 
 platform::LResult PlayerFrame::handle(
+    platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam)
+{
+    auto const result = handle_message(window, message, wparam, lparam);
+    // What may have changed the play state, the song or a setting is told to the desktop.
+    switch (message) {
+    case Timer:
+        // The fast timers only move the position, which the desktop reads when it wants it.
+        if (wparam == TimerPublication || wparam == TimerSpectrum)
+            break;
+        [[fallthrough]];
+    case Command:
+    case HotKey:
+    case MouseWheel:
+    case EngineEndOfPlay:
+    case EngineStreamText:
+    case InstanceOpenFile:
+        if (m_mpris && !m_main_destroyed)
+            m_mpris->refresh();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+platform::LResult PlayerFrame::handle_message(
     platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     switch (message) {
@@ -406,6 +433,7 @@ void PlayerFrame::shut_down()
     if (!m_main)
         return;
     m_listener.reset();
+    m_mpris.reset();
     hotkeys::unregister_hot_keys(m_settings.hot_keys, m_desktop_keys);
     if (m_settings.color_theme)
         m_files.registry.write("ColorTheme", std::to_string(*m_settings.color_theme));

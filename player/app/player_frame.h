@@ -9,6 +9,7 @@
 #include "common/language.h"
 #include "platform/core/instance_channel.h"
 #include "platform/core/message_loop.h"
+#include "player/app/frame_media_player.h"
 #include "player/app/start_up_sequence.h"
 #include "player/binding/companion_bindings.h"
 #include "player/binding/http_binding.h"
@@ -20,6 +21,7 @@
 #include "player/hotkeys/hot_key_registration.h"
 #include "player/hotkeys/shortcut_keys.h"
 #include "player/mainwindow/main_window.h"
+#include "player/mpris/mpris_service.h"
 #include "player/publication/song_publication.h"
 #include "player/settings/settings_files.h"
 #include "player/skin/skin_package.h"
@@ -79,6 +81,10 @@ public:
     binding::PanelList& panels() { return m_panels; }
     StartUpSequence& start_up() { return *m_start_up; }
     bool exiting() const { return m_exiting; }
+    // The engine's play state; 0 while no song has put the engine to work.
+    int play_state();
+    // The player on the session bus as a media player; null without a bus.
+    mpris::MprisService* media_player() const { return m_mpris.get(); }
     std::string const& information_text() const { return m_information_text; }
 
     // StartUpSteps.
@@ -91,6 +97,7 @@ public:
 
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
+    platform::LResult handle_message(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
     platform::LResult command(unsigned id);
     void exit_command();
     void minimize();
@@ -101,8 +108,7 @@ private:
     void hot_key(int identifier);
     void wheel(platform::WParam);
     void register_hot_keys();
-    // The engine's play state; 0 while no song has put the engine to work.
-    int play_state();
+    void publish_media_player();
     void save_settings();
     platform::LResult query_end_session();
     void end_session();
@@ -137,6 +143,8 @@ private:
     hotkeys::DesktopHotKeys m_desktop_keys;
     std::unique_ptr<hotkeys::MainWindowKeys> m_keys;
     int m_wheel_rest { 0 }; // wheel turns short of a notch, kept for the next turn
+    std::unique_ptr<FrameMediaPlayer> m_media_port;
+    std::unique_ptr<mpris::MprisService> m_mpris;
     bool m_exiting { false };
     bool m_main_destroyed { false };
 };
