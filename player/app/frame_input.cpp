@@ -30,6 +30,7 @@ void PlayerFrame::hot_key(int identifier)
     auto const sent = hotkeys::hot_key_command(m_settings.hot_keys, identifier, m_settings.repeat, state);
     if (!sent)
         return;
+    common::trace("hot key %d: command %u\r\n", identifier, sent->command);
     platform::send_message(sent->window, Command, sent->command);
 }
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -19,7 +20,8 @@ public:
     {
         int input[2];
         int output[2];
-        if (pipe(input) != 0 || pipe(output) != 0)
+        // Close-on-exec: a program the test starts later must not keep the holder's input open.
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
