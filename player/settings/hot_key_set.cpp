@@ -1,5 +1,7 @@
 #include "player/settings/hot_key_set.h"
 
+#include "common/messages.h"
+
 #include <string>
 
 namespace velmora::settings {
@@ -69,6 +71,15 @@ HotKeySlot const* HotKeySet::find(int identifier) const
         if (slot.identifier == identifier)
             return &slot;
     return nullptr;
+}
+
+int HotKeySet::default_command(int slot)
+{
+    using namespace messages;
+    static constexpr unsigned commands[slot_count] = { CommandPrevious, CommandPlay, CommandStop, CommandNext,
+        CommandSeekBack, CommandSeekForward, CommandRepeatOff, CommandShuffle, CommandVolumeUp, CommandVolumeDown,
+        CommandMute, CommandTrayToggle, CommandTrayLyric };
+    return slot >= 0 && slot < slot_count ? static_cast<int>(commands[slot]) : 0;
 }
 
 void HotKeySet::add_failure(int label_identifier)

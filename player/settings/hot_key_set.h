@@ -60,6 +60,10 @@ public:
     void add_failure(int label_identifier);
 
     static int name_text(int slot) { return hot_key_first_name_text + slot; }
+    // The command a slot stands for, for a slot whose file names none ("cid" 0): previous, play,
+    // stop, next, back, forward, repeat, shuffle, volume up and down, mute, then showing or
+    // hiding the player and the tray lyric bar.
+    static int default_command(int slot);
 
 private:
     bool m_enabled = false;
