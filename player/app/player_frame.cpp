@@ -73,6 +73,7 @@ bool PlayerFrame::start()
     m_texts.load(m_program_directory);
     m_language_holder = { &m_texts, m_program_directory_text.c_str() };
     m_information_text = m_texts.text(TextInformation);
+    m_settings.fonts = settings::read_font_records(m_files.info, m_texts);
 
     m_owner = platform::create_window({ owner_window_class, owner_window_caption, 0, {}, false });
     platform::set_window_visible(m_owner, !m_settings.hidden);
@@ -300,6 +301,9 @@ platform::LResult PlayerFrame::command(unsigned id)
         return 0; // the mini window arrives with its own part of the player
     case CommandPlayPause:
         return command(hotkeys::play_pause_command(play_state()));
+    case CommandPreferences:
+        open_preferences();
+        return 0;
     default:
         m_controller->handle_command(id);
         return 0;

@@ -109,6 +109,9 @@ private:
     void wheel(platform::WParam);
     void register_hot_keys();
     void publish_media_player();
+    // The preferences dialog and what its OK changes (frame_preferences.cpp).
+    void open_preferences();
+    void apply_preferences(settings::Settings const& before, settings::Settings const& after);
     void save_settings();
     platform::LResult query_end_session();
     void end_session();
@@ -145,6 +148,7 @@ private:
     int m_wheel_rest { 0 }; // wheel turns short of a notch, kept for the next turn
     std::unique_ptr<FrameMediaPlayer> m_media_port;
     std::unique_ptr<mpris::MprisService> m_mpris;
+    bool m_preferences_open { false };
     bool m_exiting { false };
     bool m_main_destroyed { false };
 };

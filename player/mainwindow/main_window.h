@@ -96,6 +96,8 @@ public:
     void show_lyric_line(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
     // Writes the window's rectangle under "MAIN_POS" (the caller saves Info.ini).
     void write_position();
+    // The lyric line's font changed in Info.ini ("TEXT_INFO"): the strip takes it from its next text.
+    void refresh_strip_font();
 
     // PlayerView.
     void show_playing(bool playing) override;

@@ -105,6 +105,12 @@ void MainWindow::set_up_strip()
     m_strip_ready = true;
 }
 
+void MainWindow::refresh_strip_font()
+{
+    if (m_strip_ready)
+        m_strip.set_font(*m_parts.info, text_info_section);
+}
+
 void MainWindow::paint(platform::DrawingSurface& surface)
 {
     if (!m_skinned)

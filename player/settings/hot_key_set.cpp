@@ -59,6 +59,12 @@ void HotKeySet::save(common::ProfileFile& hot_key_file, common::ProfileFile& inf
     info.write_int("MAIN", "hotkey", m_enabled ? 1 : 0);
 }
 
+void HotKeySet::save_enable(common::ProfileFile& hot_key_file, int slot) const
+{
+    if (slot >= 0 && slot < static_cast<int>(m_slots.size()))
+        hot_key_file.write_int(slot_section(slot), "enable", m_slots[static_cast<std::size_t>(slot)].enabled);
+}
+
 void HotKeySet::bind(platform::WindowHandle window)
 {
     for (auto& slot : m_slots)

@@ -42,6 +42,8 @@ public:
     // Writes "rid", "cid", "mod", "vk" and "lp" of every slot ("enable" is the file's own and
     // is not written), then the global switch.
     void save(common::ProfileFile& hot_key_file, common::ProfileFile& info) const;
+    // Writes one slot's "enable", which save() leaves to the file: the preferences changed it.
+    void save_enable(common::ProfileFile& hot_key_file, int slot) const;
 
     // Every slot sends its command to this window.
     void bind(platform::WindowHandle);

@@ -301,7 +301,7 @@ TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
         platform::post_message(main(), QueryEndSession);
         platform::post_message(main(), EndSession, 1);
     });
-    QTimer::singleShot(3000, [&] {
+    QTimer::singleShot(3000, &dialog, [&] { // gone with the dialog, so it never fires in a later test
         closed_by_test = dialog.isVisible();
         dialog.reject();
     });

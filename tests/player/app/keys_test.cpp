@@ -9,6 +9,10 @@
 #include <QTest>
 
 namespace velmora::app::test {
+
+// One registration for the whole program: the session ends before the exit.
+::testing::Environment* const gui_session_end = ::testing::AddGlobalTestEnvironment(new GuiSessionEnd);
+
 namespace {
 
 using namespace messages;
