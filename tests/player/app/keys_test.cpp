@@ -120,7 +120,7 @@ TEST_F(KeysTest, AHotKeySendsItsSlotsCommandWithTheRepeatAndPlayRules)
         << "[HOTKEY1]\nenable=1\nrid=2\ncid=2\nmod=3\nvk=80\n[HOTKEY6]\nenable=1\nrid=7\ncid=8\nmod=3\nvk=82\n"
            "[HOTKEY8]\nenable=1\nrid=9\ncid=12\nmod=3\nvk=85\n[HOTKEY9]\nenable=0\nrid=10\ncid=13\nmod=3\nvk=68\n";
     start();
-    // Without a desktop (offscreen) no key can be registered: every enabled slot is a failure.
+    // With no desktop to register with (VELMORA_HOT_KEYS=none) every enabled slot is a failure.
     auto const failures = m_frame->settings().hot_keys.failures();
     EXPECT_EQ(std::vector<int>(failures.begin(), failures.end()), (std::vector<int> { 12002, 12007, 12009 }));
 

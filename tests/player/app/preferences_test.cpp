@@ -102,7 +102,7 @@ TEST_F(PreferencesTest, OkWritesWhatChangedAndTellsThePanels)
     EXPECT_EQ(slot.virtual_key, 0x4E);
     EXPECT_EQ(slot.command, static_cast<int>(CommandNext)) << "a slot without a command takes its own";
     EXPECT_EQ(slot.window, main());
-    // Offscreen there is no desktop to take the key: it is in the failure list.
+    // There is no desktop to take the key (VELMORA_HOT_KEYS=none): it is in the failure list.
     auto const failures = settings.hot_keys.failures();
     EXPECT_EQ(std::vector<int>(failures.begin(), failures.end()), std::vector<int> { slot.label_identifier });
 
