@@ -93,6 +93,8 @@ void PlayerFrame::apply_preferences(Settings const& before, Settings const& afte
     auto const& fonts = after.fonts;
     settings::write_changed_font_records(fonts, before.fonts, m_files.info);
     m_settings.fonts = fonts;
+    if (fonts.play_list != before.fonts.play_list)
+        m_settings.fonts.play_list_chosen = true;
     auto const record = reinterpret_cast<platform::LParam>(&m_settings);
     if (fonts.play_list != before.fonts.play_list)
         m_panels.send(binding::play_list_caption, PanelPlayListFont, 0, record);

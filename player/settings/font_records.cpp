@@ -81,6 +81,7 @@ FontRecords read_font_records(common::ProfileFile const& info, common::LanguageT
             static_cast<std::uint32_t>(number_text(texts, DesktopForeFill, 0)),
             static_cast<std::uint32_t>(number_text(texts, DesktopForeLine, 0)), 0 } };
     return {
+        .play_list_chosen = info.find(play_list_layout.section, play_list_layout.face).has_value(),
         .play_list = read_record(info, play_list_layout, list_defaults),
         .lyrics = read_record(info, lyrics_layout, plain),
         .mini_lyric = read_record(info, mini_lyric_layout, plain),

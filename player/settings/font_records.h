@@ -31,6 +31,9 @@ struct FontRecord {
 };
 
 struct FontRecords {
+    // The play list draws in its skin's style unless the user chose a font for it ("LIST_FONT"
+    // is in the file).
+    bool play_list_chosen { false };
     FontRecord play_list;
     FontRecord lyrics;
     FontRecord mini_lyric;
