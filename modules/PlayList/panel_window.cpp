@@ -175,7 +175,8 @@ void PanelWindow::paint(platform::DrawingSurface& surface)
             { m_focus, m_gesture == Gesture::Dragging ? m_insertion : std::nullopt });
 }
 
-// The chosen face and size replace the skin's; its text colours (normal, selected, playing) too.
+// The chosen face and size replace the skin's, and so do the text colours chosen (normal, selected,
+// playing); a colour left to the skin stays the skin's.
 void PanelWindow::take_font(settings::FontRecord const& chosen)
 {
     m_chosen_font = chosen;
@@ -188,9 +189,13 @@ skin::SkinTextStyle PanelWindow::shown_style() const
 {
     skin::SkinTextStyle style = m_skin.style();
     if (m_chosen_font) {
-        style.normal_color = m_chosen_font->colours[0];
-        style.highlight_color = m_chosen_font->colours[1];
-        style.playing_color = m_chosen_font->colours[2];
+        auto take = [](platform::ColorRef& into, std::uint32_t chosen) {
+            if (chosen != settings::skin_colour)
+                into = chosen;
+        };
+        take(style.normal_color, m_chosen_font->colours[0]);
+        take(style.highlight_color, m_chosen_font->colours[1]);
+        take(style.playing_color, m_chosen_font->colours[2]);
     }
     return style;
 }

@@ -31,16 +31,27 @@ ColourButton::ColourButton(QWidget* parent)
     : QPushButton(parent)
 {
     connect(this, &QPushButton::clicked, [this] {
-        QColor const chosen = QColorDialog::getColor(from_colour_ref(m_colour), this);
+        QColor const chosen = QColorDialog::getColor(
+            m_colour == settings::skin_colour ? QColor(Qt::black) : from_colour_ref(m_colour), this);
         if (chosen.isValid())
             set_colour(to_colour_ref(chosen));
     });
     set_colour(0);
 }
 
+std::uint32_t ColourButton::shown(std::uint32_t colour_ref)
+{
+    return colour_ref == settings::skin_colour ? colour_ref : colour_ref & 0xFFFFFF;
+}
+
 void ColourButton::set_colour(std::uint32_t colour_ref)
 {
-    m_colour = colour_ref & 0xFFFFFF;
+    m_colour = shown(colour_ref);
+    if (m_colour == settings::skin_colour) {
+        setText("as the skin has it");
+        setStyleSheet({});
+        return;
+    }
     QColor const shown = from_colour_ref(m_colour);
     setText(shown.name());
     setStyleSheet(QString("background-color: %1; color: %2")
@@ -98,7 +109,7 @@ void FontRecordEditor::store(settings::FontRecord& record) const
     if (m_weight && m_weight->currentIndex() != m_loaded_weight)
         record.weight = m_weight->currentData().toInt();
     for (auto const& [index, button] : m_colours)
-        if (button->colour() != (m_loaded.colours[index] & 0xFFFFFF))
+        if (button->colour() != ColourButton::shown(m_loaded.colours[index]))
             record.colours[index] = button->colour();
 }
 

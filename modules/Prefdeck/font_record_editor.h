@@ -14,12 +14,14 @@
 
 namespace velmora::prefdeck {
 
-// A colour as the settings keep it (0x00BBGGRR), shown on the button.
+// A colour as the settings keep it (0x00BBGGRR, or skin_colour), shown on the button.
 class ColourButton final : public QPushButton {
 public:
     explicit ColourButton(QWidget* parent);
     void set_colour(std::uint32_t colour_ref);
     std::uint32_t colour() const { return m_colour; }
+    // The value a stored colour is shown as: itself (the top byte cleared), or skin_colour.
+    static std::uint32_t shown(std::uint32_t colour_ref);
 
 private:
     std::uint32_t m_colour { 0 };

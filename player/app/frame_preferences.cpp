@@ -41,13 +41,20 @@ void PlayerFrame::open_preferences()
     edited.fonts = settings::read_font_records(m_files.info, m_texts);
     Settings const before = edited;
     auto const rect = platform::window_rect(m_main->handle());
+    // The hot keys let go while the dialog is open, so that its recorder hears every key.
+    hotkeys::unregister_hot_keys(m_settings.hot_keys, m_desktop_keys);
     m_preferences_open = true;
     int const answer = binding::PreferencesBinding::run_dialog(
         rect.left, rect.top, rect.right, rect.bottom, &edited, &m_language_holder);
     m_preferences_open = false;
-    if (answer != 1 || m_main_destroyed || m_exiting)
+    if (m_main_destroyed || m_exiting)
         return;
-    apply_preferences(before, edited);
+    if (answer == 1)
+        apply_preferences(before, edited);
+    if (m_settings.hot_keys.enabled())
+        register_hot_keys();
+    else
+        m_settings.hot_keys.clear_failures();
 }
 
 void PlayerFrame::apply_preferences(Settings const& before, Settings const& after)
@@ -73,12 +80,6 @@ void PlayerFrame::apply_preferences(Settings const& before, Settings const& afte
                 m_settings.hot_keys.save_enable(m_files.hot_keys, static_cast<int>(index));
         }
         m_settings.hot_keys.set_enabled(after.hot_keys.enabled());
-        if (m_settings.hot_keys.enabled())
-            register_hot_keys();
-        else {
-            hotkeys::unregister_hot_keys(m_settings.hot_keys, m_desktop_keys);
-            m_settings.hot_keys.clear_failures();
-        }
     }
 
     // The window keeps its place and size; it stays on top or not, and shows or hides.

@@ -74,7 +74,8 @@ void write_record(FontRecord const& record, Layout const& layout, std::string_vi
 FontRecords read_font_records(common::ProfileFile const& info, common::LanguageTable const& texts)
 {
     FontRecord const plain { "", 8, 400, {} };
-    FontRecord const list_defaults { texts.text(ListFace), number_text(texts, ListHeight, 12), 400, {} };
+    FontRecord const list_defaults { texts.text(ListFace), number_text(texts, ListHeight, 12), 400,
+        { skin_colour, skin_colour, skin_colour, skin_colour, skin_colour } };
     FontRecord const desktop_defaults { texts.text(DesktopFace), number_text(texts, DesktopHeight, 20), 400,
         { static_cast<std::uint32_t>(number_text(texts, DesktopBackFill, 0)),
             static_cast<std::uint32_t>(number_text(texts, DesktopBackLine, 0)),

@@ -22,6 +22,9 @@
 
 namespace velmora::settings {
 
+// A colour left to the skin: the window draws that colour as its skin says (stored as -1).
+inline constexpr std::uint32_t skin_colour = 0xFFFFFFFF;
+
 struct FontRecord {
     std::string face;
     int height { 0 };
@@ -42,8 +45,8 @@ struct FontRecords {
 };
 
 // An absent key takes its default: the play list's face and height and the desktop lyric's
-// whole style from the language texts (212, 213 and 206 to 211), the others face "", height 8,
-// weight 400, colour 0.
+// whole style from the language texts (212, 213 and 206 to 211), the play list's colours the
+// skin's, the others face "", height 8, weight 400, colour 0.
 FontRecords read_font_records(common::ProfileFile const& info, common::LanguageTable const& texts);
 // Writes the sections of the records that differ from `before`.
 void write_changed_font_records(FontRecords const& now, FontRecords const& before, common::ProfileFile& info);

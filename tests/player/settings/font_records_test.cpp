@@ -16,6 +16,8 @@ TEST(FontRecords, AbsentKeysTakeTheLanguageDefaultsAndOnlyChangedRecordsAreWritt
     EXPECT_EQ(read.lyrics, (FontRecord { "Nanum", 9, 700, { 255, 0, 0, 0, 0 } }));
     EXPECT_EQ(read.play_list.face, texts.text(212));
     EXPECT_EQ(read.play_list.height, 12);
+    EXPECT_EQ(read.play_list.colours[0], skin_colour) << "the play list keeps its skin's colours until one is chosen";
+    EXPECT_FALSE(read.play_list_chosen);
     EXPECT_EQ(read.mini_lyric, (FontRecord { "", 8, 400, {} }));
     EXPECT_EQ(read.desktop_lyric, (FontRecord { "Serif", 20, 400, { 16744448, 0, 16711935, 16777215, 0 } }));
 
@@ -35,6 +37,15 @@ TEST(FontRecords, AbsentKeysTakeTheLanguageDefaultsAndOnlyChangedRecordsAreWritt
     EXPECT_EQ(info.read_int("DESK_LYRICS_INFO", "arrange", 0), 1) << "other keys of the section stay";
     EXPECT_FALSE(info.find("LIST_FONT", "font")) << "the play list's record did not change";
     EXPECT_EQ(read_font_records(info, texts), changed);
+
+    auto chosen = changed;
+    chosen.play_list.colours[2] = 0x0000FF;
+    write_changed_font_records(chosen, changed, info);
+    EXPECT_EQ(info.read_int("LIST_FONT", "normal", 0), -1) << "a colour left to the skin is kept so";
+    auto const reread = read_font_records(info, texts);
+    EXPECT_TRUE(reread.play_list_chosen);
+    EXPECT_EQ(reread.play_list.colours,
+        (std::array<std::uint32_t, 5> { skin_colour, skin_colour, 0x0000FF, skin_colour, skin_colour }));
 }
 
 TEST(PreferenceFields, TheLyricsHostAndTheSlotsOwnCommandsAreKept)
