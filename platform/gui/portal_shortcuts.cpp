@@ -97,8 +97,7 @@ PortalShortcuts::PortalShortcuts(QDBusConnection bus, Pressed pressed)
     : m_bus(std::move(bus))
     , m_pressed(std::move(pressed))
 {
-    m_bus.connect(portal_service, portal_path, shortcuts_interface, "Activated", this,
-        SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    m_bus.connect(portal_service, portal_path, shortcuts_interface, "Activated", this, SLOT(activated(QDBusMessage)));
 }
 
 PortalShortcuts::~PortalShortcuts()
@@ -192,9 +191,15 @@ void PortalShortcuts::shortcuts_bound(uint response, QVariantMap const&)
         common::trace("hot keys: the desktop portal did not bind the keys (response %u)\r\n", response);
 }
 
-void PortalShortcuts::activated(QDBusObjectPath const& session, QString const& shortcut, qulonglong, QVariantMap const&)
+// Activated(o session, s shortcut, t timestamp, a{sv} options).
+void PortalShortcuts::activated(QDBusMessage const& signal)
 {
-    if (session.path() != m_session || !shortcut.startsWith(shortcut_prefix))
+    auto const arguments = signal.arguments();
+    if (signal.signature() != "osta{sv}" || arguments.size() != 4)
+        return;
+    QString const session = arguments.at(0).value<QDBusObjectPath>().path();
+    QString const shortcut = arguments.at(1).toString();
+    if (session != m_session || !shortcut.startsWith(shortcut_prefix))
         return;
     bool number = false;
     int const identifier = shortcut.mid(static_cast<int>(std::strlen(shortcut_prefix))).toInt(&number);

@@ -8,6 +8,7 @@
 // GUI thread only: replies and signals arrive through Qt's loop.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -17,8 +18,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-class QDBusMessage;
 
 namespace velmora::platform {
 
@@ -42,8 +41,7 @@ public:
 private Q_SLOTS:
     void session_created(uint response, QVariantMap const& results);
     void shortcuts_bound(uint response, QVariantMap const& results);
-    void activated(
-        QDBusObjectPath const& session, QString const& shortcut, qulonglong timestamp, QVariantMap const& options);
+    void activated(QDBusMessage const&);
 
 private:
     PortalShortcuts(QDBusConnection, Pressed);

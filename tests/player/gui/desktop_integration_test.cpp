@@ -5,7 +5,7 @@
 #include "player/publication/shared_song_memory.h"
 #include "tests/platform/gui/key_grab_holder.h"
 #include "tests/player/gui/player_process.h"
-#include "tests/player/mpris/private_bus.h"
+#include "tests/support/private_bus.h"
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>

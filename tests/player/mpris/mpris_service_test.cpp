@@ -4,8 +4,8 @@
 
 #include "common/messages.h"
 #include "player/mpris/mpris_service.h"
-#include "tests/player/mpris/private_bus.h"
 #include "tests/player/mpris/signal_recorder.h"
+#include "tests/support/private_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
