@@ -3,6 +3,11 @@
 
 function(velmora_compile_settings)
   add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # GCC 12 optimising sees overlapping copies in std::string's operator+ that cannot happen
+  # (its bug 105329); the warning fires on plain `"a" + std::string(...)`.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options($<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
   if(VELMORA_WERROR)
     add_compile_options(-Werror)
   endif()

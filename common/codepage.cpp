@@ -273,17 +273,10 @@ std::size_t copy_cut(char* buffer, std::size_t buffer_size, std::string_view tex
 
 std::string text_file_to_utf8(std::string_view bytes)
 {
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        bool const little = bytes[0] == '\xFF';
-        std::u16string units;
-        units.reserve(bytes.size() / 2);
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            auto const a = static_cast<unsigned char>(bytes[i]);
-            auto const b = static_cast<unsigned char>(bytes[i + 1]);
-            units.push_back(static_cast<char16_t>(little ? (b << 8 | a) : (a << 8 | b)));
-        }
-        return from_utf16(units, CodePage::Utf8);
-    }
+    if (bytes.starts_with("\xFF\xFE"))
+        return from_utf16_bytes(bytes.substr(2), std::endian::little, CodePage::Utf8);
+    if (bytes.starts_with("\xFE\xFF"))
+        return from_utf16_bytes(bytes.substr(2), std::endian::big, CodePage::Utf8);
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     std::string utf8 = to_utf8(bytes, CodePage::Utf8);

@@ -3,6 +3,7 @@
 // Linux) or CP949 when VELMORA_CODEPAGE=CP949. Every helper here is multibyte-aware: it never
 // splits a double-byte character and never takes a trail byte for a delimiter.
 
+#include <bit>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,9 @@ std::string to_utf8(std::string_view text, CodePage from = active_code_page());
 std::string from_utf8(std::string_view utf8, CodePage to = active_code_page());
 std::u16string to_utf16(std::string_view text, CodePage from = active_code_page());
 std::string from_utf16(std::u16string_view utf16, CodePage to = active_code_page());
+// UTF-16 held as bytes in the given order (after any byte-order mark), converted; an odd last
+// byte is dropped. The one reading of UTF-16 files: text files, ".reg" files, play lists.
+std::string from_utf16_bytes(std::string_view bytes, std::endian order, CodePage to = active_code_page());
 
 // Length in bytes of the character that starts at text[at] (1 for ASCII, invalid or cut
 // sequences; 2 for a CP949 lead byte 0x81-0xFE followed by a byte; 2-4 for UTF-8).

@@ -201,4 +201,15 @@ std::string from_utf16(std::u16string_view utf16, CodePage to)
     return convert(bytes, Encoding::Utf16, encoding_of(to));
 }
 
+std::string from_utf16_bytes(std::string_view bytes, std::endian order, CodePage to)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t index = 0; index < units.size(); ++index) {
+        auto const first = static_cast<unsigned char>(bytes[2 * index]);
+        auto const second = static_cast<unsigned char>(bytes[2 * index + 1]);
+        units[index] = static_cast<char16_t>(order == std::endian::big ? first << 8 | second : second << 8 | first);
+    }
+    return from_utf16(units, to);
+}
+
 } // namespace velmora::common

@@ -1,5 +1,7 @@
 #include "common/file_io.h"
 
+#include "common/unique_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,32 +10,6 @@
 #include <unistd.h>
 
 namespace velmora::common {
-
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor)
-        : m_descriptor(descriptor)
-    { }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    ~Descriptor() { close(); }
-
-    int get() const { return m_descriptor; }
-    bool is_open() const { return m_descriptor >= 0; }
-    bool close()
-    {
-        if (m_descriptor < 0)
-            return true;
-        int const result = ::close(m_descriptor);
-        m_descriptor = -1;
-        return result == 0;
-    }
-
-private:
-    int m_descriptor;
-};
 
 bool write_all(int descriptor, std::string_view data)
 {
@@ -48,13 +24,11 @@ bool write_all(int descriptor, std::string_view data)
     return true;
 }
 
-} // namespace
-
 std::expected<std::string, ReadFailure> read_whole_file(std::filesystem::path const& path, std::size_t max_size)
 {
     // Non-blocking: a named pipe in the file's place must not wait for a writer. A regular
     // file reads as ever; anything else is refused below.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.is_open())
         return std::unexpected(errno == ENOENT || errno == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unusable);
     struct stat status { };
@@ -104,7 +78,7 @@ bool write_file_atomically(std::filesystem::path const& path, std::string_view c
     name += target.filename().string();
     name += ".XXXXXX";
     std::string temporary = (target.parent_path() / name).string();
-    Descriptor file(::mkstemp(temporary.data()));
+    UniqueFd file(::mkstemp(temporary.data()));
     if (!file.is_open())
         return false;
     bool const written = ::fchmod(file.get(), mode) == 0 && write_all(file.get(), contents) && ::fsync(file.get()) == 0;

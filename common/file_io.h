@@ -17,6 +17,9 @@ enum class ReadFailure {
 // The file's bytes; files larger than max_size are refused rather than read.
 std::expected<std::string, ReadFailure> read_whole_file(std::filesystem::path const& path, std::size_t max_size);
 
+// Writes all of data, going on after an interrupted or partial write; false when a write fails.
+bool write_all(int descriptor, std::string_view data);
+
 // Writes contents to a temporary file beside path, flushes it to disk and renames it over
 // path, so readers see the old file or the new one, never a mix. A symbolic link is followed
 // (its target is replaced); an existing file keeps its permission bits. False on any failure,

@@ -3,6 +3,8 @@
 // part of the protocols between the player, its libraries and its panels: never write a bare
 // number in code, name it here with a one-line comment.
 
+#include <cstdint>
+
 namespace velmora::messages {
 
 // Messages of the system layer. They keep the numbers desktop programs have always used, so
@@ -52,8 +54,13 @@ struct CopyDataRecord {
 // Playback engine -> its window.
 enum Engine : unsigned {
     EngineEndOfPlay = 0x0403, // wParam 1: the channel stopped by itself
-    EngineStreamText = 0x1279, // lParam: char const* (engine-owned, valid until its next post)
+    EngineStreamText
+    = 0x1279, // wParam: stream_text_marker; lParam: char const* (engine-owned, valid until its next post)
 };
+
+// The wParam of EngineStreamText, from the engine and from the player on to the play list; a
+// receiver ignores the message with any other wParam.
+inline constexpr std::intptr_t stream_text_marker = -100000;
 
 // Lyric synchroniser -> the lyric document's owner window.
 enum Lyrics : unsigned {
@@ -73,7 +80,7 @@ enum Panel : unsigned {
     PanelStartUp = 3061, // play list. the staged start-up reached its last step
     PanelLyricsWritten = 3062, // play list. lParam: file path; lyrics were written into the file by hand
     PanelHttpLibrary = 3934, // play list. lParam: the HTTP library binding
-    PanelRepeatMode = 6101, // play list. wParam: repeat mode 0..2
+    PanelRepeatMode = 6101, // play list. wParam: RepeatMode
     PanelShuffle = 6102, // play list. wParam: shuffle flag
     PanelPlayListMode = 7402, // play list. wParam: "playlistmode"
     PanelPlayListModeChanged = 7401, // play list. wParam: the new "playlistmode", chosen in the preferences
@@ -102,8 +109,7 @@ enum Panel : unsigned {
     PanelAskPlay = 5102, // play list -> main window. play the current song (after the panel made it current)
     PanelAskStop = 5103, // play list -> main window. stop (a paused player would only resume on play)
     PanelAskShowPlayList = 5202, // play list -> main window. show or hide the play list (its close button)
-    // The play list's own window.
-    PlayListSaveTimer = 1, // play list timer. keep the list on disk a moment after it changed
+    // The play list's own window (its timer is in the timer table).
     PlayListTagsRead = User + 0x0E01, // play list. its tag reader has results waiting
 };
 
@@ -138,7 +144,7 @@ enum CommandId : unsigned {
     CommandNext = 5104, // next song
     CommandSeekBack = 5105, // 5 s back
     CommandSeekForward = 5106, // 5 s forward (the next song within the last 5 s)
-    CommandRepeatOff = 5108, // repeat off; repeat mode = command - CommandRepeatOff
+    CommandRepeatOff = 5108, // repeat off; RepeatMode = command - CommandRepeatOff
     CommandRepeatAll = 5109, // repeat the play list
     CommandRepeatOne = 5110, // repeat the song
     CommandShuffle = 5111, // shuffle on/off
@@ -164,21 +170,59 @@ enum CommandId : unsigned {
     CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
 };
 
-// Window timer ids of the player.
-enum TimerId : unsigned {
-    TimerPosition = 1200, // 100 ms: position, time displays, lyric synchroniser
-    TimerPublication = 1300, // 20 ms: the shared song block's position tick
-    TimerSpectrum = 1210, // 100 ms: channel indicator and spectrum
-    TimerNotification = 1220, // 500 ms, once: the song notification popup
-    TimerStartUpMenus = 1215, // 0 ms, once: first step of the staged start-up
-    TimerStartUpPanels = 1212, // 0 ms: one staged start-up step per tick
-    TimerStartUpNotice = 1501, // 1000 ms, once: the event-notice query
-    TimerStartUpFinished = 1218, // 10000 ms, once: the exit command is accepted from now on
-    TimerStartSelected = 5478, // 0 ms, once: start the song previous/next chose
-    TimerPlaySelected = 5479, // 0 ms, once: start the song play chose (stops the engine first)
-    TimerExitWait = 1230, // 3000 ms, once: no panel confirmed the exit in time; the window goes anyway
-    TimerSessionEnd = 1231, // 50 ms: the session ended while a message box was open; try again when it has closed
+// The repeat mode: the "repeat" setting, the wParam of PanelRepeatMode, and the offset from
+// CommandRepeatOff of the command that chooses it.
+enum class RepeatMode : int {
+    Off = 0,
+    All = 1, // the play list starts again after its last song
+    One = 2, // the player plays the song again without asking the play list
 };
+
+// A stored or received number as a mode: anything but 1 or 2 is Off.
+constexpr RepeatMode repeat_mode_from(long long number)
+{
+    return number == 1 ? RepeatMode::All : number == 2 ? RepeatMode::One : RepeatMode::Off;
+}
+
+constexpr unsigned repeat_command(RepeatMode mode)
+{
+    return CommandRepeatOff + static_cast<unsigned>(mode);
+}
+
+// Window timer ids, each beside its period in milliseconds; code starts a timer with the period
+// of this table. "Once": the handler kills the timer at its first tick.
+#define VELMORA_ENUMERATE_TIMERS(X)                                                                                    \
+    X(TimerPosition, 1200, 100) /* main window: position, time displays, lyric synchroniser */                         \
+    X(TimerPublication, 1300, 20) /* main window: the shared song block's position tick */                             \
+    X(TimerSpectrum, 1210, 100) /* main window: channel indicator and spectrum */                                      \
+    X(TimerNotification, 1220, 500) /* main window, once: the song notification popup */                               \
+    X(TimerStartUpMenus, 1215, 0) /* main window, once: first step of the staged start-up */                           \
+    X(TimerStartUpPanels, 1212, 0) /* main window: one staged start-up step per tick */                                \
+    X(TimerStartUpNotice, 1501, 1000) /* main window, once: the event-notice query */                                  \
+    X(TimerStartUpFinished, 1218, 10000) /* main window, once: the exit command is accepted from now on */             \
+    X(TimerStartSelected, 5478, 0) /* main window, once: start the song previous/next chose */                         \
+    X(TimerPlaySelected, 5479, 0) /* main window, once: start the song play chose (stops the engine first) */          \
+    X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
+    X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
+    X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */
+
+enum TimerId : unsigned {
+#define VELMORA_TIMER_ENUMERATOR(name, id, period_ms) name = id,
+    VELMORA_ENUMERATE_TIMERS(VELMORA_TIMER_ENUMERATOR)
+#undef VELMORA_TIMER_ENUMERATOR
+};
+
+constexpr unsigned timer_period_ms(TimerId timer)
+{
+    switch (timer) {
+#define VELMORA_TIMER_PERIOD(name, id, period_ms)                                                                      \
+    case name:                                                                                                         \
+        return period_ms;
+        VELMORA_ENUMERATE_TIMERS(VELMORA_TIMER_PERIOD)
+#undef VELMORA_TIMER_PERIOD
+    }
+    return 0;
+}
 
 // Single instance: a second process speaking to the first, through the instance channel
 // (platform/core/instance_channel.h), which delivers these to the main window.

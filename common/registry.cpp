@@ -32,14 +32,8 @@ std::string enclosed_in_quotes(std::string_view value)
 // A ".reg" file is UTF-16 with a byte order mark (version 5) or text in the code page (REGEDIT4).
 std::string reg_text(std::string_view bytes)
 {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
-        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        std::u16string units((bytes.size() - 2) / 2, u'\0');
-        for (std::size_t index = 0; index < units.size(); ++index)
-            units[index] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * index])
-                | static_cast<unsigned char>(bytes[3 + 2 * index]) << 8);
-        return from_utf16(units);
-    }
+    if (bytes.starts_with("\xFF\xFE"))
+        return from_utf16_bytes(bytes.substr(2), std::endian::little);
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return from_utf8(bytes.substr(3));
     return std::string(bytes);

@@ -22,7 +22,7 @@ std::expected<std::unique_ptr<Channel>, EngineError> Channel::create(
     auto format = decoder->format();
     if (format.sample_rate < lowest_sample_rate || format.sample_rate > highest_sample_rate || format.channels < 1
         || format.channels > 2)
-        return std::unexpected(EngineError::UnsupportedFormat);
+        return std::unexpected(EngineError::SampleFormat);
     auto sink = open_sink(settings.sink, format);
     auto buffered = static_cast<std::size_t>(std::max(settings.buffer_ms, 1))
         * static_cast<std::size_t>(format.sample_rate) / 1000;

@@ -2,7 +2,7 @@
 // What a file holds, judged by its first bytes rather than its name: a file named .mp3 that
 // holds Ogg Vorbis is decoded as Ogg Vorbis.
 
-#include "engine/engine_error.h"
+#include "engine/codes.h"
 
 #include <cstddef>
 #include <expected>

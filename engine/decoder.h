@@ -6,7 +6,7 @@
 // Decoders also live in the FFmpeg back-end module (TQSPlayerFFmpeg.so); both sides are built
 // together, so the interface is plain C++.
 
-#include "engine/engine_error.h"
+#include "engine/codes.h"
 
 #include <cstdint>
 #include <expected>

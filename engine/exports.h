@@ -1,6 +1,6 @@
 #pragma once
 // The 24 exports of TQSPlayer.so, C linkage, looked up by name at run time. Results are the
-// engine's codes (engine/codes.h, engine/engine_error.h); times are milliseconds, volume
+// engine's codes (common/engine_codes.h); times are milliseconds, volume
 // 0..the maximum given to Initialize, pan -100..100, bitrates kbps, rates Hz. All calls come
 // from the thread that owns the window given to Initialize.
 //

@@ -24,7 +24,7 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(
     case Container::Unknown:
         break;
     }
-    return std::unexpected(EngineError::UnknownFormat);
+    return std::unexpected(EngineError::FileFormat);
 }
 
 } // namespace velmora::engine

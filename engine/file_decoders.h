@@ -25,7 +25,7 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_vorbis_decoder(std::fi
 std::expected<std::unique_ptr<Decoder>, EngineError> open_pcm_file_decoder(std::filesystem::path const&);
 
 // The decoder the file's content calls for. An ASF file (Windows Media under another name)
-// goes to the FFmpeg back end; anything unrecognised is UnknownFormat.
+// goes to the FFmpeg back end; anything unrecognised is FileFormat.
 std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(
     std::filesystem::path const&, FileDecoderOptions = {});
 

@@ -96,9 +96,9 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_pcm_file_decoder(std::
     if (!file) {
         switch (api->sf_error(nullptr)) {
         case SF_ERR_UNRECOGNISED_FORMAT:
-            return std::unexpected(EngineError::UnknownFormat);
+            return std::unexpected(EngineError::FileFormat);
         case SF_ERR_UNSUPPORTED_ENCODING:
-            return std::unexpected(EngineError::UnsupportedFormat);
+            return std::unexpected(EngineError::Codec);
         case SF_ERR_SYSTEM:
             return std::unexpected(EngineError::FileOpen);
         default:

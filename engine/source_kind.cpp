@@ -1,38 +1,46 @@
 #include "engine/source_kind.h"
 
 #include "common/codepage.h"
+#include "common/song_kind.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 
 namespace velmora::engine {
 
 SourceKind kind_from_path(std::string_view path)
 {
-    auto dot = common::find_last_character(path, '.');
-    if (dot == std::string_view::npos)
-        return SourceKind::None;
-    auto extension = path.substr(dot);
-    static constexpr std::array<std::string_view, 6> file_streams { ".wav", ".aif", ".mp3", ".mp2", ".mp1", ".ogg" };
-    for (auto candidate : file_streams) {
-        if (common::equals_ignoring_case(extension, candidate))
-            return SourceKind::FileStream;
-    }
-    if (common::equals_ignoring_case(extension, ".wma"))
+    switch (common::format_of(path)) {
+    case common::SongFormat::Mp3:
+    case common::SongFormat::Mp2:
+    case common::SongFormat::Mp1:
+    case common::SongFormat::Ogg:
+    case common::SongFormat::Wav:
+    case common::SongFormat::Aiff:
+        return SourceKind::FileStream;
+    case common::SongFormat::Wma:
         return SourceKind::WindowsMediaFile;
-    if (common::equals_ignoring_case(extension, ".cda"))
+    case common::SongFormat::CdTrack:
         return SourceKind::CdTrack;
+    case common::SongFormat::Unknown:
+        break;
+    }
     return SourceKind::None;
 }
 
 SourceKind kind_from_url_text(std::string_view url)
 {
-    auto lowered = common::to_lower(url);
-    std::string_view text = lowered;
-    if (text.starts_with("http://") || text.starts_with("https://"))
+    auto const* scheme = common::scheme_at_start(url);
+    if (scheme == nullptr)
+        return SourceKind::None;
+    switch (scheme->protocol) {
+    case common::StreamProtocol::Http:
         return SourceKind::HttpStream;
-    if (text.starts_with("mms://") || text.starts_with("mmst://") || text.starts_with("rtsp://"))
+    case common::StreamProtocol::WindowsMedia:
         return SourceKind::WindowsMediaStream;
+    case common::StreamProtocol::None:
+        break;
+    }
     return SourceKind::None;
 }
 

@@ -16,10 +16,8 @@ bool StreamTexts::post(platform::WindowHandle window, std::string_view text)
         m_next = (m_next + 1) % m_buffers.size();
         common::copy_cut(buffer, stream_text_size, text);
     }
-    // The stream-text message carries -100000 in its wParam.
-    auto marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
-    return platform::post_message(
-        window, messages::EngineStreamText, marker, reinterpret_cast<platform::LParam>(buffer));
+    return platform::post_message(window, messages::EngineStreamText,
+        static_cast<platform::WParam>(messages::stream_text_marker), reinterpret_cast<platform::LParam>(buffer));
 }
 
 } // namespace velmora::engine

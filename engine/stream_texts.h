@@ -21,7 +21,7 @@ inline constexpr std::size_t stream_text_size = 260;
 class StreamTexts {
 public:
     // Copies the text (cut to fit) into the next buffer and posts it to the window with
-    // wParam -100000. False when there is no window or the post failed.
+    // wParam messages::stream_text_marker. False when there is no window or the post failed.
     bool post(platform::WindowHandle, std::string_view text);
 
 private:

@@ -23,9 +23,11 @@ public:
     std::expected<void, EngineError> open(std::filesystem::path const& path)
     {
         int status = m_api.ov_fopen(path.c_str(), &m_file);
+        // The content is Ogg; a stream in it that is no Vorbis (Opus, FLAC, Speex) has no
+        // decoder here.
         if (status != 0)
             return std::unexpected(status == OV_EREAD ? EngineError::FileOpen
-                    : status == OV_ENOTVORBIS         ? EngineError::UnsupportedFormat
+                    : status == OV_ENOTVORBIS         ? EngineError::Codec
                                                       : EngineError::DamagedData);
         m_open = true;
         vorbis_info const* info = m_api.ov_info(&m_file, -1);

@@ -1,5 +1,6 @@
 #include "engine/wav_extraction.h"
 
+#include "common/unique_fd.h"
 #include "engine/file_decoders.h"
 
 #include <algorithm>
@@ -66,19 +67,17 @@ std::vector<unsigned char> wav_header(int channels, int rate, int bits, std::uin
 // file. Emptied only once known to be a regular file.
 std::FILE* open_regular_output(std::filesystem::path const& output)
 {
-    int const descriptor = ::open(output.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    common::UniqueFd descriptor(::open(output.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!descriptor.is_open())
         return nullptr;
     struct stat status { };
-    int const flags = ::fcntl(descriptor, F_GETFL);
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
-        || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(descriptor, 0) != 0) {
-        ::close(descriptor);
+    int const flags = ::fcntl(descriptor.get(), F_GETFL);
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
+        || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(descriptor.get(), 0) != 0)
         return nullptr;
-    }
-    std::FILE* file = ::fdopen(descriptor, "wb");
-    if (!file)
-        ::close(descriptor);
+    std::FILE* file = ::fdopen(descriptor.get(), "wb");
+    if (file)
+        descriptor.release(); // the stream closes it now
     return file;
 }
 

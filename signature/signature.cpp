@@ -1,5 +1,6 @@
 #include "signature/signature.h"
 
+#include "common/unique_fd.h"
 #include "signature/md5.h"
 #include "signature/sha1.h"
 
@@ -24,27 +25,18 @@ public:
         : m_descriptor(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
         struct stat status { };
-        if (m_descriptor >= 0 && (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
-            ::close(m_descriptor);
-            m_descriptor = -1;
-        }
+        if (m_descriptor.is_open() && (::fstat(m_descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+            m_descriptor.reset();
     }
-    ~FileReader()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    FileReader(FileReader const&) = delete;
-    FileReader& operator=(FileReader const&) = delete;
 
-    bool is_open() const { return m_descriptor >= 0; }
+    bool is_open() const { return m_descriptor.is_open(); }
 
     // Calls consume(span) for every block until the end of the file; false on a read error.
     template<typename Consume> bool read_all(Consume&& consume)
     {
         std::vector<std::uint8_t> buffer(read_block_size);
         for (;;) {
-            ssize_t const count = ::read(m_descriptor, buffer.data(), buffer.size());
+            ssize_t const count = ::read(m_descriptor.get(), buffer.data(), buffer.size());
             if (count == 0)
                 return true;
             if (count < 0) {
@@ -57,7 +49,7 @@ public:
     }
 
 private:
-    int m_descriptor;
+    common::UniqueFd m_descriptor;
 };
 
 bool is_algorithm(int code)

@@ -201,24 +201,10 @@ std::optional<UpdateJournal> UpdateJournal::parse(std::string_view text)
 
 std::optional<InstallationLock> InstallationLock::try_acquire(fs::path const& directory)
 {
-    int const descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    common::UniqueFd descriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor.is_open() || ::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
-    return InstallationLock(descriptor);
-}
-
-InstallationLock::InstallationLock(InstallationLock&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1))
-{ }
-
-InstallationLock::~InstallationLock()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    return InstallationLock(std::move(descriptor));
 }
 
 Recovery recover_interrupted_update(FileSystem& files, fs::path const& directory, InstallationLock const&)

@@ -17,12 +17,14 @@
 // The installation's lock (a lock on its folder, dropped when the process ends, however it
 // ends) keeps a second updater, and a recovery, away from a run that is under way.
 
+#include "common/unique_fd.h"
 #include "updater/file_system.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::updater {
@@ -56,16 +58,14 @@ class InstallationLock {
 public:
     // nullopt when another process holds the installation (or its folder cannot be opened).
     static std::optional<InstallationLock> try_acquire(std::filesystem::path const& directory);
-    InstallationLock(InstallationLock&&) noexcept;
+    InstallationLock(InstallationLock&&) noexcept = default;
     InstallationLock& operator=(InstallationLock&&) = delete;
-    InstallationLock(InstallationLock const&) = delete;
-    ~InstallationLock();
 
 private:
-    explicit InstallationLock(int descriptor)
-        : m_descriptor(descriptor)
+    explicit InstallationLock(common::UniqueFd descriptor)
+        : m_descriptor(std::move(descriptor))
     { }
-    int m_descriptor { -1 };
+    common::UniqueFd m_descriptor;
 };
 
 enum class Recovery {

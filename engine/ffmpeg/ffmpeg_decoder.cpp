@@ -146,15 +146,15 @@ std::expected<void, EngineError> FfmpegDecoder::open_codec()
     AVCodec const* codec = nullptr;
     m_stream = av_find_best_stream(m_context, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (m_stream < 0)
-        return std::unexpected(m_stream == AVERROR_DECODER_NOT_FOUND ? EngineError::UnsupportedFormat
+        return std::unexpected(m_stream == AVERROR_DECODER_NOT_FOUND ? EngineError::Codec
                 : m_network                                          ? EngineError::NotAudio
-                                                                     : EngineError::UnknownFormat);
+                                                                     : EngineError::FileFormat);
     AVStream* stream = m_context->streams[m_stream];
     m_codec = avcodec_alloc_context3(codec);
     if (m_codec == nullptr || avcodec_parameters_to_context(m_codec, stream->codecpar) < 0)
         return std::unexpected(EngineError::OutOfMemory);
     if (avcodec_open2(m_codec, codec, nullptr) < 0)
-        return std::unexpected(EngineError::UnsupportedFormat);
+        return std::unexpected(EngineError::Codec);
     if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
         return std::unexpected(EngineError::DamagedData);
 
@@ -171,7 +171,7 @@ std::expected<void, EngineError> FfmpegDecoder::open_codec()
     av_channel_layout_uninit(&input_layout);
     av_channel_layout_uninit(&output_layout);
     if (status < 0 || swr_init(m_resampler) < 0)
-        return std::unexpected(EngineError::UnsupportedFormat);
+        return std::unexpected(EngineError::SampleFormat);
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
     if (m_packet == nullptr || m_frame == nullptr)

@@ -38,9 +38,9 @@ EngineError engine_error(int averror, bool network, bool deadline_passed)
     case AVERROR_INVALIDDATA:
     case AVERROR_DEMUXER_NOT_FOUND:
     case AVERROR_STREAM_NOT_FOUND:
-        return network ? EngineError::NotAudio : EngineError::UnknownFormat;
+        return network ? EngineError::NotAudio : EngineError::FileFormat;
     case AVERROR_DECODER_NOT_FOUND:
-        return EngineError::UnsupportedFormat;
+        return EngineError::Codec;
     case AVERROR(EIO):
         // FFmpeg reports a host name that does not resolve as an I/O error.
         return network ? EngineError::Connect : EngineError::DamagedData;

@@ -1,6 +1,7 @@
 #include "modules/PlayList/panel_prompts.h"
 
 #include "common/codepage.h"
+#include "common/song_kind.h"
 #include "modules/PlayList/model/song_location.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/native_window.h"
@@ -32,8 +33,8 @@ std::string from_qt(QString const& text)
 std::string audio_filter()
 {
     std::string patterns;
-    for (auto extension : audio_extensions)
-        patterns += (patterns.empty() ? "*" : ";*") + std::string(extension);
+    for (auto const& known : common::song_extensions)
+        patterns += (patterns.empty() ? "*" : ";*") + std::string(known.extension);
     return "Music (" + patterns + ")|" + patterns + "|All files (*.*)|*.*||";
 }
 

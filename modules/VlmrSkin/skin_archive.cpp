@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/printable_text.h"
+#include "common/unique_fd.h"
 
 #include <array>
 #include <cerrno>
@@ -55,30 +56,6 @@ struct FileCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using ArchiveFile = std::unique_ptr<zip_file_t, FileCloser>;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return m_fd; }
-    bool close()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 struct Entry {
     zip_uint64_t index;
@@ -166,7 +143,7 @@ std::expected<void, std::string> write_entry(
         return fail("cannot create the folder of " + entry.name + ": " + error.message());
     if (entry.folder)
         return {};
-    Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    common::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (out.get() < 0)
         return fail(errno == EEXIST ? entry.name + " appears twice in the package"
                                     : "cannot write " + entry.name + ": " + std::strerror(errno));

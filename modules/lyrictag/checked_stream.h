@@ -3,6 +3,7 @@
 // result of every write, so a full disk left files cut short while the save reported success;
 // this one remembers the first write that failed, and the save fails with it.
 
+#include "common/unique_fd.h"
 #include "modules/lyrictag/file_access.h"
 
 #include <expected>
@@ -40,7 +41,7 @@ private:
     bool shift_rest(std::uint64_t from, std::int64_t distance);
 
     std::string m_name;
-    Descriptor m_file;
+    common::UniqueFd m_file;
     bool m_writable;
     std::uint64_t m_position { 0 };
     std::optional<std::string> m_failure;

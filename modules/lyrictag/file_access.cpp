@@ -25,20 +25,6 @@ bool fault_now(WriteFault& fault)
 
 } // namespace
 
-void Descriptor::reset(int descriptor)
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = descriptor;
-}
-
-bool Descriptor::close_checked()
-{
-    int descriptor = m_descriptor;
-    m_descriptor = -1;
-    return ::close(descriptor) == 0;
-}
-
 bool read_at(int descriptor, std::uint64_t offset, std::span<char> out)
 {
     std::size_t done = 0;

@@ -9,23 +9,6 @@
 
 namespace velmora::lyrictag {
 
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1)
-        : m_descriptor(descriptor)
-    { }
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return m_descriptor; }
-    void reset(int descriptor = -1);
-    // Closes the descriptor; false when the system reports an error (a late write failure).
-    bool close_checked();
-
-private:
-    int m_descriptor;
-};
-
 // Fill the whole span or fail (errno set; 0 at the end of the file).
 bool read_at(int descriptor, std::uint64_t offset, std::span<char> out);
 // Write every byte or fail with errno set.

@@ -1,5 +1,6 @@
 #include "modules/lyrictag/safe_save.h"
 
+#include "common/unique_fd.h"
 #include "modules/lyrictag/audio_layout.h"
 #include "modules/lyrictag/file_access.h"
 #include "player/lyrics/binary_lyrics.h"
@@ -182,7 +183,7 @@ std::expected<std::uint64_t, std::string> end_without_trailers(int descriptor, s
 
 bool has_lyric_trailer(std::filesystem::path const& path)
 {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
@@ -202,7 +203,7 @@ std::expected<void, std::string> edit_file_safely(
     if (error)
         return std::unexpected(path.string() + ": " + error.message());
     // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
-    Descriptor original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (original.get() < 0 || ::fstat(original.get(), &status) != 0)
         return std::unexpected(system_error(target.string()));
@@ -237,7 +238,7 @@ std::expected<void, std::string> edit_file_safely(
         return std::unexpected(target.string() + ": " + before.error());
 
     std::string pattern = (target.parent_path() / ".velmora-lyrics-XXXXXX").string();
-    Descriptor copy_descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    common::UniqueFd copy_descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
     if (copy_descriptor.get() < 0)
         return std::unexpected(system_error("no room for a copy beside " + target.string()));
     CopyFile copy(pattern);
@@ -250,7 +251,7 @@ std::expected<void, std::string> edit_file_safely(
         return std::unexpected(system_error("copying " + target.string()));
     if (auto mended = mend_tag_header(copy_descriptor.get(), end, kind); !mended)
         return std::unexpected(copy.path().string() + ": " + mended.error());
-    if (!copy_descriptor.close_checked())
+    if (!copy_descriptor.close())
         return std::unexpected(system_error("copying " + target.string()));
 
     if (auto edited = edit(copy.path()); !edited)
@@ -288,13 +289,13 @@ std::expected<void, std::string> edit_file_safely(
     }
     if (removing && read_trailer(copy_descriptor.get(), edited_end))
         return std::unexpected(target.string() + ": more lyric trailers than can be taken away");
-    if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close_checked())
+    if (::fsync(copy_descriptor.get()) != 0 || !copy_descriptor.close())
         return std::unexpected(system_error("flushing " + copy.path().string()));
 
     if (::rename(copy.path().c_str(), target.c_str()) != 0)
         return std::unexpected(system_error("replacing " + target.string()));
     copy.keep();
-    Descriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    common::UniqueFd folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
     return {};

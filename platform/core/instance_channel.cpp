@@ -37,28 +37,6 @@ std::expected<InstanceChannel, std::string> InstanceChannel::connect(
     }
 }
 
-InstanceChannel::InstanceChannel(InstanceChannel&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_reply_timeout(other.m_reply_timeout)
-{ }
-
-InstanceChannel& InstanceChannel::operator=(InstanceChannel&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_reply_timeout = other.m_reply_timeout;
-    }
-    return *this;
-}
-
-InstanceChannel::~InstanceChannel()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 std::expected<LResult, std::string> InstanceChannel::query()
 {
     return request(InstanceRequest::Query, 0, {});
@@ -86,15 +64,16 @@ std::expected<LResult, std::string> InstanceChannel::raise()
 std::expected<LResult, std::string> InstanceChannel::request(
     InstanceRequest kind, std::uint32_t command, std::string_view text)
 {
-    if (m_fd < 0)
+    if (!m_fd.is_open())
         return std::unexpected(std::string("the channel is closed"));
     detail::InstanceRequestRecord const record { detail::instance_magic, static_cast<std::uint32_t>(kind), command,
         static_cast<std::uint32_t>(text.size()) };
-    if (!detail::write_exact(m_fd, &record, sizeof(record), m_reply_timeout)
-        || !detail::write_exact(m_fd, text.data(), text.size(), m_reply_timeout))
+    if (!detail::write_exact(m_fd.get(), &record, sizeof(record), m_reply_timeout)
+        || !detail::write_exact(m_fd.get(), text.data(), text.size(), m_reply_timeout))
         return std::unexpected(std::string("the first instance does not take requests"));
     detail::InstanceReplyRecord reply {};
-    if (!detail::read_exact(m_fd, &reply, sizeof(reply), m_reply_timeout) || reply.magic != detail::instance_magic)
+    if (!detail::read_exact(m_fd.get(), &reply, sizeof(reply), m_reply_timeout)
+        || reply.magic != detail::instance_magic)
         return std::unexpected(std::string("the first instance did not answer"));
     if (!reply.answered)
         return std::unexpected(std::string("the first instance could not deliver the request"));

@@ -18,6 +18,7 @@
 // answers on its own thread, in its own loop (also while a modal dialog runs). The listener
 // is destroyed on that same thread; a request still waiting is then answered with an error.
 
+#include "common/unique_fd.h"
 #include "platform/core/window.h"
 
 #include <chrono>
@@ -46,9 +47,8 @@ public:
     static std::expected<InstanceChannel, std::string> connect(
         std::string_view name, std::chrono::milliseconds patience = std::chrono::milliseconds { 0 });
 
-    InstanceChannel(InstanceChannel&&) noexcept;
-    InstanceChannel& operator=(InstanceChannel&&) noexcept;
-    ~InstanceChannel();
+    InstanceChannel(InstanceChannel&&) noexcept = default;
+    InstanceChannel& operator=(InstanceChannel&&) noexcept = default;
 
     // Each answers the first instance's result. An error says what failed (the first instance
     // went away, did not answer within the reply timeout, refused the request).
@@ -65,7 +65,7 @@ private:
     { }
     std::expected<LResult, std::string> request(InstanceRequest, std::uint32_t command, std::string_view text);
 
-    int m_fd { -1 };
+    common::UniqueFd m_fd;
     std::chrono::milliseconds m_reply_timeout { 10'000 };
 };
 

@@ -24,44 +24,19 @@ std::expected<NamedMutex, std::string> NamedMutex::create(std::string_view name)
 
     NamedMutex mutex;
     mutex.m_path = (*directory / (*file_name + ".lock")).string();
-    int fd = open(mutex.m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    common::UniqueFd fd(open(mutex.m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.is_open())
         return std::unexpected("cannot open " + mutex.m_path + ": " + std::strerror(errno));
     // The kernel drops the lock when the holder's descriptor closes, also when it dies.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         int const error = errno;
-        close(fd);
         if (error != EWOULDBLOCK)
             return std::unexpected("cannot lock " + mutex.m_path + ": " + std::strerror(error));
         mutex.m_existed_before = true;
         return mutex;
     }
-    mutex.m_fd = fd;
+    mutex.m_fd = std::move(fd);
     return mutex;
-}
-
-NamedMutex::NamedMutex(NamedMutex&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_existed_before(other.m_existed_before)
-    , m_path(std::move(other.m_path))
-{ }
-
-NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_existed_before = other.m_existed_before;
-        m_path = std::move(other.m_path);
-    }
-    return *this;
-}
-
-NamedMutex::~NamedMutex()
-{
-    if (m_fd >= 0)
-        close(m_fd);
 }
 
 } // namespace velmora::platform

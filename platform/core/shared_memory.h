@@ -4,6 +4,8 @@
 // POSIX object "/<name>"). In names, "%" and "/" become %25 and %2F; an empty name, or one
 // too long for a file name, is an error. Both RAII.
 
+#include "common/unique_fd.h"
+
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -16,16 +18,15 @@ public:
     // Claims the mutex. existed_before() tells whether another live process already holds it
     // (as a second instance finds it); the object then holds nothing.
     static std::expected<NamedMutex, std::string> create(std::string_view name);
-    NamedMutex(NamedMutex&&) noexcept;
-    NamedMutex& operator=(NamedMutex&&) noexcept;
-    ~NamedMutex();
+    NamedMutex(NamedMutex&&) noexcept = default;
+    NamedMutex& operator=(NamedMutex&&) noexcept = default;
 
     bool existed_before() const { return m_existed_before; }
-    bool owned() const { return m_fd >= 0; }
+    bool owned() const { return m_fd.is_open(); }
 
 private:
     NamedMutex() = default;
-    int m_fd { -1 };
+    common::UniqueFd m_fd;
     bool m_existed_before { false };
     std::string m_path;
 };

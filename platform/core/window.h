@@ -8,6 +8,8 @@
 // thread it queues the call to the owner and blocks until the owner has handled it (the owner
 // may itself send back to the sender's windows meanwhile without deadlock).
 
+#include "common/messages.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -70,5 +72,11 @@ LResult send_message(WindowHandle, unsigned message, WParam = 0, LParam = 0);
 // due at once fire in the order they were set. kill_timer is idempotent: true when it killed one.
 bool set_timer(WindowHandle, std::uintptr_t id, unsigned period_ms);
 bool kill_timer(WindowHandle, std::uintptr_t id);
+
+// A timer of the table in common/messages.h, with the period the table gives it.
+inline bool set_timer(WindowHandle window, messages::TimerId timer)
+{
+    return set_timer(window, timer, messages::timer_period_ms(timer));
+}
 
 } // namespace velmora::platform

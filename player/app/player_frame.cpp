@@ -1,5 +1,6 @@
 #include "player/app/player_frame.h"
 
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "common/trace.h"
 #include "platform/gui/dialogs.h"
@@ -39,7 +40,6 @@ public:
 
 constexpr std::string_view main_position_section = "MAIN_POS";
 constexpr std::string_view execute_path_value = "ExecutePath";
-constexpr unsigned exit_wait_ms = 3000;
 // The player's own dialogs, closed at exit, by their captions' language texts.
 constexpr int dialog_caption_texts[] = { 114, 146, 164, 178, 182 };
 
@@ -337,7 +337,7 @@ void PlayerFrame::exit_command()
     platform::set_window_visible(m_main->handle(), false);
     if (m_controller->engine_address() && *m_controller->engine_address()) {
         int const state = m_controller->ensure_engine().get_current_play_state();
-        if (state != 0 && state != controller::PlayStateStopped)
+        if (state != engine_codes::StateOther && state != engine_codes::StateStopped)
             m_controller->stop();
     }
     m_exiting = true;
@@ -349,7 +349,7 @@ void PlayerFrame::exit_command()
         platform::destroy_window(m_main->handle());
         return;
     }
-    platform::set_timer(m_main->handle(), TimerExitWait, exit_wait_ms);
+    platform::set_timer(m_main->handle(), TimerExitWait);
     m_panels.send_to_each(PanelPlayerExiting);
 }
 
@@ -416,7 +416,7 @@ void PlayerFrame::end_session()
     if (m_main->in_message_box() || QApplication::activeModalWidget()) {
         if (auto* modal = QApplication::activeModalWidget())
             modal->close();
-        platform::set_timer(m_main->handle(), TimerSessionEnd, 50);
+        platform::set_timer(m_main->handle(), TimerSessionEnd);
         return;
     }
     platform::kill_timer(m_main->handle(), TimerSessionEnd);

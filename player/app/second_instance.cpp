@@ -1,10 +1,10 @@
 #include "player/app/second_instance.h"
 
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "platform/core/instance_channel.h"
 #include "player/app/player_frame.h"
-#include "player/controller/song_record.h"
 #include "player/update/update_hand_off.h"
 
 #include <filesystem>
@@ -27,7 +27,7 @@ std::optional<std::string> command_line_file(std::vector<std::string> const& arg
     for (auto const& argument : arguments) {
         if (argument.empty() || argument.starts_with("-"))
             continue;
-        if (controller::is_stream_address(argument))
+        if (common::names_stream(argument))
             return argument;
         std::error_code error;
         auto absolute = std::filesystem::absolute(argument, error);

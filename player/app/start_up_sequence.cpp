@@ -9,7 +9,7 @@ using namespace messages;
 
 void StartUpSequence::begin()
 {
-    platform::set_timer(m_window, TimerStartUpMenus, 0);
+    platform::set_timer(m_window, TimerStartUpMenus);
 }
 
 bool StartUpSequence::handle_timer(unsigned timer)
@@ -18,7 +18,7 @@ bool StartUpSequence::handle_timer(unsigned timer)
     case TimerStartUpMenus:
         platform::kill_timer(m_window, TimerStartUpMenus);
         m_steps.make_panel_host();
-        platform::set_timer(m_window, TimerStartUpPanels, 0);
+        platform::set_timer(m_window, TimerStartUpPanels);
         return true;
     case TimerStartUpPanels:
         run_step();
@@ -52,8 +52,8 @@ void StartUpSequence::run_step()
     case last_step_number:
         platform::kill_timer(m_window, TimerStartUpPanels);
         m_steps.last_step();
-        platform::set_timer(m_window, TimerStartUpFinished, exit_delay_ms);
-        platform::set_timer(m_window, TimerStartUpNotice, notice_delay_ms);
+        platform::set_timer(m_window, TimerStartUpFinished);
+        platform::set_timer(m_window, TimerStartUpNotice);
         break;
     default:
         platform::kill_timer(m_window, TimerStartUpPanels);

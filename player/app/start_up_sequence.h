@@ -26,8 +26,6 @@ public:
 
 class StartUpSequence {
 public:
-    static constexpr unsigned exit_delay_ms = 10'000;
-    static constexpr unsigned notice_delay_ms = 1'000;
     static constexpr int last_step_number = 3;
 
     StartUpSequence(platform::WindowHandle window, StartUpSteps& steps)

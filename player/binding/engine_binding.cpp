@@ -13,9 +13,6 @@ using IntFunction = int(int);
 using SetEQualizerValueFunction = int(int*, int);
 using GetSpectrumData1024Function = int(float*);
 
-constexpr int state_playing = 2;
-constexpr int state_paused = 3;
-
 } // namespace
 
 EngineBinding::~EngineBinding()
@@ -123,7 +120,7 @@ int EngineBinding::get_spectrum_data_1024(float* magnitudes)
 bool EngineBinding::is_active()
 {
     int const state = get_current_play_state();
-    return state == state_playing || state == state_paused;
+    return state == engine_codes::StatePlaying || state == engine_codes::StatePaused;
 }
 
 } // namespace velmora::binding

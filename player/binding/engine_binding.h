@@ -4,15 +4,16 @@
 // for "no window" and "no channel", so callers test one code space. Release is called just
 // before the module is unloaded.
 
+#include "common/engine_codes.h"
 #include "platform/core/window.h"
 #include "player/binding/module_binding.h"
 
 namespace velmora::binding {
 
 // Results the binding adds to the engine's code space.
-inline constexpr int engine_not_loaded = -915;
-inline constexpr int engine_export_missing = -911;
-inline constexpr int engine_success = -919;
+inline constexpr int engine_not_loaded = engine_codes::NoWindow;
+inline constexpr int engine_export_missing = engine_codes::NoChannel;
+inline constexpr int engine_success = engine_codes::Success;
 
 // The values the player gives Initialize besides its window and buffer length.
 inline constexpr int engine_maximum_volume = 255;

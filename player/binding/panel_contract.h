@@ -50,7 +50,7 @@ struct SongRecord {
     std::uint32_t panel_flags; // the play list's own marks
 };
 
-// The kind code of a song: from its extension (compared in upper case) or 6 for an address.
+// The kind code of a song (player/binding/song_kind.h gives it).
 enum SongKind : std::int32_t {
     SongKindMp3 = 0,
     SongKindOgg = 1,

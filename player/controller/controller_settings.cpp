@@ -55,7 +55,7 @@ void PlayerController::choose_repeat(unsigned command)
     if (command == m_repeat_command)
         command = CommandRepeatOff;
     m_repeat_command = command;
-    int const mode = static_cast<int>(command - CommandRepeatOff);
+    auto const mode = repeat_mode_from(command - CommandRepeatOff);
     m_parts.settings->repeat = mode;
     send_play_list(PanelRepeatMode, static_cast<platform::WParam>(mode));
     m_parts.view->show_repeat(mode);

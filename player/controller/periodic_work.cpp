@@ -15,8 +15,6 @@ using namespace messages;
 
 namespace {
 
-// The engine marks its stream texts with this wParam.
-constexpr platform::LParam stream_text_marker = -100000;
 constexpr platform::LResult stream_text_taken = 100;
 constexpr platform::LResult stream_text_ignored = 255;
 
@@ -44,7 +42,7 @@ void PlayerController::position_tick()
             .stream = m_current.kind == binding::SongKindStream });
     }
     int const state = engine.get_current_play_state();
-    bool const known = position >= 0 && state != PlayStateStopped && state != PlayStateHalted;
+    bool const known = position >= 0 && state != engine_codes::StateStopped;
     m_parts.lyrics->tick(known ? position : 0);
 }
 
@@ -83,7 +81,7 @@ void PlayerController::show_notification()
 void PlayerController::restart_notification_timer()
 {
     if (m_parts.settings->notification)
-        set_timer(TimerNotification, 500);
+        set_timer(TimerNotification);
     else
         kill_timer(TimerNotification);
 }
@@ -91,7 +89,7 @@ void PlayerController::restart_notification_timer()
 // The engine's text lives in a buffer of its own that it reuses: it is copied at once.
 platform::LResult PlayerController::stream_text(platform::WParam wparam, char const* text)
 {
-    if (static_cast<platform::LParam>(wparam) != stream_text_marker || !text || !*text)
+    if (static_cast<std::intptr_t>(wparam) != stream_text_marker || !text || !*text)
         return stream_text_ignored;
     std::string title(text);
     if (title == m_stream_title)

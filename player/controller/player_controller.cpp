@@ -26,7 +26,7 @@ constexpr int library_busy = 2;
 
 PlayerController::PlayerController(ControllerParts parts)
     : m_parts(parts)
-    , m_repeat_command(CommandRepeatOff + static_cast<unsigned>(std::clamp(parts.settings->repeat, 0, 2)))
+    , m_repeat_command(messages::repeat_command(parts.settings->repeat))
 { }
 
 PlayerController::~PlayerController()
@@ -180,7 +180,7 @@ bool PlayerController::handle_message(
 void PlayerController::play()
 {
     auto& engine = ensure_engine();
-    if (engine.get_current_play_state() == PlayStatePaused) {
+    if (engine.get_current_play_state() == engine_codes::StatePaused) {
         pause();
         return;
     }
@@ -193,7 +193,7 @@ void PlayerController::play()
     if (!song)
         return;
     select(*song);
-    set_timer(TimerPlaySelected, 0);
+    set_timer(TimerPlaySelected);
 }
 
 void PlayerController::stop()
@@ -220,11 +220,11 @@ void PlayerController::pause()
     common::trace(" ########################Pause Called\r\n");
     auto& engine = ensure_engine();
     switch (engine.get_current_play_state()) {
-    case PlayStatePlaying:
+    case engine_codes::StatePlaying:
         engine.pause();
         m_parts.view->show_playing(false);
         break;
-    case PlayStatePaused:
+    case engine_codes::StatePaused:
         engine.pause(); // resumes
         m_parts.view->show_playing(true);
         break;
@@ -248,7 +248,7 @@ void PlayerController::seek(int delta_ms)
     } else {
         seek_to(position + delta_ms);
     }
-    set_timer(TimerSpectrum, 100);
+    set_timer(TimerSpectrum);
 }
 
 void PlayerController::seek_to(int milliseconds)
@@ -272,7 +272,7 @@ void PlayerController::change_song(int direction)
     }
     if (engine.is_active() || m_play_requested) {
         select(*song);
-        set_timer(TimerStartSelected, 0);
+        set_timer(TimerStartSelected);
     } else {
         send_play_list(PanelLyricStatus, static_cast<platform::WParam>(song->play_list_index),
             reinterpret_cast<platform::LParam>(song->path));
@@ -299,7 +299,7 @@ void PlayerController::end_of_play()
         stop();
         return;
     }
-    if (m_parts.settings->repeat == 2) {
+    if (m_parts.settings->repeat == RepeatMode::One) {
         play();
         return;
     }
@@ -328,9 +328,9 @@ platform::LResult PlayerController::send_library(unsigned message, platform::WPa
     return m_parts.panels->send(binding::media_library_caption, message, wparam, lparam);
 }
 
-void PlayerController::set_timer(unsigned timer, unsigned period_ms)
+void PlayerController::set_timer(TimerId timer)
 {
-    platform::set_timer(m_parts.window, timer, period_ms);
+    platform::set_timer(m_parts.window, timer);
 }
 
 void PlayerController::kill_timer(unsigned timer)

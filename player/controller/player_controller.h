@@ -10,6 +10,7 @@
 // they took it). Songs change only through the play list's answers; the controller keeps no
 // list. Everything runs on the main window's thread.
 
+#include "common/engine_codes.h"
 #include "common/language.h"
 #include "player/binding/companion_bindings.h"
 #include "player/binding/engine_binding.h"
@@ -34,19 +35,6 @@ enum ControllerText : int {
     TextInitialisationFailed = 13, // the audio device is not initialised
     TextChangeSongQuestion = 195, // the media library is busy: change songs anyway?
     TextMessageBoxCaption = 224,
-};
-
-// Engine results the controller tells apart.
-inline constexpr int engine_missing_codec = -969;
-inline constexpr int engine_not_initialised = -933;
-inline constexpr int engine_no_source = -912;
-
-// Engine play states.
-enum PlayState : int {
-    PlayStateStopped = 1,
-    PlayStatePlaying = 2,
-    PlayStatePaused = 3,
-    PlayStateHalted = 4,
 };
 
 struct ControllerParts {
@@ -141,7 +129,7 @@ private:
     platform::LResult send_play_list(unsigned message, platform::WParam = 0, platform::LParam = 0);
     platform::LResult send_library(unsigned message, platform::WParam = 0, platform::LParam = 0);
     std::string text(int index) const { return m_parts.texts->text(index); }
-    void set_timer(unsigned timer, unsigned period_ms);
+    void set_timer(messages::TimerId); // with the table's period
     void kill_timer(unsigned timer);
     void publish_play_state();
 

@@ -4,6 +4,7 @@
 // song, and the desktop's way of starting programs and pages. The controller is a plain class;
 // tests give it recording fakes, the program its real windows and panels.
 
+#include "common/messages.h"
 #include "platform/core/window.h"
 #include "player/binding/panel_contract.h"
 
@@ -40,7 +41,7 @@ public:
     // Timer 1200: the seek slider, the time, bit-rate and sample-rate displays.
     virtual void show_position(Position const&) = 0;
     virtual void show_channels(int channels) = 0;
-    virtual void show_repeat(int mode) = 0;
+    virtual void show_repeat(messages::RepeatMode) = 0;
     virtual void show_shuffle(bool on) = 0;
     virtual void show_mute(bool on) = 0;
     virtual void show_volume(int volume) = 0;

@@ -14,19 +14,13 @@ namespace velmora::controller {
 
 using binding::SongRecord;
 
-// True when the text holds "HTTP://", "HTTPS://", "MMS://", "MMST://" or "RTSP://" anywhere, in
-// any case: such a song is played as a network stream.
-bool is_stream_address(std::string_view path);
-
-// The kind code: 6 for a stream address, else from the extension (compared in upper case):
-// MP3 0, OGG 1, WAV 2, WMA 3, CDA 8; any other extension counts as MP3.
-std::int32_t song_kind(std::string_view path);
-
 // The file name without folder and extension; for a stream address the last part of its path
 // (without query), or its host when the path is empty.
 std::string display_name(std::string_view path);
 
-// A record for a path or address: display name and title from it, kind, no play-list index.
+// A record for a path or address: display name and title from it, kind (binding::song_kind_of),
+// no play-list index. A song whose text names a stream anywhere (common::names_stream) is played
+// as a network stream.
 SongRecord song_record_for(std::string_view path);
 
 // Copies text into a record field, cut on a character boundary.

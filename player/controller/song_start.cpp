@@ -2,6 +2,7 @@
 // stream, and moving on when a song cannot be played.
 
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "platform/gui/dialogs.h"
 #include "player/controller/player_controller.h"
@@ -25,7 +26,7 @@ void PlayerController::start_selected(unsigned timer)
             engine.stop();
         m_play_requested = true;
     }
-    if (is_stream_address(song.path))
+    if (common::names_stream(song.path))
         play_stream(song);
     else
         play_file(song);
@@ -54,10 +55,10 @@ int PlayerController::play_file(SongRecord const& song)
     if (!is_playable_file(path)) {
         common::trace("not playable: %s\r\n", path.c_str());
         advance_after_failure(song);
-        return engine_no_source;
+        return engine_codes::NullArgument;
     }
-    set_timer(TimerPosition, 100);
-    set_timer(TimerPublication, 20);
+    set_timer(TimerPosition);
+    set_timer(TimerPublication);
     m_parts.view->hide_play_bar_thumb();
     auto& engine = ensure_engine();
     apply_equalizer_for_start();
@@ -68,10 +69,10 @@ int PlayerController::play_file(SongRecord const& song)
         m_parts.lyrics->song_started(m_current);
         return result;
     }
-    if (result == engine_missing_codec) {
+    if (result == engine_codes::result_code(engine_codes::EngineError::Codec)) {
         m_parts.view->message_box(
             text(TextNoCodec), text(TextMessageBoxCaption), platform::MbOk | platform::MbIconError);
-    } else if (result == engine_not_initialised) {
+    } else if (result == engine_codes::result_code(engine_codes::EngineError::NotInitialized)) {
         m_parts.view->message_box(
             text(TextInitialisationFailed), text(TextMessageBoxCaption), platform::MbOk | platform::MbIconError);
         stop();
@@ -86,7 +87,7 @@ int PlayerController::play_stream(SongRecord const& song)
     std::string path = song.path;
     prepare_start(song, path);
     m_current.kind = binding::SongKindStream;
-    set_timer(TimerPosition, 100);
+    set_timer(TimerPosition);
     m_parts.view->hide_play_bar_thumb();
     auto& engine = ensure_engine();
 
@@ -94,9 +95,8 @@ int PlayerController::play_stream(SongRecord const& song)
     std::string address = path;
     int const result = engine.play_url(address.data(), start_volume(), 0, 0);
     if (result != binding::engine_success) {
-        auto const failure_marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
         std::string const failure(stream_failure_text);
-        stream_text(failure_marker, failure.c_str());
+        stream_text(static_cast<platform::WParam>(stream_text_marker), failure.c_str());
         advance_after_failure(song);
         return result;
     }
@@ -116,7 +116,7 @@ void PlayerController::song_playing(SongRecord const& song, std::string_view pat
     send_library(PanelSongStarted, stream ? 3 : 0, reinterpret_cast<platform::LParam>(address.c_str()));
     m_info_text = song.title;
     m_parts.view->show_song(song);
-    set_timer(TimerSpectrum, 100);
+    set_timer(TimerSpectrum);
     m_stream_title.clear();
     if (!stream)
         restart_notification_timer();

@@ -1,6 +1,7 @@
 // Word-timed text from binary lyrics, and the whole procedure on a file.
 
 #include "common/trace.h"
+#include "common/unique_fd.h"
 #include "player/lyrics/binary_lyrics.h"
 #include "player/lyrics/lyric_limits.h"
 #include "player/lyrics/sync_document.h"
@@ -32,24 +33,6 @@ std::string segment_text(BinaryLyrics const& lyrics, TimingRecord const& record)
         text += ' ';
     return text;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor)
-        : m_descriptor(descriptor)
-    { }
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 bool read_exactly(int descriptor, std::uint64_t offset, std::span<char> out)
 {
@@ -113,7 +96,7 @@ std::string build_word_timed_text(BinaryLyrics const& lyrics)
 std::string read_binary_lyrics_text(std::filesystem::path const& audio_file)
 {
     // O_NONBLOCK: a FIFO is refused below instead of waiting for a writer.
-    FileDescriptor file(::open(audio_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    common::UniqueFd file(::open(audio_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         common::trace("No file!!!\r\n");

@@ -1,12 +1,14 @@
 #include "player/lyrics/lyric_synchroniser.h"
 
+#include "common/engine_codes.h"
+
 namespace velmora::lyrics {
 
 void synchronise_tick(LyricDocument& document, PlaybackPosition& engine)
 {
     std::int32_t time = engine.current_play_time();
     std::int32_t state = engine.current_play_state();
-    bool moving = time >= 0 && state != PlaybackPosition::state_stopped && state != PlaybackPosition::state_halted;
+    bool moving = time >= 0 && state != engine_codes::StateStopped;
     document.advance(moving ? static_cast<std::uint32_t>(time) : 0);
 }
 

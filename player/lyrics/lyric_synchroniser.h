@@ -13,18 +13,14 @@ namespace velmora::lyrics {
 // What the synchroniser needs of the playback engine.
 class PlaybackPosition {
 public:
-    // Engine play states during which no line may become current.
-    static constexpr std::int32_t state_stopped = 1;
-    static constexpr std::int32_t state_halted = 4;
-
     virtual ~PlaybackPosition() = default;
     virtual std::int32_t current_play_time() = 0; // milliseconds; negative codes on failure
-    virtual std::int32_t current_play_state() = 0;
+    virtual std::int32_t current_play_state() = 0; // common/engine_codes.h PlayState
     virtual void seek_to_position(std::int32_t milliseconds) = 0;
 };
 
 // One tick (timer 1200, every 100 ms while a song plays): advances with the play time, or
-// with 0 while the time is unknown or the engine is stopped (state 1) or halted (state 4).
+// with 0 while the time is unknown or the engine is stopped.
 void synchronise_tick(LyricDocument&, PlaybackPosition&);
 
 // The user picked a line in the lyric list: the document and the engine both move to it.

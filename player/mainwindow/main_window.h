@@ -106,7 +106,7 @@ public:
     void hide_play_bar_thumb() override;
     void show_position(Position const&) override;
     void show_channels(int channels) override;
-    void show_repeat(int mode) override;
+    void show_repeat(messages::RepeatMode mode) override;
     void show_shuffle(bool on) override;
     void show_mute(bool on) override;
     void show_volume(int volume) override;

@@ -17,7 +17,7 @@ namespace msg = velmora::messages;
 namespace {
 
 // The command each push button and indicator issues.
-std::optional<unsigned> command_of(std::string_view name, int repeat_mode)
+std::optional<unsigned> command_of(std::string_view name, msg::RepeatMode repeat_mode)
 {
     static std::unordered_map<std::string_view, unsigned> const commands {
         { "PLAY", msg::CommandPlay },
@@ -37,7 +37,7 @@ std::optional<unsigned> command_of(std::string_view name, int repeat_mode)
     };
     // Repeat advances 0 -> 1 -> 2 -> 0 and issues the command of the new mode.
     if (name == "REPEAT")
-        return msg::CommandRepeatOff + static_cast<unsigned>((std::clamp(repeat_mode, 0, 2) + 1) % 3);
+        return msg::repeat_command(msg::repeat_mode_from((static_cast<int>(repeat_mode) + 1) % 3));
     if (auto found = commands.find(name); found != commands.end())
         return found->second;
     return std::nullopt;
@@ -130,7 +130,7 @@ void MainWindow::left_release(int x, int y)
         platform::kill_timer(m_handle, msg::TimerSpectrum);
         if (m_controller)
             m_controller->seek_to(value * 1000);
-        platform::set_timer(m_handle, msg::TimerSpectrum, 100);
+        platform::set_timer(m_handle, msg::TimerSpectrum);
     } else if (m_controller) {
         m_controller->set_volume(std::min(value, settings::Settings::max_volume));
     }

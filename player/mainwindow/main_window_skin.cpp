@@ -120,7 +120,7 @@ void MainWindow::paint(platform::DrawingSurface& surface)
         skin::draw_control(surface, *background, 0);
     m_buttons->paint(surface);
     if (auto* repeat = find("REPEAT"))
-        skin::draw_indicator(surface, *repeat, m_parts.settings->repeat);
+        skin::draw_indicator(surface, *repeat, static_cast<int>(m_parts.settings->repeat));
     if (auto* shuffle = find("SHUFFLE"))
         skin::draw_indicator(surface, *shuffle, m_parts.settings->shuffle ? 1 : 0);
     if (auto* mute = find("VOL_MUTE"))

@@ -136,9 +136,9 @@ void MainWindow::show_channels(int channels)
     redraw_indicator("STEREO", std::max(channels - 1, 0));
 }
 
-void MainWindow::show_repeat(int mode)
+void MainWindow::show_repeat(messages::RepeatMode mode)
 {
-    redraw_indicator("REPEAT", mode);
+    redraw_indicator("REPEAT", static_cast<int>(mode));
 }
 
 void MainWindow::show_shuffle(bool on)

@@ -20,7 +20,7 @@ constexpr std::size_t lyrics_host_buffer = 1024;
 struct Key {
     std::string_view section;
     std::string_view name;
-    std::variant<bool Settings::*, int Settings::*> field;
+    std::variant<bool Settings::*, int Settings::*, messages::RepeatMode Settings::*> field;
     bool read_at_start = true;
 };
 
@@ -80,7 +80,10 @@ Settings read_settings(SettingsFiles const& files)
         std::visit(
             [&](auto field) {
                 using Field = std::remove_reference_t<decltype(settings.*field)>;
-                settings.*field = static_cast<Field>(value);
+                if constexpr (std::is_same_v<Field, messages::RepeatMode>)
+                    settings.*field = messages::repeat_mode_from(value);
+                else
+                    settings.*field = static_cast<Field>(value);
             },
             key.field);
     }

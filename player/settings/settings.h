@@ -4,6 +4,7 @@
 // once at start and writes it back whole at shutdown and when the desktop session ends; the
 // panels and the preferences module see it by pointer.
 
+#include "common/messages.h"
 #include "player/settings/column_table.h"
 #include "player/settings/font_records.h"
 #include "player/settings/hot_key_set.h"
@@ -23,7 +24,7 @@ struct Settings {
     bool equalizer_shown = false; // "equalize": equalizer panel visible
     bool shuffle = false; // "shuffle"
     bool mini_mode = false; // "minimode": the mini window replaces the main window
-    int repeat = 0; // "repeat": repeat mode
+    messages::RepeatMode repeat = messages::RepeatMode::Off; // "repeat"
     bool library_shown = false; // "medialibrary": media-library panel visible
     int volume = 0; // "volume": 0 to 254
     bool mute = false; // "volmute"

@@ -1,6 +1,7 @@
 #include "common/codepage.h"
 
 #include <array>
+#include <bit>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -145,6 +146,37 @@ TEST(CodePage, ConversionsRoundTripAndReplaceBadInput)
                   CodePage::Utf8),
         "a?b"); // unpaired surrogate
     EXPECT_EQ(to_utf16("a\xFF", CodePage::Utf8), u"a?");
+}
+
+// UTF-16 files as bytes: either order, a pair of surrogates, a lone one, a byte left over.
+TEST(CodePage, Utf16BytesDecodeInEitherOrder)
+{
+    struct Case {
+        std::string_view bytes;
+        std::endian order;
+        CodePage to;
+        std::string output;
+    };
+    using namespace std::string_view_literals;
+    std::array const cases {
+        Case { "A\0\x00\xAC"sv, std::endian::little, CodePage::Utf8, "A" + std::string(ga_utf8) },
+        Case { "\0A\xAC\x00"sv, std::endian::big, CodePage::Utf8, "A" + std::string(ga_utf8) },
+        Case { "\x00\xAC"sv, std::endian::little, CodePage::Cp949, std::string(ga_cp949) },
+        Case { "\x3D\xD8\x00\xDE"sv, std::endian::little, CodePage::Utf8, "\xF0\x9F\x98\x80" },
+        Case { "\xD8\x3D\xDE\x00"sv, std::endian::big, CodePage::Utf8, "\xF0\x9F\x98\x80" },
+        Case { "a\0\x00\xD8"
+               "b\0"sv,
+            std::endian::little, CodePage::Utf8, "a?b" },
+        Case { "a\0b"sv, std::endian::little, CodePage::Utf8, "a" },
+        Case { ""sv, std::endian::big, CodePage::Utf8, "" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(from_utf16_bytes(c.bytes, c.order, c.to), c.output) << testing::PrintToString(c.bytes);
+    // A text file says its order with its mark.
+    EXPECT_EQ(text_file_to_utf8("\xFF\xFE"
+                                "A\0\x00\xAC"sv),
+        "A" + std::string(ga_utf8));
+    EXPECT_EQ(text_file_to_utf8("\xFE\xFF\0A\xAC\x00"sv), "A" + std::string(ga_utf8));
 }
 
 TEST(CodePage, LongTextConvertsWhole)

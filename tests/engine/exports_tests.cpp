@@ -1,7 +1,7 @@
 // The 24 exports through TQSPlayer.so, as the player calls them, on the null sink.
 
 #include "common/messages.h"
-#include "engine/engine_error.h"
+#include "engine/codes.h"
 #include "tests/engine/engine_under_test.h"
 #include "tests/engine/test_material.h"
 
@@ -59,7 +59,7 @@ TEST(Exports, InitializeAndTheIdleEngine)
     EXPECT_EQ(reinterpret_cast<int (*)(int*, int)>(engine.symbol("SetEQualizerValue"))(nullptr, 12), -912);
 
     EXPECT_EQ(engine.initialize(0), -915);
-    EXPECT_EQ(engine.play(test::material("sweep.mp3")), result_code(EngineError::NotInitialized));
+    EXPECT_EQ(engine.play(test::material("sweep.mp3")), -933) << "the player tells the user: not initialised";
     // A failed open leaves the source without a channel.
     EXPECT_EQ(engine.call("GetCurrentPlayState"), -911);
     EXPECT_EQ(engine.initialize(engine.window()), success);
@@ -73,9 +73,13 @@ TEST(Exports, KindsDecideTheSource)
     std::filesystem::create_directories(directory / "my.music");
     test::write_file(directory / "my.music" / "song", test::read_file(test::material("sweep.mp3")));
     test::write_file(directory / "song.flac", "fLaC");
+    // AIFF under either of its extensions, in any case, as the player and the play list take it.
+    std::filesystem::copy_file(test::material("sweep.aif"), directory / "long.AIFF");
+    std::filesystem::copy_file(test::material("sweep.aif"), directory / "short.aif");
 
     EngineUnderTest engine;
-    EXPECT_EQ(engine.play((directory / "LOUD.MP3").string()), success);
+    for (char const* name : { "long.AIFF", "short.aif", "LOUD.MP3" })
+        EXPECT_EQ(engine.play((directory / name).string()), success) << name;
     EXPECT_EQ(engine.call("GetCurrentPlayState"), 2);
     // Another kind frees the playing source first; nothing plays afterwards.
     EXPECT_EQ(engine.play((directory / "song.flac").string()), -924);
@@ -298,6 +302,7 @@ TEST(Exports, HostileFilesGiveTheirCodes)
     test::write_file(directory / "garbage.mp3", garbage);
     test::write_file(directory / "garbage.wma", garbage);
     test::write_file(directory / "ogg.mp3", test::read_file(test::material("sweep.ogg")));
+    test::write_file(directory / "opus.ogg", test::read_file(test::material("opus.ogg")));
     test::write_file(directory / "cut.wav", wav.substr(0, 30));
     test::write_file(directory / "cut.mp3", test::read_file(test::material("sweep.mp3")).substr(0, 3000));
     test::write_file(directory / "huge.wav", huge);
@@ -311,17 +316,19 @@ TEST(Exports, HostileFilesGiveTheirCodes)
         char const* name;
         int expected;
     };
+    // Where the player tells failures apart, the numbers are written out: they are what it tests.
     Case const cases[] = {
         { "empty.mp3", result_code(EngineError::EmptyFile) },
-        { "garbage.mp3", result_code(EngineError::UnknownFormat) },
-        { "garbage.wma", result_code(EngineError::UnknownFormat) },
+        { "garbage.mp3", -966 }, // no file format the engine knows
+        { "garbage.wma", -966 },
+        { "opus.ogg", -969 }, // a known container, but no decoder for its coding: "CODEC ERROR"
         { "ogg.mp3", success },
         { "cut.wav", result_code(EngineError::DamagedData) },
         { "cut.mp3", success },
         { "huge.wav", success },
-        { "eight-hertz.wav", result_code(EngineError::UnsupportedFormat) },
-        { "two-gigahertz.wav", result_code(EngineError::UnsupportedFormat) },
-        { "missing.mp3", result_code(EngineError::FileOpen) },
+        { "eight-hertz.wav", -931 }, // a sample format no output plays
+        { "two-gigahertz.wav", -931 },
+        { "missing.mp3", -927 },
         { "folder.mp3", result_code(EngineError::FileOpen) },
         { "text.cda", result_code(EngineError::NotCdTrackFile) },
     };

@@ -1,7 +1,7 @@
 // Network streams through the exports, against stations on 127.0.0.1.
 
 #include "common/messages.h"
-#include "engine/engine_error.h"
+#include "engine/codes.h"
 #include "tests/engine/engine_under_test.h"
 #include "tests/engine/stream_server.h"
 #include "tests/engine/test_material.h"
@@ -44,7 +44,7 @@ TEST(Streams, IcyStationTitleAndBitrate)
     EXPECT_TRUE(engine.pump_until([&] { return has_text(engine, "Rock; Roll(Test FM)"); }, 8s));
     for (auto const& posted : engine.posted()) {
         if (posted.message == messages::EngineStreamText) {
-            EXPECT_EQ(posted.wparam, static_cast<platform::WParam>(static_cast<platform::LParam>(-100000)));
+            EXPECT_EQ(posted.wparam, static_cast<platform::WParam>(messages::stream_text_marker));
         }
     }
     auto started = std::chrono::steady_clock::now();

@@ -43,6 +43,8 @@ std::map<std::string, Recipe> const& recipes()
         { "mono.mp3", { "sine=frequency=440:sample_rate=22050", 2, "-c:a libmp3lame -b:a 64k" } },
         { "short.mp3", { sweep, 1.2, "-c:a libmp3lame -b:a 128k" } },
         { "short.ogg", { sweep, 1.2, "-c:a libvorbis" } },
+        // Ogg that holds Opus, for which the engine has no decoder.
+        { "opus.ogg", { sweep, 1, "-ar 48000 -c:a libopus" } },
         { "twenty.mp3", { chord, 20, "-c:a libmp3lame -b:a 128k" } },
         { "long.mp3", { chord, 180, "-c:a libmp3lame -b:a 128k" } },
         { "long-8bit.wav", { chord, 31, "-c:a pcm_u8 -ac 1" } },

@@ -70,6 +70,15 @@ TEST(Tool, ProbeReportsWhatTheEngineSees)
     auto refused = run_tool("probe song.flac");
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.output.find("-924"), std::string::npos) << refused.output;
+
+    // AIFF under its long extension too, as decode, the player and the play list take it.
+    auto directory = test::scratch_directory();
+    auto const aiff = directory / "sweep.AIFF";
+    std::filesystem::copy_file(test::material("sweep.aif"), aiff);
+    auto aiff_probed = run_tool("probe " + aiff.string());
+    EXPECT_EQ(aiff_probed.exit_code, 0) << aiff_probed.output;
+    EXPECT_NE(aiff_probed.output.find("kind         310 (file stream)"), std::string::npos) << aiff_probed.output;
+    EXPECT_NE(aiff_probed.output.find("PCM (WAV, AIFF)"), std::string::npos) << aiff_probed.output;
 }
 
 TEST(Tool, PlayPrintsStreamTextsAndTheEnd)

@@ -2,7 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/program_directory.h"
-#include "engine/engine_error.h"
+#include "engine/codes.h"
 #include "engine/source_kind.h"
 
 namespace velmora::tool {
@@ -21,7 +21,7 @@ int start_playback(EngineLibrary const& engine, std::uintptr_t window, std::stri
     // The player's volume scale; a two-second buffer is plenty for a headless player and keeps
     // its memory small.
     int initialized = engine.function<engine::exports::InitializeFunction>("Initialize")(window, 255, 2000, 0, 0);
-    if (initialized != -919)
+    if (initialized != engine::Success)
         return initialized;
     if (engine::kind_from_url_text(source) != engine::SourceKind::None)
         return engine.function<engine::exports::PlayUrlFunction>("PlayUrl")(source.data(), volume, 0, 0);
@@ -34,22 +34,22 @@ std::string describe_result(int code)
 {
     std::string meaning;
     switch (code) {
-    case -919:
+    case engine::Success:
         meaning = "success";
         break;
-    case -920:
+    case engine::NothingToActOn:
         meaning = "nothing to act on";
         break;
-    case -911:
+    case engine::NoChannel:
         meaning = "no channel";
         break;
-    case -912:
+    case engine::NullArgument:
         meaning = "no argument or no source";
         break;
-    case -915:
+    case engine::NoWindow:
         meaning = "no window";
         break;
-    case -924:
+    case engine::UnsupportedKind:
         meaning = "unsupported file extension or address scheme";
         break;
     default:

@@ -1,6 +1,8 @@
 #include "tools/velmora-tool/output_file.h"
 
+#include "common/file_io.h"
 #include "common/printable_text.h"
+#include "common/unique_fd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,19 +23,6 @@ std::string not_regular(char const* path)
 std::string failure(char const* what, char const* path, int error)
 {
     return std::string(what) + " " + common::printable(path) + ": " + std::strerror(error);
-}
-
-bool write_all(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t const written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 } // namespace
@@ -60,17 +49,15 @@ std::expected<void, std::string> write_output(char const* path, std::string_view
     }
     // Non-blocking, so that a FIFO that appeared since the check fails at once instead of
     // waiting for a reader; the file's type is checked on the open descriptor.
-    int const descriptor = ::open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    common::UniqueFd descriptor(::open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!descriptor.is_open())
         return std::unexpected(failure("cannot create", path, errno));
     struct stat status { };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::unexpected(not_regular(path));
-    }
-    bool written = ::ftruncate(descriptor, 0) == 0 && write_all(descriptor, bytes);
+    bool written = ::ftruncate(descriptor.get(), 0) == 0 && common::write_all(descriptor.get(), bytes);
     int error = written ? 0 : errno;
-    if (::close(descriptor) != 0 && written) {
+    if (!descriptor.close() && written) {
         written = false;
         error = errno;
     }

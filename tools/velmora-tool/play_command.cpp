@@ -8,6 +8,7 @@
 //                      draws it on the terminal
 
 #include "common/codepage.h"
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/window.h"
@@ -170,7 +171,7 @@ int run_play(std::span<char const* const> arguments)
         engine->call("EnableEQualizer", 1);
     }
     int started = start_playback(*engine, window, options->source, 200);
-    if (started != -919) {
+    if (started != engine_codes::Success) {
         std::fprintf(
             stderr, "velmora-tool: cannot play %s: %s\n", options->source.c_str(), describe_result(started).c_str());
         engine->function<engine::exports::ReleaseFunction>("Release")();
@@ -188,11 +189,11 @@ int run_play(std::span<char const* const> arguments)
     int exit_code = platform::run_message_loop([&](platform::Message const& message) {
         if (message.window != window || message.message != messages::Timer || message.wparam != display_timer)
             return false;
-        if (follow_lyrics && engine->call("GetCurrentPlayState") == 2)
+        if (follow_lyrics && engine->call("GetCurrentPlayState") == engine_codes::StatePlaying)
             document.advance(static_cast<std::uint32_t>(std::max(engine->call("GetCurrentPlayTime"), 0)));
         if (options->spectrum
             && engine->function<engine::exports::GetSpectrumData1024Function>("GetSpectrumData1024")(bins.data())
-                == -919
+                == engine_codes::Success
             && terminal)
             draw_spectrum(bins);
         return true;

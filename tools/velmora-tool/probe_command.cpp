@@ -60,7 +60,7 @@ int run_probe(std::span<char const* const> arguments)
     if (kind == engine::SourceKind::None)
         kind = engine::kind_from_path(source);
     int started = start_playback(*engine, window, source, 0);
-    if (started != -919) {
+    if (started != engine::Success) {
         std::fprintf(stderr, "velmora-tool: cannot play %s: %s\n", source.c_str(), describe_result(started).c_str());
         engine->function<engine::exports::ReleaseFunction>("Release")();
         return 1;

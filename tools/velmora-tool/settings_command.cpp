@@ -36,7 +36,7 @@ int run_settings(std::span<char const* const> arguments)
     print_flag("equalize", s.equalizer_shown);
     print_flag("shuffle", s.shuffle);
     print_flag("minimode", s.mini_mode);
-    print_number("repeat", s.repeat);
+    print_number("repeat", static_cast<int>(s.repeat));
     print_flag("medialibrary", s.library_shown);
     print_number("volume", s.volume);
     print_flag("volmute", s.mute);

@@ -6,18 +6,6 @@ namespace velmora::playlist {
 
 namespace {
 
-std::string from_utf16_bytes(std::string_view bytes, bool big_endian)
-{
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-        auto const first = static_cast<unsigned char>(bytes[at]);
-        auto const second = static_cast<unsigned char>(bytes[at + 1]);
-        units.push_back(static_cast<char16_t>(big_endian ? (first << 8 | second) : (second << 8 | first)));
-    }
-    return common::from_utf16(units, common::CodePage::Utf8);
-}
-
 // Text without a mark whose odd bytes are mostly NUL: UTF-16 little-endian (ASCII-heavy, as
 // play lists are).
 bool looks_like_utf16le(std::string_view bytes)
@@ -68,12 +56,12 @@ std::expected<std::string, std::string> decode_list_text(std::string_view bytes)
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return common::to_utf8(bytes.substr(3), common::CodePage::Utf8);
     if (bytes.starts_with("\xFF\xFE"))
-        return from_utf16_bytes(bytes.substr(2), false);
+        return common::from_utf16_bytes(bytes.substr(2), std::endian::little, common::CodePage::Utf8);
     if (bytes.starts_with("\xFE\xFF"))
-        return from_utf16_bytes(bytes.substr(2), true);
+        return common::from_utf16_bytes(bytes.substr(2), std::endian::big, common::CodePage::Utf8);
     if (bytes.find('\0') != std::string_view::npos) {
         if (looks_like_utf16le(bytes))
-            return from_utf16_bytes(bytes, false);
+            return common::from_utf16_bytes(bytes, std::endian::little, common::CodePage::Utf8);
         return std::unexpected("holds binary data, not play-list text");
     }
     if (is_valid_utf8(bytes))

@@ -3,6 +3,7 @@
 // play an entry.
 
 #include "common/codepage.h"
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "common/trace.h"
 #include "modules/PlayList/model/folder_scan.h"
@@ -13,12 +14,6 @@
 namespace velmora::playlist {
 
 namespace msg = velmora::messages;
-
-namespace {
-
-constexpr int engine_paused = 3;
-
-} // namespace
 
 void PanelLogic::play(std::size_t index)
 {
@@ -36,7 +31,7 @@ void PanelLogic::ask_player_to_play()
         return;
     // Play resumes a paused song instead of starting the chosen one: stop it first.
     auto const* engine = static_cast<binding::EngineBinding* const*>(m_host->engine_binding_address);
-    if (engine && *engine && (*engine)->get_current_play_state() == engine_paused)
+    if (engine && *engine && (*engine)->get_current_play_state() == engine_codes::StatePaused)
         platform::send_message(m_host->main_window, msg::Command, msg::PanelAskStop);
     platform::send_message(m_host->main_window, msg::Command, msg::PanelAskPlay);
 }

@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "modules/PlayList/model/song_location.h"
 #include "modules/PlayList/model/tag_reader.h"
@@ -14,9 +15,6 @@ namespace velmora::playlist {
 namespace msg = velmora::messages;
 
 namespace {
-
-// The engine's stream-text messages carry this in wParam.
-constexpr std::intptr_t stream_text_marker = -100000;
 
 std::string_view text_at(platform::LParam lparam)
 {
@@ -103,7 +101,7 @@ std::optional<platform::LResult> PanelLogic::handle(unsigned message, platform::
         return 1;
     case msg::PanelRepeatMode: {
         PlayModes modes = m_order.modes();
-        modes.repeat = wparam <= 2 ? static_cast<int>(wparam) : 0;
+        modes.repeat = msg::repeat_mode_from(static_cast<long long>(wparam));
         m_order.set_modes(modes);
         return 1;
     }
@@ -240,7 +238,7 @@ platform::LResult PanelLogic::lyrics_written(char const* text)
 platform::LResult PanelLogic::stream_text(platform::WParam marker, char const* text)
 {
     std::string_view const title = text_at(reinterpret_cast<platform::LParam>(text));
-    if (static_cast<std::intptr_t>(marker) != stream_text_marker || title.empty())
+    if (static_cast<std::intptr_t>(marker) != msg::stream_text_marker || title.empty())
         return 0;
     auto index = m_list.playing();
     if (!index)
@@ -306,13 +304,13 @@ void PanelLogic::take_tags()
 void PanelLogic::edited()
 {
     if (m_window && m_list.revision() != m_saved_revision)
-        platform::set_timer(m_window, msg::PlayListSaveTimer, static_cast<unsigned>(save_delay.count()));
+        platform::set_timer(m_window, msg::PlayListSaveTimer);
 }
 
 void PanelLogic::read_tags_now(std::size_t index)
 {
     std::string const location = m_list[index].location;
-    if (is_address(location) || is_stream_address(location))
+    if (is_address(location) || common::names_stream(location))
         return;
     PlayList::TagResult const result { location, m_reader(location) };
     m_list.apply_tags({ &result, 1 });

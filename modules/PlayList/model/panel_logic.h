@@ -53,7 +53,7 @@ enum class FileExecuteMode {
 class PanelLogic {
 public:
     // The list is written this long after its last change (and always when the player exits).
-    static constexpr std::chrono::milliseconds save_delay { 2000 };
+    static constexpr std::chrono::milliseconds save_delay { messages::timer_period_ms(messages::PlayListSaveTimer) };
 
     explicit PanelLogic(PanelView&, std::filesystem::path kept_list = kept_list_path(), TagScanner::Reader = {});
     ~PanelLogic(); // writes the list when it changed since it was last written

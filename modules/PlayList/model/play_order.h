@@ -19,6 +19,7 @@
 // taken as unplayable and the query answers none, so the player stops instead of cycling for
 // ever.
 
+#include "common/messages.h"
 #include "modules/PlayList/model/play_list.h"
 
 #include <chrono>
@@ -45,9 +46,9 @@ enum class ShuffleVariant {
 struct PlayModes {
     bool shuffle { false };
     ShuffleVariant variant { ShuffleVariant::Rounds };
-    int repeat { 0 }; // 0 off, 1 all, 2 one (the player repeats one song itself)
+    messages::RepeatMode repeat { messages::RepeatMode::Off }; // the player repeats one song itself
 
-    bool repeat_all() const { return repeat == 1; }
+    bool repeat_all() const { return repeat == messages::RepeatMode::All; }
     static ShuffleVariant variant_of(int shuffle_mode);
 };
 

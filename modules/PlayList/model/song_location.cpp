@@ -1,6 +1,7 @@
 #include "modules/PlayList/model/song_location.h"
 
 #include "common/codepage.h"
+#include "common/song_kind.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,31 +10,6 @@
 namespace velmora::playlist {
 
 namespace {
-
-constexpr std::string_view stream_markers[] = { "HTTP://", "HTTPS://", "MMS://", "MMST://", "RTSP://" };
-
-// The part after the last separator ("/" or a "\" that is not a trail byte).
-std::string_view file_part(std::string_view location)
-{
-    std::size_t const slash = common::find_last_character(location, '/');
-    std::size_t const backslash = common::find_last_character(location, '\\');
-    std::size_t cut = std::string_view::npos;
-    if (slash != std::string_view::npos)
-        cut = slash;
-    if (backslash != std::string_view::npos && (cut == std::string_view::npos || backslash > cut))
-        cut = backslash;
-    return cut == std::string_view::npos ? location : location.substr(cut + 1);
-}
-
-// ".mp3" for "Song.MP3"; empty without an extension.
-std::string extension_of(std::string_view location)
-{
-    std::string_view const name = file_part(location);
-    std::size_t const dot = common::find_last_character(name, '.');
-    if (dot == std::string_view::npos || dot == 0)
-        return {};
-    return common::to_lower(name.substr(dot));
-}
 
 std::string_view address_name(std::string_view address)
 {
@@ -51,75 +27,46 @@ std::string_view address_name(std::string_view address)
 
 } // namespace
 
-bool is_stream_address(std::string_view location)
-{
-    std::string const upper = common::to_upper(location);
-    return std::ranges::any_of(
-        stream_markers, [&](std::string_view marker) { return upper.find(marker) != std::string::npos; });
-}
-
 bool is_address(std::string_view location)
 {
-    std::string const lower = common::to_lower(common::trim(location));
-    for (std::string_view scheme : { "http://", "https://", "mms://", "mmst://", "rtsp://" })
-        if (lower.starts_with(scheme) && lower.size() > scheme.size())
-            return true;
-    return false;
-}
-
-binding::SongKind kind_of(std::string_view location)
-{
-    if (is_stream_address(location))
-        return binding::SongKindStream;
-    std::string const extension = extension_of(location);
-    if (extension == ".ogg")
-        return binding::SongKindOgg;
-    if (extension == ".wav" || extension == ".aif" || extension == ".aiff")
-        return binding::SongKindWav;
-    if (extension == ".wma")
-        return binding::SongKindWma;
-    if (extension == ".cda")
-        return binding::SongKindCda;
-    return binding::SongKindMp3;
+    std::string_view const text = common::trim(location);
+    auto const* scheme = common::scheme_at_start(text);
+    return scheme && text.size() > scheme->prefix.size();
 }
 
 std::string type_label_of(std::string_view location)
 {
-    if (is_stream_address(location) || is_address(location))
+    if (common::names_stream(location) || is_address(location))
         return "STREAM";
-    std::string const extension = extension_of(location);
-    if (extension == ".aif")
+    if (common::format_of(location) == common::SongFormat::Aiff)
         return "AIFF";
-    return extension.empty() ? std::string {} : common::to_upper(std::string_view(extension).substr(1));
+    std::string_view const extension = common::extension_of(location);
+    return extension.empty() ? std::string {} : common::to_upper(extension.substr(1));
 }
 
 std::string display_name_of(std::string_view location)
 {
-    if (is_address(location) || is_stream_address(location))
+    if (is_address(location) || common::names_stream(location))
         return std::string(address_name(location));
-    std::string_view const name = file_part(location);
-    std::size_t const dot = common::find_last_character(name, '.');
-    if (dot == std::string_view::npos || dot == 0)
-        return std::string(name);
-    return std::string(name.substr(0, dot));
+    std::string_view const name = common::file_name_of(location);
+    return std::string(name.substr(0, name.size() - common::extension_of(name).size()));
 }
 
 bool has_audio_extension(std::string_view name)
 {
-    std::string const extension = extension_of(name);
-    return std::ranges::find(audio_extensions, extension) != std::end(audio_extensions);
+    return common::format_of(name) != common::SongFormat::Unknown;
 }
 
 bool is_playable(std::string_view location)
 {
-    if (is_stream_address(location))
+    if (common::names_stream(location))
         return true;
     std::error_code error;
     auto const path = to_fs_path(location);
     auto const status = std::filesystem::status(path, error);
     if (error || !std::filesystem::is_regular_file(status) || ::access(path.c_str(), R_OK) != 0)
         return false;
-    if (extension_of(location) == ".cda")
+    if (common::format_of(location) == common::SongFormat::CdTrack)
         return true;
     auto const size = std::filesystem::file_size(path, error);
     return !error && size > smallest_playable_size;

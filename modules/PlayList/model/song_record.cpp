@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "modules/PlayList/model/song_location.h"
+#include "player/binding/song_kind.h"
 
 #include <cstring>
 
@@ -29,7 +30,7 @@ binding::SongRecord make_record(PlayListEntry const& entry, std::size_t index)
     put(record.display_name, name);
     put(record.title, entry.title.empty() ? name : entry.title);
     record.length_seconds = entry.length_seconds;
-    record.kind = kind_of(entry.location);
+    record.kind = binding::song_kind_of(entry.location);
     put(record.artist, entry.artist);
     put(record.album, entry.album);
     put(record.genre, entry.genre);

@@ -1,6 +1,7 @@
 #include "modules/PlayList/model/tag_reader.h"
 
 #include "common/codepage.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "modules/PlayList/model/list_text.h"
 #include "modules/PlayList/model/song_location.h"
@@ -89,7 +90,7 @@ SongTags read_tags(std::string_view location)
 {
     quiet_taglib();
     SongTags tags;
-    if (is_stream_address(location) || is_address(location))
+    if (common::names_stream(location) || is_address(location))
         return tags;
     auto const path = to_fs_path(location);
     std::error_code error;
@@ -115,7 +116,7 @@ SongTags read_tags(std::string_view location)
 
 LyricStatus read_lyric_status(std::string_view location)
 {
-    if (is_stream_address(location) || is_address(location))
+    if (common::names_stream(location) || is_address(location))
         return LyricStatus::Unknown;
     return read_tags(location).lyrics;
 }

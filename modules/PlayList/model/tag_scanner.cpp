@@ -1,5 +1,6 @@
 #include "modules/PlayList/model/tag_scanner.h"
 
+#include "common/song_kind.h"
 #include "modules/PlayList/model/song_location.h"
 #include "modules/PlayList/model/tag_reader.h"
 
@@ -24,7 +25,7 @@ void TagScanner::request(std::vector<std::string> locations)
     {
         std::lock_guard lock(m_mutex);
         for (auto& location : locations) {
-            if (is_stream_address(location) || is_address(location) || m_queued.contains(location))
+            if (common::names_stream(location) || is_address(location) || m_queued.contains(location))
                 continue;
             m_queued.insert(location);
             m_queue.push_back(std::move(location));

@@ -104,7 +104,7 @@ TEST_F(PanelLogicTest, SongQueriesAnswerRecordsThatStayPutWithTheModesApplied)
     EXPECT_EQ(ask(2), nullptr) << "the missing file is passed over and the list ends";
 
     settings::Settings settings;
-    settings.repeat = 1;
+    settings.repeat = msg::RepeatMode::All;
     auto const* wrapped = ask(2, &settings);
     ASSERT_NE(wrapped, nullptr);
     EXPECT_STREQ(wrapped->path, first.c_str());
@@ -158,12 +158,12 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_EQ(send(msg::PanelMarkPlaying, 2), 1);
     EXPECT_EQ(list().playing(), 2u);
     EXPECT_EQ(list().current(), 2u);
-    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(-100000),
+    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker),
                   reinterpret_cast<platform::LParam>("Artist - Song")),
         1);
     EXPECT_EQ(list()[2].stream_title, "Artist - Song");
     EXPECT_EQ(send(msg::EngineStreamText, 5, reinterpret_cast<platform::LParam>("other")), 0);
-    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(-100000), 0), 0);
+    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker), 0), 0);
     EXPECT_EQ(send(msg::PanelMarkPlaying, static_cast<platform::WParam>(-1)), 0);
     EXPECT_EQ(list().playing(), std::nullopt);
 
@@ -178,9 +178,9 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_EQ(send(msg::PanelLyricsWritten, 0, 0), 0);
 
     EXPECT_EQ(send(msg::PanelRepeatMode, 1), 1);
-    EXPECT_EQ(m_logic->modes().repeat, 1);
+    EXPECT_EQ(m_logic->modes().repeat, msg::RepeatMode::All);
     EXPECT_EQ(send(msg::PanelRepeatMode, 9), 1);
-    EXPECT_EQ(m_logic->modes().repeat, 0);
+    EXPECT_EQ(m_logic->modes().repeat, msg::RepeatMode::Off);
     EXPECT_EQ(send(msg::PanelShuffle, 1), 1);
     EXPECT_TRUE(m_logic->modes().shuffle);
     EXPECT_EQ(send(msg::PanelPlayListMode, 1), 1);
@@ -193,7 +193,7 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     settings::Settings settings;
     settings.shuffle = false;
     settings.shuffle_mode = 1;
-    settings.repeat = 1;
+    settings.repeat = msg::RepeatMode::All;
     settings.playlist_mode = 0;
     EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
     EXPECT_EQ(m_logic->settings(), &settings);

@@ -180,7 +180,7 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
     EXPECT_EQ(listed(), (std::vector<std::string> { first.string(), second.string() }));
 
     settings::Settings settings;
-    settings.repeat = 1;
+    settings.repeat = msg::RepeatMode::All;
     auto const* answer = reinterpret_cast<binding::SongRecord const*>(
         send(msg::PanelSongQuery, 2, reinterpret_cast<platform::LParam>(&settings)));
     ASSERT_NE(answer, nullptr);
@@ -193,8 +193,8 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
     EXPECT_EQ(send(msg::PanelRepeatMode, 2), 1);
     EXPECT_EQ(send(msg::PanelShuffle, 1), 1);
     EXPECT_EQ(send(msg::PanelPlayListMode, 1), 1);
-    EXPECT_EQ(
-        send(msg::EngineStreamText, static_cast<platform::WParam>(-100000), reinterpret_cast<platform::LParam>("Now")),
+    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker),
+                  reinterpret_cast<platform::LParam>("Now")),
         1);
     EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
     settings.fonts.play_list = { "Sans", 15, 700, { 0xFF, 0xFF00, 0xFF0000, 0, 0 } };

@@ -1,6 +1,8 @@
+#include "common/song_kind.h"
 #include "modules/PlayList/model/columns.h"
 #include "modules/PlayList/model/play_list.h"
 #include "modules/PlayList/model/song_location.h"
+#include "player/binding/song_kind.h"
 #include "tests/common/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -50,13 +52,13 @@ TEST(SongLocationTest, KindsNamesAndStreams)
         { "/m/with http://inside.mp3", binding::SongKindStream, "inside.mp3", "STREAM", true },
     };
     for (auto const& test : cases) {
-        EXPECT_EQ(kind_of(test.location), test.kind) << test.location;
+        EXPECT_EQ(binding::song_kind_of(test.location), test.kind) << test.location;
         EXPECT_EQ(display_name_of(test.location), test.name) << test.location;
         EXPECT_EQ(type_label_of(test.location), test.label) << test.location;
-        EXPECT_EQ(is_stream_address(test.location), test.stream) << test.location;
+        EXPECT_EQ(common::names_stream(test.location), test.stream) << test.location;
     }
     EXPECT_TRUE(is_address("https://secure.example/live"));
-    EXPECT_TRUE(is_stream_address("https://secure.example/live"));
+    EXPECT_TRUE(common::names_stream("https://secure.example/live"));
     EXPECT_FALSE(is_address("http://"));
     EXPECT_FALSE(is_address("/m/http.mp3"));
     EXPECT_TRUE(has_audio_extension("a.WAV"));

@@ -42,22 +42,23 @@ TEST_F(PlayOrderTest, ListOrderWithAndWithoutRepeatAll)
 {
     struct Case {
         char const* name;
-        int repeat;
+        messages::RepeatMode repeat;
         std::optional<std::size_t> start;
         SongQuery query;
         std::optional<std::size_t> expected;
     };
+    using enum messages::RepeatMode;
     Case const cases[] = {
-        { "current of a fresh list is the first", 0, std::nullopt, SongQuery::Current, 0 },
-        { "current stays", 0, 2, SongQuery::Current, 2 },
-        { "next", 0, 1, SongQuery::Next, 2 },
-        { "next at the end without repeat", 0, 3, SongQuery::Next, std::nullopt },
-        { "next at the end with repeat-all", 1, 3, SongQuery::Next, 0 },
-        { "repeat-one does not wrap", 2, 3, SongQuery::Next, std::nullopt },
-        { "previous", 0, 2, SongQuery::Previous, 1 },
-        { "previous at the top restarts the song", 0, 0, SongQuery::Previous, 0 },
-        { "previous at the top with repeat-all", 1, 0, SongQuery::Previous, 3 },
-        { "next of a fresh list is the first", 0, std::nullopt, SongQuery::Next, 0 },
+        { "current of a fresh list is the first", Off, std::nullopt, SongQuery::Current, 0 },
+        { "current stays", Off, 2, SongQuery::Current, 2 },
+        { "next", Off, 1, SongQuery::Next, 2 },
+        { "next at the end without repeat", Off, 3, SongQuery::Next, std::nullopt },
+        { "next at the end with repeat-all", All, 3, SongQuery::Next, 0 },
+        { "repeat-one does not wrap", One, 3, SongQuery::Next, std::nullopt },
+        { "previous", Off, 2, SongQuery::Previous, 1 },
+        { "previous at the top restarts the song", Off, 0, SongQuery::Previous, 0 },
+        { "previous at the top with repeat-all", All, 0, SongQuery::Previous, 3 },
+        { "next of a fresh list is the first", Off, std::nullopt, SongQuery::Next, 0 },
     };
     for (auto const& test : cases) {
         m_list.clear();
@@ -82,7 +83,7 @@ TEST_F(PlayOrderTest, RefusedFilesArePassedOverAndAListOfThemEndsAtOnce)
     EXPECT_EQ(ask(SongQuery::Next), std::nullopt);
     EXPECT_EQ(ask(SongQuery::Previous), 0u);
 
-    m_order.set_modes({ .repeat = 1 });
+    m_order.set_modes({ .repeat = messages::RepeatMode::All });
     m_refused = { "0", "1", "2", "3", "4" };
     EXPECT_EQ(ask(SongQuery::Next), std::nullopt);
     EXPECT_EQ(ask(SongQuery::Current), 0u) << "the current entry is the user's choice, playable or not";
@@ -111,7 +112,7 @@ TEST_F(PlayOrderTest, ShuffleRoundsPlayEveryEntryOnceThenEndOrBeginAgain)
     EXPECT_EQ(round, (std::vector<std::size_t> { 0, 1, 2, 3, 4, 5 }));
     EXPECT_EQ(ask(SongQuery::Next), std::nullopt) << "the round is over without repeat-all";
 
-    m_order.set_modes({ .shuffle = true, .repeat = 1 });
+    m_order.set_modes({ .shuffle = true, .repeat = messages::RepeatMode::All });
     std::size_t const last = *m_list.current();
     started(last);
     auto next_round = nexts(5);
@@ -137,7 +138,7 @@ TEST_F(PlayOrderTest, EqualChanceNeverRepeatsTheCurrentSongAndEndsAfterAListLeng
     }
     EXPECT_EQ(ask(SongQuery::Next), std::nullopt);
 
-    m_order.set_modes({ .shuffle = true, .variant = ShuffleVariant::EqualChance, .repeat = 1 });
+    m_order.set_modes({ .shuffle = true, .variant = ShuffleVariant::EqualChance, .repeat = messages::RepeatMode::All });
     for (int step = 0; step < 20; ++step) {
         started(*m_list.current());
         auto const next = ask(SongQuery::Next);
@@ -177,7 +178,7 @@ TEST_F(PlayOrderTest, RepeatAllStopsCyclingWhenNothingStartsButWrapsOnceSongsPla
 {
     platform::ManualClock clock;
     fill(3);
-    m_order.set_modes({ .repeat = 1 });
+    m_order.set_modes({ .repeat = messages::RepeatMode::All });
     m_list.set_current(2);
     // The player fails on every song: it marks each once (chosen) and asks for the next.
     EXPECT_EQ(ask(SongQuery::Next), 0u);

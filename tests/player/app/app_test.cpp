@@ -88,7 +88,7 @@ TEST_F(AppTest, ClicksOnTheSkinsControlsDriveThePlayer)
     click("PLAY");
     EXPECT_EQ(engine_count("Pause"), 2) << "play resumes a paused song";
 
-    for (int expected : { 1, 2, 0 }) {
+    for (auto expected : { RepeatMode::All, RepeatMode::One, RepeatMode::Off }) {
         click("REPEAT");
         EXPECT_EQ(settings.repeat, expected);
     }

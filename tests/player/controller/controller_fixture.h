@@ -67,7 +67,7 @@ public:
             + (at.stream ? " stream" : ""));
     }
     void show_channels(int channels) override { note("channels " + std::to_string(channels)); }
-    void show_repeat(int mode) override { note("repeat " + std::to_string(mode)); }
+    void show_repeat(messages::RepeatMode mode) override { note("repeat " + std::to_string(static_cast<int>(mode))); }
     void show_shuffle(bool on) override { note("shuffle " + std::to_string(on)); }
     void show_mute(bool on) override { note("mute " + std::to_string(on)); }
     void show_volume(int volume) override { note("volume " + std::to_string(volume)); }

@@ -24,7 +24,7 @@ TEST_F(ControllerTest, PlayStartsTheCurrentSongOnTheNextTickAndTheTimersKeepTheD
     EXPECT_TRUE(m_controller->play_requested());
     EXPECT_STREQ(m_controller->current_song().display_name, "one");
 
-    m_engine.set(PlayStatePlaying, 61'500, 200'000, 1);
+    m_engine.set(engine_codes::StatePlaying, 61'500, 200'000, 1);
     advance(100);
     EXPECT_TRUE(m_view.saw("position 61500/200000 128kbps 44kHz"));
     EXPECT_TRUE(m_view.saw("channels 1"));
@@ -32,14 +32,14 @@ TEST_F(ControllerTest, PlayStartsTheCurrentSongOnTheNextTickAndTheTimersKeepTheD
     auto const& block = m_publication.memory();
     EXPECT_EQ(block.position(), 61'500);
     EXPECT_EQ(block.total_time(), 200'000);
-    EXPECT_EQ(block.play_state(), PlayStatePlaying);
+    EXPECT_EQ(block.play_state(), engine_codes::StatePlaying);
     EXPECT_EQ(block.line_count(), 7);
 
     // The channel indicator is redrawn only when the count changes.
     advance(300);
     EXPECT_EQ(m_view.count("channels"), 1);
     // A stopped engine feeds the lyrics with 0.
-    m_engine.set(PlayStateStopped, 61'500, 200'000, 1);
+    m_engine.set(engine_codes::StateStopped, 61'500, 200'000, 1);
     advance(100);
     EXPECT_EQ(m_lyrics.ticks.back(), 0);
 }
@@ -61,7 +61,7 @@ TEST_F(ControllerTest, PlayWithAnEmptyListOpensFilesAndPauseTogglesThroughTheEng
     EXPECT_EQ(engine_count("Pause"), 2);
     EXPECT_EQ(engine_count("Play "), 1);
 
-    m_engine.set(PlayStateStopped, 0, 0);
+    m_engine.set(engine_codes::StateStopped, 0, 0);
     command(CommandPause);
     EXPECT_EQ(engine_count("Pause"), 2) << "nothing to pause";
 }
@@ -76,7 +76,7 @@ TEST_F(ControllerTest, StopEndsPlaybackTimersAndTellsThePlayListTheLyricState)
     command(CommandStop);
     EXPECT_EQ(last_engine_call("Stop"), "Stop");
     EXPECT_TRUE(m_view.saw("stopped"));
-    EXPECT_EQ(m_publication.memory().play_state(), PlayStateStopped);
+    EXPECT_EQ(m_publication.memory().play_state(), engine_codes::StateStopped);
     EXPECT_TRUE(list.saw("status 0 " + list.path(0)));
     auto const positions = m_view.count("position");
     advance(1000);
@@ -190,7 +190,7 @@ TEST_F(ControllerTest, StreamsPlayThroughPlayUrlAndAFailedOneShowsTheStreamError
     EXPECT_EQ(m_controller->current_song().kind, binding::SongKindStream);
     EXPECT_EQ(m_lyrics.seen.back(), "stream HTTP://127.0.0.1:8000/live");
 
-    m_engine.set(PlayStatePlaying, 3000, 0);
+    m_engine.set(engine_codes::StatePlaying, 3000, 0);
     advance(100);
     EXPECT_TRUE(m_view.saw("position 3000/0 128kbps 44kHz stream"));
     EXPECT_EQ(m_publication.memory().position(), 0) << "streams have no publication tick";
@@ -201,23 +201,24 @@ TEST_F(ControllerTest, RepeatCommandsCycleAndTheSameOneTwiceTurnsRepeatOff)
     FakePlayList list;
     struct Step {
         unsigned command;
-        int mode;
+        RepeatMode mode;
     };
     Step const steps[] = {
-        { CommandRepeatAll, 1 },
-        { CommandRepeatAll, 0 },
-        { CommandRepeatOne, 2 },
-        { CommandRepeatOne, 0 },
-        { CommandRepeatOne, 2 },
-        { CommandRepeatAll, 1 },
-        { CommandRepeatOff, 0 },
-        { CommandRepeatOff, 0 },
+        { CommandRepeatAll, RepeatMode::All },
+        { CommandRepeatAll, RepeatMode::Off },
+        { CommandRepeatOne, RepeatMode::One },
+        { CommandRepeatOne, RepeatMode::Off },
+        { CommandRepeatOne, RepeatMode::One },
+        { CommandRepeatAll, RepeatMode::All },
+        { CommandRepeatOff, RepeatMode::Off },
+        { CommandRepeatOff, RepeatMode::Off },
     };
     for (auto const& step : steps) {
         command(step.command);
+        int const wire = static_cast<int>(step.mode);
         EXPECT_EQ(m_settings.repeat, step.mode) << step.command;
-        EXPECT_EQ(list.repeat, step.mode);
-        EXPECT_EQ(m_view.seen.back(), "repeat " + std::to_string(step.mode));
+        EXPECT_EQ(list.repeat, wire) << "the play list hears the mode's number";
+        EXPECT_EQ(m_view.seen.back(), "repeat " + std::to_string(wire));
     }
     command(CommandShuffle);
     EXPECT_TRUE(m_settings.shuffle);
@@ -277,17 +278,17 @@ TEST_F(ControllerTest, SeekingMovesFiveSecondsAndWithinTheLastFiveGoesToTheNextS
     EXPECT_EQ(engine_count("Seek"), 0) << "nothing plays";
 
     start_playing();
-    m_engine.set(PlayStatePlaying, 3000, 100'000);
+    m_engine.set(engine_codes::StatePlaying, 3000, 100'000);
     command(CommandSeekBack);
     EXPECT_EQ(last_engine_call("Seek"), "Seek 0");
     EXPECT_EQ(m_lyrics.seen.back(), "seek 0");
-    m_engine.set(PlayStatePlaying, 50'000, 100'000);
+    m_engine.set(engine_codes::StatePlaying, 50'000, 100'000);
     command(CommandSeekForward);
     EXPECT_EQ(last_engine_call("Seek"), "Seek 55000");
-    m_engine.set(PlayStatePlaying, 95'000, 100'000);
+    m_engine.set(engine_codes::StatePlaying, 95'000, 100'000);
     command(CommandSeekForward);
     EXPECT_EQ(last_engine_call("Seek"), "Seek 100000") << "exactly at the end is still a seek";
-    m_engine.set(PlayStatePlaying, 95'001, 100'000);
+    m_engine.set(engine_codes::StatePlaying, 95'001, 100'000);
     command(CommandSeekForward);
     advance(1);
     EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(1) + " 0");
@@ -352,7 +353,7 @@ TEST_F(ControllerTest, EndOfPlayRepeatsOneStopsForABusyLibraryOrMovesOn)
 TEST_F(ControllerTest, StreamTextsAreTakenOnceAndOnlyWithTheEngineMarker)
 {
     FakePlayList list;
-    auto const marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
+    auto const marker = static_cast<platform::WParam>(stream_text_marker);
     auto const toggle_before = m_publication.change_toggle();
     auto send_text = [&](platform::WParam wparam, char const* text) {
         return platform::send_message(m_window, EngineStreamText, wparam, reinterpret_cast<platform::LParam>(text));
@@ -379,10 +380,13 @@ TEST_F(ControllerTest, AFileFromOutsideGoesToThePlayListAsARecord)
     hand_over("mms://radio.example.org/stream/live?x=1");
     hand_over("https://radio.example.org/aac");
     hand_over("/music/" + std::string(300, 'a') + ".mp3");
+    hand_over("/music/take.aif"); // WAV, as the play list calls it
+    hand_over("C:\\Music\\Track01.CDA");
     EXPECT_EQ(list.seen,
         (std::vector<std::string> { "add 1 /music/Artist - Song.OGG 'Artist - Song' kind 1",
             "add 1 mms://radio.example.org/stream/live?x=1 'live' kind 6",
-            "add 1 https://radio.example.org/aac 'aac' kind 6" }))
+            "add 1 https://radio.example.org/aac 'aac' kind 6", "add 1 /music/take.aif 'take' kind 2",
+            "add 1 C:\\Music\\Track01.CDA 'Track01' kind 8" }))
         << "a path too long for the record is refused, not cut";
 }
 

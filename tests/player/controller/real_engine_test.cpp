@@ -23,13 +23,15 @@ protected:
     ~RealEngineTest() override { unsetenv("VELMORA_AUDIO"); }
 
     // A second of a sine tone as a WAV file (16-bit mono, 8 kHz).
-    std::string tone(std::string const& name)
+    std::string tone(std::string const& name) { return encoded(name, "-ar 8000 -ac 1"); }
+
+    // A second of a sine tone, encoded with the ffmpeg options given.
+    std::string encoded(std::string const& name, std::string const& options)
     {
         auto const path = m_files / name;
         std::filesystem::create_directories(m_files);
-        std::string const command
-            = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -ar 8000 -ac 1 '" + path.string()
-            + "'";
+        std::string const command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 " + options
+            + " '" + path.string() + "'";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("ffmpeg could not make " + path.string());
         return path.string();
@@ -68,7 +70,7 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
     command(CommandPlay);
     ASSERT_TRUE(run_until([&] { return songs_started(first) == 1; }));
     ASSERT_TRUE(run_until([&] { return songs_started(second) == 1; })) << "the end of the first song starts the next";
-    EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == PlayStatePlaying; }));
+    EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == engine_codes::StatePlaying; }));
     EXPECT_TRUE(std::any_of(m_view.seen.begin(), m_view.seen.end(), [](auto const& shown) {
         return shown.starts_with("position ") && shown.find("/1000 ") != std::string::npos && shown.ends_with("8kHz");
     })) << "the position tick shows the song's length and rate";
@@ -79,7 +81,23 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
 
     command(CommandRepeatOne); // off again: the end of the list stops the player
     ASSERT_TRUE(run_until([&] { return m_view.seen.back() == "stopped"; }));
-    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), PlayStateStopped);
+    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), engine_codes::StateStopped);
+}
+
+// Opus in an Ogg file: the engine knows the container but has no decoder for its coding. The
+// code it answers is the one the player tells the user about, and the player stays on the song.
+TEST_F(RealEngineTest, ASongWithoutADecoderShowsTheCodecErrorAndStays)
+{
+    FakePlayList list;
+    auto const undecodable = encoded("opus.ogg", "-ar 48000 -c:a libopus");
+    auto const next = tone("next.wav");
+    list.add(undecodable);
+    list.add(next);
+
+    command(CommandPlay);
+    ASSERT_TRUE(run_until([&] { return m_view.saw("box CODEC ERROR"); }));
+    EXPECT_FALSE(run_until([&] { return songs_started(next) > 0; }, 500ms)) << "no automatic advance";
+    EXPECT_EQ(songs_started(undecodable), 0);
 }
 
 } // namespace

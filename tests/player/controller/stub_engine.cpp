@@ -2,9 +2,10 @@
 // directory. It keeps a play state the way the real engine does (Play starts, Pause toggles,
 // Stop stops), notes every call through the observer the test installs, and lets the test set
 // the position, the length, the channel count and the rates, and end the song as the engine's watchdog
-// would. Paths choose failures: "codec" gives -969, "noinit" -933, "broken" -926, and an
-// address containing "nowhere" -924.
+// would. Paths choose failures: "codec" a missing codec, "noinit" an engine not initialised,
+// "broken" out of memory, and an address containing "nowhere" an unsupported kind.
 
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "platform/core/window.h"
 
@@ -35,15 +36,16 @@ void note(std::string const& call)
 int start(char const* path, int volume, bool stream)
 {
     note(std::string(stream ? "PlayUrl " : "Play ") + path + " " + std::to_string(volume));
+    using namespace velmora::engine_codes;
     if (std::strstr(path, "codec"))
-        return -969;
+        return result_code(EngineError::Codec);
     if (std::strstr(path, "noinit"))
-        return -933;
+        return result_code(EngineError::NotInitialized);
     if (std::strstr(path, "broken"))
-        return -926;
+        return result_code(EngineError::OutOfMemory);
     if (std::strstr(path, "nowhere"))
-        return -924;
-    g_state = 2;
+        return UnsupportedKind;
+    g_state = StatePlaying;
     g_position = 0;
     g_total = stream ? 0 : g_total;
     return -919;

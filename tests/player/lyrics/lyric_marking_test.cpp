@@ -1,4 +1,5 @@
 #include "common/codepage.h"
+#include "common/engine_codes.h"
 #include "player/lyrics/lyric_marking.h"
 #include "player/lyrics/song_change.h"
 #include "player/lyrics/sync_offset.h"
@@ -193,11 +194,9 @@ TEST(Tick, PassesZeroWhileStoppedOrTimeUnknown)
     document.load(owner.handle(), "[00:10:00]ten", "song");
     testing::ScriptedEngine engine;
     engine.time = 60000;
-    for (std::int32_t state : { 1, 4 }) {
-        engine.state = state;
-        synchronise_tick(document, engine);
-    }
-    engine.state = 2;
+    engine.state = engine_codes::StateStopped;
+    synchronise_tick(document, engine);
+    engine.state = engine_codes::StatePlaying;
     engine.time = -911;
     synchronise_tick(document, engine);
     EXPECT_TRUE(owner.changes.empty());

@@ -58,6 +58,9 @@ TEST(Settings, ClampsAndDefaultsOfStoredValues)
         EXPECT_EQ(settings.event_popup, c.event_popup) << c.info;
     }
     Settings const opaque = read_from(directory, "[MAIN]\nminilyrictrans=999\nnofitytrans=-1\n");
+    // A repeat mode the player never writes is off, for the controller, the window and the play list alike.
+    for (std::string_view info : { "[MAIN]\nrepeat=3\n", "[MAIN]\nrepeat=-1\n", "[MAIN]\nrepeat=banana\n" })
+        EXPECT_EQ(read_from(directory, info).repeat, messages::RepeatMode::Off) << info;
     EXPECT_EQ(opaque.mini_lyric_transparency, 255);
     EXPECT_EQ(opaque.notification_transparency, 0);
 }
@@ -77,7 +80,7 @@ TEST(Settings, ReadsEveryKeyFromItsSection)
     EXPECT_TRUE(settings.tray_lyric && settings.hidden && settings.mini_lyric && settings.tray_on_minimize);
     EXPECT_TRUE(settings.notification && settings.play_on_start && settings.tray_notice_off);
     EXPECT_TRUE(settings.hot_keys.enabled());
-    EXPECT_EQ(settings.repeat, 2);
+    EXPECT_EQ(settings.repeat, messages::RepeatMode::One);
     EXPECT_EQ(settings.volume, 128);
     EXPECT_EQ(settings.playlist_mode, 3);
     EXPECT_EQ(settings.shuffle_mode, 1);
@@ -135,7 +138,7 @@ TEST(Settings, WriteThenReadReproducesTheRecord)
     Settings settings = read_settings(files);
     settings.volume = 200;
     settings.hidden = true;
-    settings.repeat = 2;
+    settings.repeat = messages::RepeatMode::All;
     settings.buffer_ms = 1500;
     settings.event_popup = "1234";
     settings.lyric_position = -40;
@@ -154,7 +157,7 @@ TEST(Settings, WriteThenReadReproducesTheRecord)
     Settings const reread = read_settings(SettingsFiles::open(directory.path()));
     EXPECT_EQ(reread.volume, 200);
     EXPECT_TRUE(reread.hidden);
-    EXPECT_EQ(reread.repeat, 2);
+    EXPECT_EQ(reread.repeat, messages::RepeatMode::All);
     EXPECT_EQ(reread.buffer_ms, 1500);
     EXPECT_EQ(reread.event_popup, "1234");
     EXPECT_EQ(reread.lyric_position, -40);
