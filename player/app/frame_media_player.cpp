@@ -1,6 +1,7 @@
 #include "player/app/frame_media_player.h"
 
 #include "common/codepage.h"
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "common/trace.h"
 #include "player/app/player_frame.h"
@@ -16,9 +17,6 @@ namespace {
 
 using namespace messages;
 
-constexpr int engine_playing = 2;
-constexpr int engine_paused = 3;
-
 bool is_stream(binding::SongRecord const& song)
 {
     return song.kind == binding::SongKindStream;
@@ -33,9 +31,9 @@ FrameMediaPlayer::FrameMediaPlayer(PlayerFrame& frame)
 mpris::PlaybackStatus FrameMediaPlayer::status()
 {
     switch (m_frame.play_state()) {
-    case engine_playing:
+    case engine_codes::StatePlaying:
         return mpris::PlaybackStatus::Playing;
-    case engine_paused:
+    case engine_codes::StatePaused:
         return mpris::PlaybackStatus::Paused;
     default:
         return mpris::PlaybackStatus::Stopped;
@@ -112,7 +110,7 @@ std::optional<mpris::Track> FrameMediaPlayer::track()
 std::int64_t FrameMediaPlayer::position_us()
 {
     int const state = m_frame.play_state();
-    if (state != engine_playing && state != engine_paused)
+    if (state != engine_codes::StatePlaying && state != engine_codes::StatePaused)
         return 0;
     return std::int64_t(std::max(m_frame.controller().ensure_engine().get_current_play_time(), 0)) * 1000;
 }
@@ -130,7 +128,15 @@ bool FrameMediaPlayer::shuffle()
 
 mpris::LoopStatus FrameMediaPlayer::loop_status()
 {
-    return static_cast<mpris::LoopStatus>(std::clamp(m_frame.settings().repeat, 0, 2));
+    switch (m_frame.settings().repeat) {
+    case messages::RepeatMode::All:
+        return mpris::LoopStatus::Playlist;
+    case messages::RepeatMode::One:
+        return mpris::LoopStatus::Track;
+    case messages::RepeatMode::Off:
+        break;
+    }
+    return mpris::LoopStatus::None;
 }
 
 void FrameMediaPlayer::command(unsigned id)
@@ -141,7 +147,7 @@ void FrameMediaPlayer::command(unsigned id)
 void FrameMediaPlayer::seek_to(std::int64_t position_us)
 {
     int const state = m_frame.play_state();
-    if (state != engine_playing && state != engine_paused)
+    if (state != engine_codes::StatePlaying && state != engine_codes::StatePaused)
         return;
     m_frame.controller().seek_to(static_cast<int>(std::min<std::int64_t>(position_us / 1000, INT32_MAX)));
 }

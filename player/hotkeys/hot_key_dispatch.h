@@ -5,6 +5,7 @@
 // 5108). The play slot (1) sends pause/resume (5115) while the engine plays, whatever its
 // command. An unknown or disabled slot sends nothing.
 
+#include "common/messages.h"
 #include "platform/core/window.h"
 #include "player/settings/hot_key_set.h"
 
@@ -14,7 +15,6 @@ namespace velmora::hotkeys {
 
 inline constexpr int repeat_slot_identifier = settings::hot_key_identifier_base + 6;
 inline constexpr int play_slot_identifier = settings::hot_key_identifier_base + 1;
-inline constexpr int engine_playing = 2; // the engine's play state while it plays
 
 struct HotKeyCommand {
     platform::WindowHandle window;
@@ -24,7 +24,7 @@ struct HotKeyCommand {
 
 // `repeat_mode` is the settings record's "repeat"; `play_state` the engine's play state.
 std::optional<HotKeyCommand> hot_key_command(
-    settings::HotKeySet const&, int identifier, int& repeat_mode, int play_state);
+    settings::HotKeySet const&, int identifier, messages::RepeatMode& repeat_mode, int play_state);
 
 // Play or pause, as one key does it: pause/resume (5115) while the engine plays, else play
 // (5102, which also resumes a paused song).

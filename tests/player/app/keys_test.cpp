@@ -131,7 +131,7 @@ TEST_F(KeysTest, AHotKeySendsItsSlotsCommandWithTheRepeatAndPlayRules)
         repeats.push_back(m_frame->controller().repeat_command());
     }
     EXPECT_EQ(repeats, (std::vector<int> { 5109, 5110, 5108 }));
-    EXPECT_EQ(m_frame->settings().repeat, 0);
+    EXPECT_EQ(m_frame->settings().repeat, RepeatMode::Off);
 
     platform::send_message(main(), HotKey, 21001); // stopped: play
     advance(1);

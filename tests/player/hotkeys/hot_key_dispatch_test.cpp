@@ -24,19 +24,12 @@ settings::HotKeySet hot_keys(std::string const& file_text)
 TEST(HotKeyDispatch, TheRepeatKeyCyclesTheModesFromOff)
 {
     auto const set = hot_keys("[HOTKEY6]\nenable=1\ncid=8\nmod=3\nvk=82\n");
-    int repeat = 0;
+    auto repeat = RepeatMode::Off;
     std::vector<unsigned> sent;
     for (int press = 0; press < 4; ++press)
         sent.push_back(hot_key_command(set, 21006, repeat, playing)->command);
     EXPECT_EQ(sent, (std::vector<unsigned> { CommandRepeatAll, CommandRepeatOne, CommandRepeatOff, CommandRepeatAll }));
-    EXPECT_EQ(repeat, 1);
-
-    // A stored mode out of range counts as the nearest one.
-    for (auto [stored, next] : { std::pair { 7, 0 }, std::pair { -3, 1 } }) {
-        int mode = stored;
-        EXPECT_EQ(hot_key_command(set, 21006, mode, stopped)->command, CommandRepeatOff + static_cast<unsigned>(next));
-        EXPECT_EQ(mode, next);
-    }
+    EXPECT_EQ(repeat, RepeatMode::All);
 }
 
 TEST(HotKeyDispatch, ThePlayKeyPausesOnlyWhilePlaying)
@@ -56,12 +49,12 @@ TEST(HotKeyDispatch, ThePlayKeyPausesOnlyWhilePlaying)
         { 21003, paused, CommandNext },
     };
     for (auto const& expected : cases) {
-        int repeat = 0;
+        auto repeat = RepeatMode::Off;
         auto const command = hot_key_command(set, expected.identifier, repeat, expected.play_state);
         ASSERT_TRUE(command);
         EXPECT_EQ(*command, (HotKeyCommand { main_window, expected.command }))
             << expected.identifier << " in state " << expected.play_state;
-        EXPECT_EQ(repeat, 0);
+        EXPECT_EQ(repeat, RepeatMode::Off);
     }
     EXPECT_EQ(play_pause_command(playing), CommandPause);
     EXPECT_EQ(play_pause_command(paused), CommandPlay);
@@ -71,9 +64,9 @@ TEST(HotKeyDispatch, ThePlayKeyPausesOnlyWhilePlaying)
 TEST(HotKeyDispatch, UnknownAndDisabledSlotsSendNothing)
 {
     auto const set = hot_keys("[HOTKEY6]\nenable=0\ncid=8\n[HOTKEY2]\nenable=1\ncid=3\n");
-    int repeat = 0;
+    auto repeat = RepeatMode::Off;
     EXPECT_FALSE(hot_key_command(set, 21006, repeat, playing));
-    EXPECT_EQ(repeat, 0) << "a disabled repeat key leaves the mode alone";
+    EXPECT_EQ(repeat, RepeatMode::Off) << "a disabled repeat key leaves the mode alone";
     for (int identifier : { 0, 20999, 21013, -1 })
         EXPECT_FALSE(hot_key_command(set, identifier, repeat, playing)) << identifier;
     EXPECT_EQ(hot_key_command(set, 21002, repeat, playing)->command, CommandStop);
