@@ -103,7 +103,8 @@ public:
     // Writes the window's rectangle under "MAIN_POS", and the mini window's under "MINI_POS"
     // once it has been shown (the caller saves Info.ini).
     void write_position();
-    // The lyric line's font changed in Info.ini ("TEXT_INFO"): the strip takes it from its next text.
+    // The lyric line's font changed in Info.ini ("TEXT_INFO"): the strip, and the mini window's,
+    // take it from their next text.
     void refresh_strip_font();
 
     // Mini mode (main_window_mini.cpp). Entering reads the skin's mini window when it is first

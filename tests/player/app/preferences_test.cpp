@@ -133,6 +133,38 @@ TEST_F(PreferencesTest, OkWritesWhatChangedAndTellsThePanels)
     EXPECT_EQ(file("Info.ini"), before);
 }
 
+// The lyric font reaches both strips that draw the lyric line: the main window's and the mini
+// window's.
+TEST_F(PreferencesTest, ALyricFontChosenOnOkReachesTheMiniWindowToo)
+{
+    start();
+    auto const path = song("sung.wav", 20);
+    std::ofstream(std::filesystem::path(path).replace_extension(".lrc"))
+        << "[00:01.00]First line\n[00:03.00]Second line\n";
+    add_song(path.string());
+    command(CommandPlay);
+    advance(1);
+    command(CommandMiniMode);
+    auto* mini = m_frame->window().mini_window();
+    ASSERT_NE(mini, nullptr);
+    set_engine(2, 1'200, 20'000);
+    advance(100);
+    ASSERT_EQ(mini->strip().text(), "First line");
+    int const height_before = mini->strip().text_height();
+
+    velmora::test::ModalAnswer<QDialog> ok([](QDialog& dialog) {
+        auto& size = child<QSpinBox>(dialog, "lyrics-size");
+        size.setValue(size.value() + 20);
+        dialog.accept();
+    });
+    command(CommandPreferences);
+    ASSERT_TRUE(ok.answered());
+    set_engine(2, 3'200, 20'000);
+    advance(100);
+    ASSERT_EQ(mini->strip().text(), "Second line");
+    EXPECT_GT(mini->strip().text_height(), height_before) << "the bar's next line is drawn in the new font";
+}
+
 // A spin box cannot show a stored value outside its range; unless the user changes it, the value
 // stays as it was.
 TEST_F(PreferencesTest, AnUntouchedFieldKeepsAValueItsWidgetCannotShow)
