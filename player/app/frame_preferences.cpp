@@ -82,10 +82,13 @@ void PlayerFrame::apply_preferences(Settings const& before, Settings const& afte
         m_settings.hot_keys.set_enabled(after.hot_keys.enabled());
     }
 
-    // The window keeps its place and size; it stays on top or not, and shows or hides.
+    // The windows keep their place and size; they stay on top or not, and the window of the
+    // current mode (the mini window in mini mode) shows or hides.
     platform::set_window_topmost(m_main->handle(), m_settings.always_on_top);
+    if (auto* mini = m_main->mini_window())
+        platform::set_window_topmost(mini->handle(), m_settings.always_on_top);
     platform::set_window_visible(m_owner, !m_settings.hidden);
-    platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    m_main->set_player_visible(!m_settings.hidden);
 
     if (before.playlist_mode != after.playlist_mode)
         m_panels.send(binding::play_list_caption, PanelPlayListModeChanged,

@@ -1,6 +1,7 @@
 // The preferences dialog (Prefdeck.so) opened from the player: OK puts what the user changed
 // into the record, the panels and the files; Cancel leaves all of it exactly as it was.
 
+#include "platform/gui/window_ops.h"
 #include "tests/player/app/app_fixture.h"
 #include "tests/support/modal_answer.h"
 
@@ -133,9 +134,9 @@ TEST_F(PreferencesTest, OkWritesWhatChangedAndTellsThePanels)
     EXPECT_EQ(file("Info.ini"), before);
 }
 
-// The lyric font reaches both strips that draw the lyric line: the main window's and the mini
-// window's.
-TEST_F(PreferencesTest, ALyricFontChosenOnOkReachesTheMiniWindowToo)
+// In mini mode OK leaves the bar on show and the main window hidden, and the lyric font reaches
+// the bar's strip as well as the main window's.
+TEST_F(PreferencesTest, InMiniModeOkKeepsTheBarAndGivesItTheNewLyricFont)
 {
     start();
     auto const path = song("sung.wav", 20);
@@ -159,6 +160,8 @@ TEST_F(PreferencesTest, ALyricFontChosenOnOkReachesTheMiniWindowToo)
     });
     command(CommandPreferences);
     ASSERT_TRUE(ok.answered());
+    EXPECT_TRUE(platform::is_window_visible(mini->handle()));
+    EXPECT_FALSE(platform::is_window_visible(main())) << "the main window stays hidden in mini mode";
     set_engine(2, 3'200, 20'000);
     advance(100);
     ASSERT_EQ(mini->strip().text(), "Second line");
