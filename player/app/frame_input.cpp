@@ -1,6 +1,7 @@
 // The frame's keyboard and wheel: shortcut keys of the main window through the keyboard module,
 // the desktop-wide hot keys, and the wheel as the volume.
 
+#include "common/engine_codes.h"
 #include "common/messages.h"
 #include "common/trace.h"
 #include "platform/gui/input.h"
@@ -18,7 +19,8 @@ bool PlayerFrame::key_down(unsigned virtual_key, bool system_key)
 {
     if (platform::text_input_has_focus())
         return false;
-    if (!system_key && (virtual_key == platform::VkLeft || virtual_key == platform::VkRight) && play_state() != 0)
+    if (!system_key && (virtual_key == platform::VkLeft || virtual_key == platform::VkRight)
+        && play_state() != engine_codes::StateOther)
         m_lyrics->seek(m_controller->ensure_engine().get_current_play_time());
     m_keys->key_down(virtual_key, system_key);
     return true;
@@ -59,7 +61,7 @@ int PlayerFrame::play_state()
 {
     auto* const* engine = m_controller ? m_controller->engine_address() : nullptr;
     if (!engine || !*engine)
-        return 0;
+        return engine_codes::StateOther;
     return (*engine)->get_current_play_state();
 }
 

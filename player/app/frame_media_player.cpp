@@ -60,7 +60,9 @@ std::optional<mpris::Track> FrameMediaPlayer::track()
         return std::nullopt;
     auto const& song = m_frame.controller().current_song();
     std::string const path = song.path;
-    int const total_ms = m_frame.play_state() != 0 ? m_frame.controller().ensure_engine().get_total_play_time() : 0;
+    int const total_ms = m_frame.play_state() != engine_codes::StateOther
+        ? m_frame.controller().ensure_engine().get_total_play_time()
+        : 0;
     auto& lyrics = m_frame.lyrics();
     bool const song_lyrics = lyrics.is_song(path);
     std::string source = std::to_string(number) + '\n' + song.title + '\n' + song.artist + '\n' + song.album + '\n'
