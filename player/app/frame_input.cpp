@@ -1,5 +1,5 @@
-// The frame's keyboard and wheel: shortcut keys of the main window through the keyboard module,
-// the desktop-wide hot keys, and the wheel as the volume.
+// The frame's keyboard and wheel: shortcut keys of the player's window through the keyboard
+// module, the desktop-wide hot keys, and the wheel as the volume.
 
 #include "common/engine_codes.h"
 #include "common/messages.h"
@@ -12,9 +12,10 @@ namespace velmora::app {
 
 using namespace messages;
 
-// Every key pressed in the main window goes to the keyboard module, which posts the command of
-// a shortcut back. The arrow keys first hand the play time to the lyric display, so that a
-// seek moves the lyric from where the song really is. A key typed into a text field is text.
+// Every key pressed in the player's window (the main window; in mini mode the mini window hands
+// on every key but its own arrows) goes to the keyboard module, which posts the command of a shortcut back. The arrow
+// keys first hand the play time to the lyric display, so that a seek moves the lyric from where the song really is. A
+// key typed into a text field is text.
 bool PlayerFrame::key_down(unsigned virtual_key, bool system_key)
 {
     if (platform::text_input_has_focus())

@@ -19,9 +19,10 @@ using namespace messages;
 
 class KeysTest : public AppTest {
 protected:
-    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { type_into(main(), key, modifiers); }
+    void type_into(platform::WindowHandle window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        auto* widget = platform::native_widget(main());
+        auto* widget = platform::native_widget(window);
         ASSERT_NE(widget, nullptr);
         QTest::keyClick(widget, key, modifiers);
         advance(0); // the keyboard module posts its command
@@ -72,6 +73,29 @@ TEST_F(KeysTest, TheShortcutTableDrivesThePlayerFromTheMainWindow)
         else
             EXPECT_EQ(log.find("command"), std::string::npos) << log;
     }
+}
+
+// In mini mode the bar takes the main window's place, and its keys do what they do there.
+TEST_F(KeysTest, InMiniModeTheBarTakesTheSameShortcuts)
+{
+    std::ofstream(m_directory / "config" / "Info.ini") << "[MAIN]\nvolume=100\n";
+    start();
+    add_song(song("one.wav").string());
+    command(CommandMiniMode);
+    auto* mini = m_frame->window().mini_window();
+    ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(platform::is_window_visible(mini->handle()));
+
+    type_into(mini->handle(), Qt::Key_Space); // stopped: Space plays
+    advance(1);
+    EXPECT_EQ(engine_count("Play "), 1);
+    set_engine(2, 1000, 20'000);
+    type_into(mini->handle(), Qt::Key_Space); // playing: Space pauses
+    EXPECT_EQ(engine_calls().back(), "Pause");
+    type_into(mini->handle(), Qt::Key_Up);
+    EXPECT_EQ(volume(), 110) << "one step, not one from the bar and one from the keyboard module";
+    type_into(mini->handle(), Qt::Key_M);
+    EXPECT_TRUE(m_frame->settings().mute);
 }
 
 TEST_F(KeysTest, KeysTypedIntoATextFieldAreNoShortcuts)
