@@ -3,7 +3,6 @@
 // leaves the record and the files exactly as they were.
 
 #include "common/messages.h"
-#include "common/trace.h"
 #include "platform/gui/window_ops.h"
 #include "player/app/player_frame.h"
 
@@ -106,9 +105,13 @@ void PlayerFrame::apply_preferences(Settings const& before, Settings const& afte
         m_main->refresh_strip_font();
     if (fonts.mini_lyric != before.fonts.mini_lyric)
         m_panels.send_to_each(PanelLyricStyleChanged, 0, record);
-    if (fonts.desktop_lyric != before.fonts.desktop_lyric || before.lyric_arrangement != after.lyric_arrangement
-        || before.lyric_spacing != after.lyric_spacing || before.lyric_position != after.lyric_position)
-        common::trace("preferences: the desktop lyric's style or arrangement changed\r\n");
+    // The lyric windows are rebuilt with their new style and shown again as their switches say.
+    bool const lyric_windows_changed = fonts.mini_lyric != before.fonts.mini_lyric
+        || fonts.desktop_lyric != before.fonts.desktop_lyric || before.lyric_arrangement != after.lyric_arrangement
+        || before.lyric_spacing != after.lyric_spacing || before.lyric_position != after.lyric_position
+        || before.tray_lyric != after.tray_lyric || before.mini_lyric != after.mini_lyric;
+    if (lyric_windows_changed && m_lyric_windows)
+        m_lyric_windows->settings_changed();
 
     m_panels.send_to_each(PanelSettingsChanged, 0, record);
     save_settings();

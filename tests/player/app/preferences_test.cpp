@@ -168,6 +168,39 @@ TEST_F(PreferencesTest, InMiniModeOkKeepsTheBarAndGivesItTheNewLyricFont)
     EXPECT_GT(mini->strip().text_height(), height_before) << "the bar's next line is drawn in the new font";
 }
 
+// OK rebuilds the lyric windows at once: the desktop lyric takes its new style and place, and
+// switched off it goes while the bar stays.
+TEST_F(PreferencesTest, OkRebuildsTheLyricWindows)
+{
+    std::ofstream(m_directory / "config" / "Info.ini")
+        << "[MAIN]\r\ntraylyric=1\r\nshowminilyric=1\r\n[TRAY_LYRIC_POS]\r\nxpos=100\r\nypos=400\r\nwidth=600\r\n"
+           "height=36\r\n[DESK_LYRICS_INFO]\r\nheight=30\r\n";
+    start();
+    auto& windows = m_frame->lyric_windows();
+    ASSERT_TRUE(windows.desk_shown());
+    ASSERT_EQ(windows.desk_style().height, 30);
+    int const placed_height = windows.host()->placed().height();
+
+    velmora::test::ModalAnswer<QDialog> larger([](QDialog& dialog) {
+        child<QSpinBox>(dialog, "desklyric-size").setValue(50);
+        dialog.accept();
+    });
+    command(CommandPreferences);
+    ASSERT_TRUE(larger.answered());
+    EXPECT_EQ(windows.desk_style().height, 50);
+    EXPECT_GT(windows.host()->placed().height(), placed_height) << "placed anew for the larger letters";
+    EXPECT_TRUE(windows.desk_shown());
+
+    velmora::test::ModalAnswer<QDialog> off([](QDialog& dialog) {
+        child<QCheckBox>(dialog, "showminilyric").setChecked(false);
+        dialog.accept();
+    });
+    command(CommandPreferences);
+    ASSERT_TRUE(off.answered());
+    EXPECT_FALSE(windows.desk_shown());
+    EXPECT_TRUE(windows.bar_shown());
+}
+
 // A spin box cannot show a stored value outside its range; unless the user changes it, the value
 // stays as it was.
 TEST_F(PreferencesTest, AnUntouchedFieldKeepsAValueItsWidgetCannotShow)
