@@ -83,6 +83,7 @@ public:
     StartUpSequence& start_up() { return *m_start_up; }
     lyricwindows::LyricWindows& lyric_windows() { return *m_lyric_windows; }
     bool exiting() const { return m_exiting; }
+    bool exit_pending() const { return m_exit_pending; }
     // The engine's play state; 0 while no song has put the engine to work.
     int play_state();
     // The player on the session bus as a media player; null without a bus.
@@ -96,6 +97,7 @@ public:
     void last_step() override;
     void request_event_notices() override;
     void step_out_of_range() override;
+    void start_up_finished() override;
 
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<mpris::MprisService> m_mpris;
     bool m_preferences_open { false };
     bool m_exiting { false };
+    bool m_exit_pending { false }; // an exit given before the start-up finished
     bool m_main_destroyed { false };
 };
 
