@@ -33,7 +33,7 @@ bool hot_keys_differ(settings::HotKeySet const& before, settings::HotKeySet cons
 
 void PlayerFrame::open_preferences()
 {
-    if (m_preferences_open || m_exiting)
+    if (m_preferences_open || m_exiting || m_exit_pending)
         return;
     Settings edited = m_settings;
     // The styles as the windows and the skin have left them in the file.
