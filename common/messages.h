@@ -110,6 +110,8 @@ enum Panel : unsigned {
     PanelAskPlay = 5102, // play list -> main window. play the current song (after the panel made it current)
     PanelAskStop = 5103, // play list -> main window. stop (a paused player would only resume on play)
     PanelAskShowPlayList = 5202, // play list -> main window. show or hide the play list (its close button)
+    PanelOpenLyricSearch
+    = 3796, // play list -> main window. lParam: SongRecord* of an entry (valid during the send); search its lyrics
     // The play list's own window (its timer is in the timer table).
     PlayListTagsRead = User + 0x0E01, // play list. its tag reader has results waiting
 };
@@ -124,6 +126,9 @@ enum Service : unsigned {
     SearchWindowArtistReply = 5026, // lyric search window: artists matching the typed name
     SearchWindowTitleReply = 5027, // lyric search window: titles of one artist
     SearchWindowLyricReply = 3795, // lyric search window: the lyrics of the opened song
+    SearchWindowChosenLyric
+    = 3797, // search window -> main window (posted). wParam: mode; lParam: ChosenLyric* (the receiver frees it)
+    StartUpNotice = 4525, // -> main window. a start-up stage is done; the third sends the start-up ping
 };
 
 // Commands (the wParam of Command): buttons, menus, hot keys, tray, second instance.
@@ -154,8 +159,11 @@ enum CommandId : unsigned {
     CommandMute = 5114, // mute on/off
     CommandPause = 5115, // pause/resume
     CommandPlayPause = 5116, // pause while playing, else play (Space, the media key)
+    CommandLyricSearch = 5117, // the lyric search window for the playing song
     CommandSyncPlus = 5118, // lyric timing + 200 ms
     CommandSyncMinus = 5119, // lyric timing - 200 ms
+    CommandMarkLyrics = 5120, // mark the media library's edited lyric into its song file
+    CommandFetchLyrics = 5121, // the lyric-tag library fetches lyrics into the playing song's file
     CommandCompanion = 5201, // the companion program (its window class "MarcatoneClass")
     CommandTogglePlayList = 5202, // show or hide the play-list panel
     CommandToggleEqualizer = 5203, // show or hide the equalizer panel
@@ -206,6 +214,7 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerPlaySelected, 5479, 0) /* main window, once: start the song play chose (stops the engine first) */          \
     X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
     X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
+    X(TimerStartUpPing, 1217, 500) /* main window, once: the start-up statistics ping */                               \
     X(TimerTrayLyricCheck, 123, 1000) /* tray lyric bar: hide two seconds after the pointer left it */                 \
     X(TimerLyricWatch, 124, 200) /* tray lyric bar: feed the desktop lyric, call the bar back on hover */              \
     X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */

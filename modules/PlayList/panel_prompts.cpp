@@ -143,7 +143,8 @@ MenuAction PanelPrompts::list_menu(int x, int y, bool on_entries) const
     std::vector<std::pair<char const*, MenuAction>> items;
     if (on_entries)
         items = { { "Play", MenuAction::Play }, { "Remove", MenuAction::Remove }, { "Move up", MenuAction::MoveUp },
-            { "Move down", MenuAction::MoveDown }, { "", MenuAction::None } };
+            { "Move down", MenuAction::MoveDown }, { "", MenuAction::None },
+            { "Search lyrics...", MenuAction::SearchLyrics }, { "", MenuAction::None } };
     for (auto const& item : std::initializer_list<std::pair<char const*, MenuAction>> {
              { "Select all", MenuAction::SelectAll }, { "", MenuAction::None },
              { "Add files...", MenuAction::AddFiles }, { "Add a folder...", MenuAction::AddFolder },

@@ -291,6 +291,10 @@ void PanelWindow::run(MenuAction action, std::optional<std::size_t> row)
     case MenuAction::SaveList:
         logic.run_file_command(file_command_of(action));
         break;
+    case MenuAction::SearchLyrics:
+        if (auto const target = row ? row : m_focus)
+            logic.search_lyrics(*target);
+        break;
     case MenuAction::Clear:
         logic.clear();
         m_focus.reset();

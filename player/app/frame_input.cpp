@@ -12,6 +12,10 @@ namespace velmora::app {
 
 using namespace messages;
 
+namespace {
+constexpr unsigned lyric_search_key = platform::VkF1 + 2; // F3
+}
+
 // Every key pressed in the player's window (the main window; in mini mode the mini window hands
 // on every key but its own arrows) goes to the keyboard module, which posts the command of a shortcut back. The arrow
 // keys first hand the play time to the lyric display, so that a seek moves the lyric from where the song really is. A
@@ -20,6 +24,9 @@ bool PlayerFrame::key_down(unsigned virtual_key, bool system_key)
 {
     if (platform::text_input_has_focus())
         return false;
+    // Until the menus offer it, F3 opens the lyric search window.
+    if (!system_key && virtual_key == lyric_search_key)
+        return command(CommandLyricSearch), true;
     if (!system_key && (virtual_key == platform::VkLeft || virtual_key == platform::VkRight)
         && play_state() != engine_codes::StateOther)
         m_lyrics->seek(m_controller->ensure_engine().get_current_play_time());

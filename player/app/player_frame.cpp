@@ -2,6 +2,7 @@
 
 #include "common/engine_codes.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
@@ -99,6 +100,14 @@ bool PlayerFrame::start()
         .view = m_main.get(),
         .publication = &m_publication,
         .texts = &m_texts });
+    m_service_hosts = service::load_service_hosts(m_program_directory / service::service_file_name);
+    m_service_transport = std::make_unique<controller::BoundServiceTransport>([this] { return m_http.get(); });
+    m_flow = std::make_unique<controller::LyricFlow>(controller::LyricFlow::Parts { .lyrics = m_lyrics.get(),
+        .panels = &m_panel_port,
+        .transport = m_service_transport.get(),
+        .hosts = m_service_hosts,
+        .total_play_time_ms
+        = [this] { return m_controller ? m_controller->ensure_engine().get_total_play_time() : 0; } });
     m_controller
         = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
             .settings = &m_settings,
@@ -106,7 +115,7 @@ bool PlayerFrame::start()
             .publication = &m_publication,
             .view = m_main.get(),
             .panels = &m_panel_port,
-            .lyrics = m_lyrics.get(),
+            .lyrics = m_flow.get(),
             .launcher = &m_launcher });
     m_main->set_controller(m_controller.get());
     m_keys = std::make_unique<hotkeys::MainWindowKeys>(m_main->handle());
@@ -185,6 +194,7 @@ void PlayerFrame::make_panel_host()
     m_host_block->owner_window = m_owner;
     m_host_block->engine_binding_address = m_controller->engine_address();
     m_host_block->main_window = m_main->handle();
+    platform::post_message(m_main->handle(), StartUpNotice); // the window is up
 }
 
 void PlayerFrame::load_panel(std::string_view system_name)
@@ -208,6 +218,10 @@ void PlayerFrame::finish_panels()
         if (auto const window = m_panels.find(caption))
             platform::set_window_visible(window, shown && !m_settings.hidden);
     m_controller->panels_loaded();
+    if (!m_panels_notified) {
+        m_panels_notified = true;
+        platform::post_message(m_main->handle(), StartUpNotice); // the panels are in place
+    }
 }
 
 void PlayerFrame::last_step()
@@ -220,6 +234,22 @@ void PlayerFrame::last_step()
     m_panels.send(binding::play_list_caption, PanelHttpLibrary, 0, reinterpret_cast<platform::LParam>(&http));
     m_installation.ensure();
     m_panels.send_to_each(PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&m_settings));
+    platform::post_message(m_main->handle(), StartUpNotice); // the HTTP library is loaded
+}
+
+// Three stages of the start-up tell the main window they are done (the window, the panels, the
+// HTTP library); at the third, and only then, the start-up ping goes half a second later.
+void PlayerFrame::start_up_notice()
+{
+    if (++m_start_up_notices == 3)
+        platform::set_timer(m_main->handle(), TimerStartUpPing);
+}
+
+void PlayerFrame::start_up_ping()
+{
+    platform::kill_timer(m_main->handle(), TimerStartUpPing);
+    if (auto const url = service::statistics_url(m_service_hosts, service::StatisticsPing::StartUp))
+        m_service_transport->send_and_forget(url->c_str());
 }
 
 void PlayerFrame::request_event_notices()
@@ -278,6 +308,10 @@ platform::LResult PlayerFrame::handle_message(
             end_session();
             return 0;
         }
+        if (wparam == TimerStartUpPing) {
+            start_up_ping();
+            return 0;
+        }
         if (wparam == TimerExitWait) {
             platform::kill_timer(m_main->handle(), TimerExitWait);
             platform::destroy_window(m_main->handle());
@@ -293,6 +327,19 @@ platform::LResult PlayerFrame::handle_message(
         m_lyric_windows->show_line(shown.text, line && line->next_text ? *line->next_text : std::string {});
         return 0;
     }
+    case StartUpNotice:
+        start_up_notice();
+        return 0;
+    case PanelOpenLyricSearch:
+        if (lparam)
+            open_lyric_search(*reinterpret_cast<binding::SongRecord const*>(lparam));
+        return 0;
+    case SearchWindowChosenLyric:
+        if (lparam) {
+            std::unique_ptr<controller::ChosenLyric> const chosen(reinterpret_cast<controller::ChosenLyric*>(lparam));
+            m_flow->chosen_lyric(*chosen);
+        }
+        return 0;
     case InstanceQuery:
         return m_settings.hidden ? 1 : 0;
     case InstanceRaise:
@@ -360,10 +407,43 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandPreferences:
         open_preferences();
         return 0;
+    case CommandLyricSearch:
+        open_lyric_search(m_controller->current_song());
+        return 0;
+    case CommandMarkLyrics:
+        m_lyrics->marking().manual_marking();
+        return 0;
+    case CommandFetchLyrics:
+        fetch_lyrics();
+        return 0;
     default:
         m_controller->handle_command(id);
         return 0;
     }
+}
+
+// The playing song's file gets lyrics the lyric-tag library finds for it; a stream has no file.
+void PlayerFrame::fetch_lyrics()
+{
+    auto const& song = m_controller->current_song();
+    if (!*song.path || common::names_stream(song.path))
+        return;
+    m_lyrics->marking().auto_fetch(song.artist, song.title, song.path, song.play_list_index);
+}
+
+// The window is made once and kept: closing it only hides it, and its search forgets what was
+// on its way. It has no Qt parent: the main window's widget goes by Qt's own deletion, and
+// must not take the dialog with it.
+void PlayerFrame::open_lyric_search(binding::SongRecord const& song)
+{
+    if (!m_search_window) {
+        m_search_window = std::make_unique<searchwindow::LyricSearchWindow>(
+            searchwindow::LyricSearchWindow::Parts { .main_window = m_main->handle(),
+                .transport = m_service_transport.get(),
+                .hosts = m_service_hosts,
+                .texts = &m_texts });
+    }
+    m_search_window->open_for(song);
 }
 
 bool PlayerFrame::translate(platform::Message const& message)
@@ -402,6 +482,8 @@ void PlayerFrame::exit_command()
     }
     m_exiting = true;
     m_unpacker.unload();
+    if (m_search_window)
+        m_search_window->close();
     for (int caption : dialog_caption_texts)
         if (auto const dialog = platform::find_window(nullptr, m_texts.text(caption).c_str()))
             platform::send_message(dialog, Close);
@@ -508,8 +590,10 @@ void PlayerFrame::shut_down()
     m_host_block.reset();
     if (m_controller)
         m_controller->release_engine();
+    m_search_window.reset();
     m_lyric_windows.reset();
     m_controller.reset();
+    m_flow.reset();
     m_lyrics.reset();
     m_main.reset();
     m_unpacker.unload();

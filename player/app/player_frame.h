@@ -16,6 +16,7 @@
 #include "player/binding/panel_list.h"
 #include "player/controller/file_lyrics.h"
 #include "player/controller/loaded_panels.h"
+#include "player/controller/lyric_flow.h"
 #include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
 #include "player/hotkeys/hot_key_registration.h"
@@ -24,6 +25,8 @@
 #include "player/mainwindow/main_window.h"
 #include "player/mpris/mpris_service.h"
 #include "player/publication/song_publication.h"
+#include "player/searchwindow/lyric_search_window.h"
+#include "player/service/service_hosts.h"
 #include "player/settings/settings_files.h"
 #include "player/skin/skin_package.h"
 
@@ -76,6 +79,11 @@ public:
     mainwindow::MainWindow& window() { return *m_main; }
     controller::PlayerController& controller() { return *m_controller; }
     controller::FileLyrics& lyrics() { return *m_lyrics; }
+    controller::LyricFlow& lyric_flow() { return *m_flow; }
+    // The lyric search window, made when first opened (null before).
+    searchwindow::LyricSearchWindow* search_window() const { return m_search_window.get(); }
+    void open_lyric_search(binding::SongRecord const&);
+    int start_up_notices() const { return m_start_up_notices; }
     settings::Settings& settings() { return m_settings; }
     settings::SettingsFiles& files() { return m_files; }
     publication::SongPublication& publication() { return m_publication; }
@@ -120,6 +128,9 @@ private:
     platform::LResult query_end_session();
     void end_session();
     void main_window_destroyed();
+    void start_up_notice();
+    void start_up_ping();
+    void fetch_lyrics();
     void open_lyric_windows();
 
     settings::SettingsFiles m_files;
@@ -143,6 +154,10 @@ private:
     skin::SkinUnpacker m_unpacker;
     std::unique_ptr<mainwindow::MainWindow> m_main;
     std::unique_ptr<controller::FileLyrics> m_lyrics;
+    service::ServiceHosts m_service_hosts;
+    std::unique_ptr<controller::BoundServiceTransport> m_service_transport;
+    std::unique_ptr<controller::LyricFlow> m_flow;
+    std::unique_ptr<searchwindow::LyricSearchWindow> m_search_window;
     std::unique_ptr<controller::PlayerController> m_controller;
     std::unique_ptr<lyricwindows::LyricWindows> m_lyric_windows;
     std::unique_ptr<StartUpSequence> m_start_up;
@@ -158,6 +173,8 @@ private:
     bool m_exiting { false };
     bool m_exit_pending { false }; // an exit given before the start-up finished
     bool m_main_destroyed { false };
+    int m_start_up_notices { 0 };
+    bool m_panels_notified { false };
 };
 
 } // namespace velmora::app

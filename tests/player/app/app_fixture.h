@@ -34,25 +34,13 @@ inline std::vector<std::string>& engine_calls()
     return calls;
 }
 
-inline std::unique_ptr<platform::GuiSession>& gui_session()
-{
-    static std::unique_ptr<platform::GuiSession> session;
-    return session;
-}
-
+// Made once and never ended: Qt's xcb platform (the real-window tests under Xvfb use this
+// fixture too) does not survive being torn down from an exit handler.
 inline platform::GuiSession& gui()
 {
-    if (!gui_session())
-        gui_session() = std::make_unique<platform::GuiSession>();
-    return *gui_session();
+    static auto* session = new platform::GuiSession;
+    return *session;
 }
-
-// Ends the GUI session when the tests are done, while Qt's own globals are still there (an
-// input device a key event made would otherwise be torn down after them, at exit).
-class GuiSessionEnd final : public ::testing::Environment {
-public:
-    void TearDown() override { gui_session().reset(); }
-};
 
 // A PCM WAV file of silence: enough audio for the lyric-tag modules to accept the file.
 inline void write_wav(std::filesystem::path const& path, int seconds)

@@ -10,9 +10,6 @@
 
 namespace velmora::app::test {
 
-// One registration for the whole program: the session ends before the exit.
-::testing::Environment* const gui_session_end = ::testing::AddGlobalTestEnvironment(new GuiSessionEnd);
-
 namespace {
 
 using namespace messages;
