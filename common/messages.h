@@ -27,6 +27,7 @@ enum System : unsigned {
     KeyUp = 0x0101,
     Char = 0x0102,
     SystemKeyDown = 0x0104,
+    HotKey = 0x0312, // a desktop-wide hot key: wParam its identifier; lParam modifiers | virtual key << 16
     Command = 0x0111, // wParam: command number (low 16 bits)
     SystemCommand = 0x0112,
     Timer = 0x0113, // wParam: timer id
@@ -83,6 +84,9 @@ enum Panel : unsigned {
     PanelRepeatMode = 6101, // play list. wParam: RepeatMode
     PanelShuffle = 6102, // play list. wParam: shuffle flag
     PanelPlayListMode = 7402, // play list. wParam: "playlistmode"
+    PanelPlayListModeChanged = 7401, // play list. wParam: the new "playlistmode", chosen in the preferences
+    PanelPlayListFont = 7404, // play list. lParam: settings record; its play-list font record changed
+    PanelLyricStyleChanged = 4925, // every panel. lParam: settings record; the mini lyric style changed
     // The file commands 5001..5005, forwarded to the play list as the wParam of Command.
     PanelAddFiles = 6001, // play list (Command). add files (5001, key L)
     PanelAddFolder = 6002, // play list (Command). add a folder (5002, Ctrl+L)
@@ -154,6 +158,7 @@ enum CommandId : unsigned {
     CommandVolumeDown = 5113, // volume - 10, at least 1
     CommandMute = 5114, // mute on/off
     CommandPause = 5115, // pause/resume
+    CommandPlayPause = 5116, // pause while playing, else play (Space, the media key)
     CommandLyricSearch = 5117, // the lyric search window for the playing song
     CommandSyncPlus = 5118, // lyric timing + 200 ms
     CommandSyncMinus = 5119, // lyric timing - 200 ms

@@ -11,6 +11,7 @@
 #include "modules/PlayList/model/panel_logic.h"
 #include "modules/PlayList/panel_prompts.h"
 #include "modules/PlayList/panel_skin.h"
+#include "player/settings/font_records.h"
 #include "player/skin/button_set.h"
 
 #include <memory>
@@ -67,6 +68,8 @@ private:
     void context_menu(int x, int y);
     void wheel(int delta, bool horizontal);
     void key_down(unsigned key);
+    void take_font(settings::FontRecord const&);
+    skin::SkinTextStyle shown_style() const;
     void select_with_modifiers(std::size_t row, bool control, bool shift);
     void move_focus(std::size_t row, bool extend);
     void dropped(DroppedFiles const&);
@@ -74,6 +77,8 @@ private:
     platform::WindowHandle m_window { 0 };
     PanelPrompts m_prompts { 0 };
     PanelSkin m_skin;
+    // The font and colours the user chose for the list in the preferences, over the skin's.
+    std::optional<settings::FontRecord> m_chosen_font;
     std::optional<skin::ButtonSet> m_buttons;
     ListView m_view;
     std::unique_ptr<PanelLogic> m_logic;

@@ -9,6 +9,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
+#include "player/hotkeys/hot_key_dispatch.h"
 #include "player/lyrics/lyric_synchroniser.h"
 #include "player/service/endpoints.h"
 #include "player/service/service_hosts.h"
@@ -44,7 +45,6 @@ public:
 
 constexpr std::string_view main_position_section = "MAIN_POS";
 constexpr std::string_view execute_path_value = "ExecutePath";
-constexpr unsigned lyric_search_key = platform::VkF1 + 2; // F3
 // The player's own dialogs, closed at exit, by their captions' language texts.
 constexpr int dialog_caption_texts[] = { 114, 146, 164, 178, 182 };
 
@@ -80,6 +80,7 @@ bool PlayerFrame::start()
     set_up_language(m_language);
     m_language_holder = { &m_texts, m_program_directory_text.c_str() };
     m_information_text = m_texts.text(TextInformation);
+    m_settings.fonts = settings::read_font_records(m_files.info, m_texts);
 
     // Hidden in a tray the desktop does not show, the player could not be found again: it
     // starts minimised instead.
@@ -128,6 +129,10 @@ bool PlayerFrame::start()
             .lyrics = m_flow.get(),
             .launcher = &m_launcher });
     m_main->set_controller(m_controller.get());
+    m_keys = std::make_unique<hotkeys::MainWindowKeys>(m_main->handle());
+    m_settings.hot_keys.bind(m_main->handle());
+    if (m_settings.hot_keys.enabled())
+        register_hot_keys();
     m_main->set_message_handler([this](platform::WindowHandle window, unsigned message, platform::WParam wparam,
                                     platform::LParam lparam) { return handle(window, message, wparam, lparam); });
     m_main->set_dock_windows([this] { return m_panels.windows(); });
@@ -167,6 +172,7 @@ bool PlayerFrame::start()
     }
     m_start_up = std::make_unique<StartUpSequence>(m_main->handle(), *this);
     m_start_up->begin();
+    publish_media_player();
     return true;
 }
 
@@ -310,6 +316,32 @@ void PlayerFrame::start_up_finished()
 }
 
 platform::LResult PlayerFrame::handle(
+    platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam)
+{
+    auto const result = handle_message(window, message, wparam, lparam);
+    // What may have changed the play state, the song or a setting is told to the desktop.
+    switch (message) {
+    case Timer:
+        // The fast timers only move the position, which the desktop reads when it wants it.
+        if (wparam == TimerPublication || wparam == TimerSpectrum)
+            break;
+        [[fallthrough]];
+    case Command:
+    case HotKey:
+    case MouseWheel:
+    case EngineEndOfPlay:
+    case EngineStreamText:
+    case InstanceOpenFile:
+        if (m_mpris && !m_main_destroyed)
+            m_mpris->refresh();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+platform::LResult PlayerFrame::handle_message(
     platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     switch (message) {
@@ -380,7 +412,14 @@ platform::LResult PlayerFrame::handle(
         exit_command();
         return 0;
     case KeyDown:
-        return key_down(static_cast<unsigned>(wparam)) ? 0 : 1;
+    case SystemKeyDown:
+        return key_down(static_cast<unsigned>(wparam), message == SystemKeyDown) ? 0 : 1;
+    case HotKey:
+        hot_key(static_cast<int>(wparam));
+        return 0;
+    case MouseWheel:
+        wheel(wparam);
+        return 0;
     case QueryEndSession:
         return query_end_session();
     case EndSession:
@@ -422,6 +461,11 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandNormalMode:
         m_main->leave_mini_mode();
         return 0;
+    case CommandPlayPause:
+        return command(hotkeys::play_pause_command(play_state()));
+    case CommandPreferences:
+        open_preferences();
+        return 0;
     case CommandLyricSearch:
         open_lyric_search(m_controller->current_song());
         return 0;
@@ -436,18 +480,6 @@ platform::LResult PlayerFrame::command(unsigned id)
             m_controller->handle_command(id);
         return 0;
     }
-}
-
-bool PlayerFrame::key_down(unsigned virtual_key)
-{
-    if (virtual_key == platform::VkLeft)
-        return command(CommandSeekBack), true;
-    if (virtual_key == platform::VkRight)
-        return command(CommandSeekForward), true;
-    // F3 opens the lyric search window, as the menus' item does.
-    if (virtual_key == lyric_search_key)
-        return command(CommandLyricSearch), true;
-    return false;
 }
 
 // The playing song's file gets lyrics the lyric-tag library finds for it; a stream has no file.
@@ -482,7 +514,7 @@ bool PlayerFrame::translate(platform::Message const& message)
         return true;
     }
     if ((message.message == KeyDown || message.message == SystemKeyDown) && message.window == main_window())
-        return key_down(static_cast<unsigned>(message.wparam));
+        return key_down(static_cast<unsigned>(message.wparam), message.message == SystemKeyDown);
     return false;
 }
 
@@ -639,6 +671,8 @@ void PlayerFrame::shut_down()
     if (!m_main)
         return;
     m_listener.reset();
+    m_mpris.reset();
+    hotkeys::unregister_hot_keys(m_settings.hot_keys, m_desktop_keys);
     if (m_settings.color_theme)
         m_files.registry.write("ColorTheme", std::to_string(*m_settings.color_theme));
     if (auto const companion = platform::find_window("MarcatoneClass", nullptr))

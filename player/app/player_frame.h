@@ -10,6 +10,7 @@
 #include "platform/core/instance_channel.h"
 #include "platform/core/message_loop.h"
 #include "player/app/event_notices.h"
+#include "player/app/frame_media_player.h"
 #include "player/app/start_up_sequence.h"
 #include "player/app/tray_icon.h"
 #include "player/binding/companion_bindings.h"
@@ -20,9 +21,12 @@
 #include "player/controller/lyric_flow.h"
 #include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
+#include "player/hotkeys/hot_key_registration.h"
+#include "player/hotkeys/shortcut_keys.h"
 #include "player/lyricwindows/lyric_windows.h"
 #include "player/mainwindow/main_window.h"
 #include "player/menus/player_menus.h"
+#include "player/mpris/mpris_service.h"
 #include "player/publication/song_publication.h"
 #include "player/searchwindow/lyric_search_window.h"
 #include "player/service/service_hosts.h"
@@ -103,6 +107,10 @@ public:
     TrayIcon& tray() { return *m_tray; }
     EventNotices* notices() { return m_notices.get(); }
     common::LanguageTable const& texts() const { return m_texts; }
+    // The engine's play state; 0 while no song has put the engine to work.
+    int play_state();
+    // The player on the session bus as a media player; null without a bus.
+    mpris::MprisService* media_player() const { return m_mpris.get(); }
     std::string const& information_text() const { return m_information_text; }
 
     // StartUpSteps.
@@ -116,12 +124,21 @@ public:
 
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
+    platform::LResult handle_message(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
     platform::LResult command(unsigned id);
     void exit_command();
     void minimize();
     void tray_toggle();
     void raise();
-    bool key_down(unsigned virtual_key);
+    // Keys, hot keys and the wheel (frame_input.cpp).
+    bool key_down(unsigned virtual_key, bool system_key);
+    void hot_key(int identifier);
+    void wheel(platform::WParam);
+    void register_hot_keys();
+    void publish_media_player();
+    // The preferences dialog and what its OK changes (frame_preferences.cpp).
+    void open_preferences();
+    void apply_preferences(settings::Settings const& before, settings::Settings const& after);
     void save_settings();
     platform::LResult query_end_session();
     void end_session();
@@ -185,6 +202,12 @@ private:
     std::unique_ptr<platform::InstanceListener> m_listener;
     binding::LazyBinding<binding::HttpBinding> m_http;
     binding::LazyBinding<binding::InstallationBinding> m_installation;
+    hotkeys::DesktopHotKeys m_desktop_keys;
+    std::unique_ptr<hotkeys::MainWindowKeys> m_keys;
+    int m_wheel_rest { 0 }; // wheel turns short of a notch, kept for the next turn
+    std::unique_ptr<FrameMediaPlayer> m_media_port;
+    std::unique_ptr<mpris::MprisService> m_mpris;
+    bool m_preferences_open { false };
     bool m_exiting { false };
     bool m_exit_pending { false }; // an exit given before the start-up finished
     bool m_main_destroyed { false };

@@ -79,6 +79,14 @@ void LyricWindows::skin_changed(skin::SkinDescription const& description, skin::
         place_desk(false);
 }
 
+void LyricWindows::settings_changed()
+{
+    if (m_bar)
+        m_bar->read_fonts();
+    read_desk_style();
+    apply();
+}
+
 void LyricWindows::read_desk_style()
 {
     m_style = read_desk_lyric_style(*m_parts.info, *m_parts.texts).style;

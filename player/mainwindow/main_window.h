@@ -143,6 +143,9 @@ public:
     // Writes the window's rectangle under "MAIN_POS", and the mini window's under "MINI_POS"
     // once it has been shown (the caller saves Info.ini).
     void write_position();
+    // The lyric line's font changed in Info.ini ("TEXT_INFO"): the strip, and the mini window's,
+    // take it from their next text.
+    void refresh_strip_font();
 
     // Mini mode (main_window_mini.cpp). Entering reads the skin's mini window when it is first
     // needed and after a skin change, places it the first time ("MINI_POS", else over this

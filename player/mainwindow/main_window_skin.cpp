@@ -94,6 +94,14 @@ void MainWindow::set_up_strip()
     m_strip_ready = true;
 }
 
+void MainWindow::refresh_strip_font()
+{
+    if (m_strip_ready)
+        m_strip.set_font(*m_parts.info, text_info_section);
+    if (m_mini)
+        m_mini->refresh_strip_font();
+}
+
 void MainWindow::paint(platform::DrawingSurface& surface)
 {
     if (!m_skinned)

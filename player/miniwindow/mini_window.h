@@ -87,6 +87,9 @@ public:
     void show_shuffle(bool on);
     void show_mute(bool on);
     void show_volume(int volume);
+    // The lyric font of "TEXT_INFO" read anew (the preferences changed it): the strip draws its
+    // next text in it.
+    void refresh_strip_font();
     // PLAYLIST and EQUALIZER show image 3 while their panel is open.
     void show_panels();
     bool shows_spectrum() const { return m_spectrum.present(); }

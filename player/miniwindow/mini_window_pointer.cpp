@@ -151,7 +151,9 @@ platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam,
             post_command(msg::CommandSeekForward);
             return 0;
         default:
-            return 1;
+            // The other keys are the main window's shortcuts (Space, M, Ctrl+P...): the bar
+            // stands in for it.
+            return platform::send_message(m_parts.main_window, msg::KeyDown, wparam, lparam);
         }
     default:
         return 0;

@@ -197,6 +197,11 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
                   reinterpret_cast<platform::LParam>("Now")),
         1);
     EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
+    settings.fonts.play_list = { "Sans", 15, 700, { 0xFF, 0xFF00, 0xFF0000, 0, 0 } };
+    EXPECT_EQ(send(msg::PanelPlayListFont, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
+    EXPECT_EQ(send(msg::PanelPlayListFont, 0, 0), 1); // no record: nothing to take
+    settings.fonts.play_list_chosen = true;
+    EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
     skin::SkinDescription description;
     ASSERT_TRUE(description.load(m_skin_folder));
     EXPECT_EQ(send(msg::PanelSkinChanged, static_cast<platform::WParam>(skin::theme_first_predefined),
