@@ -107,6 +107,12 @@ enum Panel : unsigned {
     PanelAskShowPlayList = 5202, // play list -> main window. show or hide the play list (its close button)
     // The play list's own window (its timer is in the timer table).
     PlayListTagsRead = User + 0x0E01, // play list. its tag reader has results waiting
+    // What the media library asks of the main window, beyond the lyric commands below.
+    PanelLibraryLineChosen
+    = User + 0x0E11, // media library -> main window. wParam: the lyric document line picked; seek to it
+    // The media library's own window (its timer is in the timer table).
+    LibraryScanProgress = User + 0x0E12, // media library. its scanner has progress or a result waiting
+    LibraryFoldersChanged = User + 0x0E13, // media library. files under its folders appeared, changed or vanished
 };
 
 // Lyrics service replies delivered by the HTTP library to the requesting window.
@@ -150,6 +156,9 @@ enum CommandId : unsigned {
     CommandPause = 5115, // pause/resume
     CommandSyncPlus = 5118, // lyric timing + 200 ms
     CommandSyncMinus = 5119, // lyric timing - 200 ms
+    CommandManualMarking = 5120, // write the media library's edited lyric into its song file
+    CommandFetchLyrics = 5121, // fetch lyrics into a file; lParam: its path (char const*), 0: the playing song
+    CommandDeleteLyrics = 5122, // delete the lyrics of a file; lParam: its path (char const*), 0: the playing song
     CommandCompanion = 5201, // the companion program (its window class "MarcatoneClass")
     CommandTogglePlayList = 5202, // show or hide the play-list panel
     CommandToggleEqualizer = 5203, // show or hide the equalizer panel
@@ -199,7 +208,8 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerPlaySelected, 5479, 0) /* main window, once: start the song play chose (stops the engine first) */          \
     X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
     X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
-    X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */
+    X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */        \
+    X(LibraryRescanTimer, 2, 1000) /* media library window, once: re-scan a moment after files changed */
 
 enum TimerId : unsigned {
 #define VELMORA_TIMER_ENUMERATOR(name, id, period_ms) name = id,

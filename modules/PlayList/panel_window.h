@@ -7,10 +7,10 @@
 // runs there.
 
 #include "modules/PlayList/drop_target.h"
-#include "modules/PlayList/list_view.h"
 #include "modules/PlayList/model/panel_logic.h"
 #include "modules/PlayList/panel_prompts.h"
-#include "modules/PlayList/panel_skin.h"
+#include "modules/panel/list_view.h"
+#include "modules/panel/panel_skin.h"
 #include "player/skin/button_set.h"
 
 #include <memory>
@@ -19,6 +19,10 @@
 namespace velmora::playlist {
 
 inline constexpr char const* panel_class = "PlayListWndCls";
+
+// The "PLAYLIST" window of the skin: its face, the buttons PL_ADD, PL_REMOVE, PL_CLEAR and
+// PL_CLOSE, the list area PL_LIST.
+inline constexpr panel::PanelLook panel_look { "PLAYLIST", "PL_LIST", { 420, 300 }, "PlayList" };
 
 class PanelWindow final : public PanelView {
 public:
@@ -51,7 +55,7 @@ private:
 
     PanelWindow();
     platform::LResult on_message(unsigned message, platform::WParam, platform::LParam);
-    void apply_skin(PanelSkin);
+    void apply_skin(panel::PanelSkin);
     void place(binding::PanelHostBlock const*, int left, int top);
     void paint(platform::DrawingSurface&);
     void close();
@@ -72,9 +76,9 @@ private:
 
     platform::WindowHandle m_window { 0 };
     PanelPrompts m_prompts { 0 };
-    PanelSkin m_skin;
+    panel::PanelSkin m_skin;
     std::optional<skin::ButtonSet> m_buttons;
-    ListView m_view;
+    panel::ListView m_view;
     std::unique_ptr<PanelLogic> m_logic;
     std::unique_ptr<DropTarget> m_drop_target;
     bool m_shown_once { false };

@@ -89,7 +89,9 @@ public:
 
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
-    platform::LResult command(unsigned id);
+    platform::LResult command(unsigned id, platform::LParam = 0);
+    // The song a lyric command names: its path, or the playing song when it names none.
+    controller::SongRecord lyric_command_song(platform::LParam path) const;
     void exit_command();
     void minimize();
     void tray_toggle();

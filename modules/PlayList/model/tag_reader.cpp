@@ -106,6 +106,7 @@ SongTags read_tags(std::string_view location)
         tags.artist = text_of(tag->artist());
         tags.album = text_of(tag->album());
         tags.genre = text_of(tag->genre());
+        tags.track = static_cast<int>(std::min(tag->track(), 9999u));
     }
     if (TagLib::AudioProperties const* properties = file.audioProperties())
         tags.length_seconds = std::max(0, properties->lengthInSeconds());

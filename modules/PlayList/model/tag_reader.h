@@ -1,5 +1,5 @@
 #pragma once
-// Tags of a song file, through TagLib: title, artist, album, genre, length, and whether the
+// Tags of a song file, through TagLib: title, artist, album, genre, track, length, and whether the
 // file carries lyrics of its own (a lyric tag: ID3v2 USLT or SYLT, a Vorbis or APE "LYRICS"
 // field, the ASF "WM/Lyrics"; or the binary lyric trailer at the file's end). Texts that an
 // old tagger wrote in CP949 into Latin-1 frames are read as CP949.
