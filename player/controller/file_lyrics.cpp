@@ -72,7 +72,7 @@ void FileLyrics::delete_lyrics(std::string const& path)
 {
     if (path.empty())
         return;
-    int const mode = m_reader.ensure().get_tqs_lyrics_mode(path);
+    int const mode = m_reader.ensure().get_tqs_lyrics_mode(path.c_str());
     auto const kind = mode == TQSLyricsLineTimed                ? lyrics::DeleteKind::LineTimed
         : mode == TQSLyricsWordTimed || mode == TQSLyricsBinary ? lyrics::DeleteKind::WordTimed
                                                                 : lyrics::DeleteKind::None;

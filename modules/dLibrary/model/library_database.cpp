@@ -183,11 +183,13 @@ std::expected<void, std::string> LibraryDatabase::remove_folder(std::string_view
     return songs->bind(low).bind(high).run();
 }
 
+// Names that differ only in the case of their letters are one; the first spelling in byte
+// order stands for them.
 std::vector<NameCount> LibraryDatabase::artists()
 {
     std::vector<NameCount> found;
     if (auto query = m_database.prepare(
-            "SELECT artist, COUNT(*) FROM songs GROUP BY artist COLLATE NOCASE ORDER BY artist COLLATE NOCASE"))
+            "SELECT MIN(artist), COUNT(*) FROM songs GROUP BY artist COLLATE NOCASE ORDER BY 1 COLLATE NOCASE"))
         while (query->step())
             found.push_back({ query->text(0), static_cast<int>(query->integer(1)) });
     return found;
@@ -196,8 +198,8 @@ std::vector<NameCount> LibraryDatabase::artists()
 std::vector<NameCount> LibraryDatabase::albums(std::string_view artist)
 {
     std::vector<NameCount> found;
-    if (auto query = m_database.prepare("SELECT album, COUNT(*) FROM songs WHERE artist = ? COLLATE NOCASE"
-                                        " GROUP BY album COLLATE NOCASE ORDER BY album COLLATE NOCASE")) {
+    if (auto query = m_database.prepare("SELECT MIN(album), COUNT(*) FROM songs WHERE artist = ? COLLATE NOCASE"
+                                        " GROUP BY album COLLATE NOCASE ORDER BY 1 COLLATE NOCASE")) {
         query->bind(artist);
         while (query->step())
             found.push_back({ query->text(0), static_cast<int>(query->integer(1)) });

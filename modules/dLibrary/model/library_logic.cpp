@@ -98,10 +98,14 @@ std::optional<platform::LResult> LibraryLogic::handle(
         m_lyric.take(std::unique_ptr<lyrics::LyricTextList>(reinterpret_cast<lyrics::LyricTextList*>(lparam)));
         m_view.lyric_changed();
         return 1;
-    case msg::PanelCurrentLine:
+    case msg::PanelCurrentLine: {
+        auto const before = m_lyric.current();
         m_lyric.set_current_document_line(static_cast<int>(wparam));
+        if (auto const now = m_lyric.current(); now && now != before)
+            common::trace("MediaLibrary: lyric line %zu of %zu\r\n", *now + 1, m_lyric.size());
         m_view.lyric_changed();
         return 1;
+    }
     case msg::PanelLibraryState:
         return m_editor_busy ? library_busy : 0;
     case msg::PanelLeaveLibraryState:
@@ -239,6 +243,8 @@ void LibraryLogic::scan_moved()
     // The lists follow each finished scan; songs stored meanwhile show up at its end.
     if (status.finished_scans != m_scans_seen) {
         m_scans_seen = status.finished_scans;
+        common::trace("MediaLibrary: scanned: %zu songs, %zu read, %zu gone\r\n", status.last.listed, status.last.read,
+            status.last.removed);
         refresh();
     }
 }
