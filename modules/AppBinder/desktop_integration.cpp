@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace velmora::appbinder {
@@ -99,8 +100,9 @@ bool same_file(fs::path const& a, fs::path const& b)
 
 std::vector<std::string_view> mime_types_of_extension(std::string_view extension)
 {
-    std::string dotted = extension.starts_with('.') ? std::string(extension) : "." + std::string(extension);
-    return mime_types_of(common::format_of(dotted));
+    // A name of that type: an extension alone would read as a hidden file's name.
+    std::string const name = "song" + std::string(extension.starts_with('.') ? "" : ".") + std::string(extension);
+    return mime_types_of(common::format_of(name));
 }
 
 std::vector<std::string_view> playable_mime_types()

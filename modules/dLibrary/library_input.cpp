@@ -1,6 +1,7 @@
 // The media library's pointer, keys and menus: the tabs and buttons, choosing in the browser,
 // selecting, sorting and playing songs, picking a lyric line, the scroll bars and the wheel.
 
+#include "common/codepage.h"
 #include "common/messages.h"
 #include "modules/dLibrary/library_window.h"
 #include "modules/panel/panel_dialogs.h"
@@ -8,6 +9,7 @@
 #include "platform/gui/window_ops.h"
 
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace velmora::library {
 

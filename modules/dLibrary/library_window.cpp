@@ -6,10 +6,12 @@
 #include "modules/dLibrary/model/lyric_editor.h"
 #include "modules/panel/panel_dialogs.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
 #include "player/skin/marquee_text.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>

@@ -3,6 +3,7 @@
 #include "common/song_kind.h"
 #include "common/trace.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "modules/PlayList/model/song_record.h"
 #include "modules/PlayList/model/tag_reader.h"

@@ -153,6 +153,8 @@ void LibraryScanner::request(std::vector<std::string> folders)
         std::lock_guard lock(m_mutex);
         m_pending = std::move(folders);
         m_status.scanning = true;
+        m_status.done = 0;
+        m_status.total = 0;
     }
     m_changed.notify_all();
 }

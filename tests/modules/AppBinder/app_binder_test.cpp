@@ -8,6 +8,7 @@
 #include "player/app/file_associations.h"
 #include "tests/common/scratch_directory.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -151,7 +152,8 @@ TEST(AppBinderEntry, ExecWordsAndTypes)
     EXPECT_TRUE(mime_types_of_extension("cda").empty());
     EXPECT_TRUE(mime_types_of_extension("txt").empty());
     auto const types = playable_mime_types();
-    EXPECT_EQ(std::ranges::count(types, "audio/mpeg"), 1) << "mp1, mp2 and mp3 share their types once";
+    EXPECT_EQ(std::ranges::count(types, std::string_view("audio/mpeg")), 1)
+        << "mp1, mp2 and mp3 share their types once";
 }
 
 } // namespace

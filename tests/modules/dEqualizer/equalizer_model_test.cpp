@@ -6,6 +6,8 @@
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/PlayList/panel_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 

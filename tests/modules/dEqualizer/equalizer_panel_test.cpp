@@ -9,6 +9,8 @@
 #include "player/skin/slider_track.h"
 #include "tests/modules/panel/panel_module_fixture.h"
 
+#include <algorithm>
+
 namespace velmora::equalizer::test {
 namespace {
 

@@ -9,6 +9,7 @@
 #include "tests/common/scratch_directory.h"
 #include "tests/modules/PlayList/audio_material.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>

@@ -14,6 +14,7 @@
 #include "platform/core/message_loop.h"
 #include "platform/gui/gui_session.h"
 #include "platform/gui/input.h"
+#include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
 #include "platform/gui/window_ops.h"
 #include "player/app/player_frame.h"
@@ -106,14 +107,23 @@ protected:
         while (platform::peek_message(left)) { }
     }
 
-    // Serves the player's loop until the condition holds; false when the time is up.
+    // Serves the player's loop (its messages and timers, Qt's events) until the condition holds;
+    // false when the time is up.
     static bool run_until(std::function<bool()> const& done, std::chrono::milliseconds limit = 30s)
     {
         auto const deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            // A message box nobody expected would hold the player; it fails the test instead.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "a message box: " << box->text().toStdString();
+                box->close();
+            }
+            platform::Message message;
+            while (platform::peek_message(message))
+                platform::dispatch_message(message);
         }
         return true;
     }
