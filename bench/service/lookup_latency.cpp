@@ -79,11 +79,12 @@ int main(int argc, char** argv)
     std::filesystem::path const unknown_file = files.back();
 
     {
-        auto catalogue = lyricsd::Catalogue::open(folder / "catalogue.db");
-        if (!catalogue || !catalogue->begin()) {
+        auto catalogue = lyricsd::Catalogue::open((folder / "catalogue.db").string());
+        if (!catalogue) {
             std::fprintf(stderr, "bench: cannot make the catalogue\n");
             return 1;
         }
+        std::vector<lyricsd::NewSong> songs;
         for (int n = 0; n < song_count; ++n) {
             bool const word_timed = n % 10 < 7;
             std::optional<std::string> signature;
@@ -91,11 +92,14 @@ int main(int argc, char** argv)
                 signature = n < signed_files
                     ? *service::song_signature(files[static_cast<std::size_t>(n)], get_tonesig3)
                     : hex_signature(random);
-            (void)catalogue->add_song({ "Artist " + std::to_string(n / 10), "Title " + std::to_string(n), 120 + n % 200,
+            songs.push_back({ "Artist " + std::to_string(n / 10), "Title " + std::to_string(n), 120 + n % 200,
                 word_timed ? lyricsd::Form::WordTimed : lyricsd::Form::LineTimed, signature,
                 word_timed ? word_timed_lyric : line_timed_lyric, "bench-" + std::to_string(n) });
         }
-        (void)catalogue->commit();
+        if (auto added = catalogue->add_songs(songs); !added) {
+            std::fprintf(stderr, "bench: cannot fill the catalogue: %s\n", added.error().c_str());
+            return 1;
+        }
     }
 
     test::LyricsdProcess lyricsd(VELMORA_DIST_DIR "/lyricsd", folder / "catalogue.db");

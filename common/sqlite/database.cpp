@@ -100,6 +100,16 @@ bool Statement::is_null(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+bool Statement::is_integer(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+}
+
+int Statement::column_count() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
 std::string Statement::error() const
 {
     return sqlite3_errmsg(m_database);
@@ -154,6 +164,16 @@ std::expected<Statement, std::string> Database::prepare(std::string_view sql)
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
         return std::unexpected(std::string(sqlite3_errmsg(m_handle)) + " in: " + std::string(sql));
+    return Statement(m_handle, statement);
+}
+
+std::expected<Statement, std::string> Database::prepare_first(std::string_view sql, std::size_t& used)
+{
+    sqlite3_stmt* statement = nullptr;
+    char const* tail = nullptr;
+    if (sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()), &statement, &tail) != SQLITE_OK)
+        return std::unexpected(std::string(sqlite3_errmsg(m_handle)) + " in: " + std::string(sql));
+    used = tail == nullptr ? sql.size() : static_cast<std::size_t>(tail - sql.data());
     return Statement(m_handle, statement);
 }
 

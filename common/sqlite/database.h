@@ -39,7 +39,13 @@ public:
     std::int64_t integer(int column) const;
     std::string text(int column) const;
     bool is_null(int column) const;
+    bool is_integer(int column) const;
+    int column_count() const;
 
+    bool is_empty() const { return m_statement == nullptr; }
+
+    // Whether the last step() failed, and why.
+    bool failed() const { return m_failed; }
     std::string error() const;
 
 private:
@@ -69,6 +75,9 @@ public:
     // Fixed SQL only (schema, transactions): never text made from values.
     std::expected<void, std::string> execute(char const* sql);
     std::expected<Statement, std::string> prepare(std::string_view sql);
+    // Prepares the first statement of sql and says how many bytes it took; the statement is
+    // empty (is_empty()) when what was left held no statement.
+    std::expected<Statement, std::string> prepare_first(std::string_view sql, std::size_t& used);
     std::int64_t last_insert_id() const;
 
 private:

@@ -156,6 +156,12 @@ void update_window(WindowHandle handle)
         window->repaint();
 }
 
+WindowSurface::WindowSurface(WindowHandle handle, Rect drawn)
+    : WindowSurface(handle)
+{
+    m_drawn = drawn;
+}
+
 WindowSurface::WindowSurface(WindowHandle handle)
     : m_window(handle)
 {
@@ -172,7 +178,12 @@ WindowSurface::~WindowSurface()
 {
     m_surface.reset();
     m_painter.end();
-    if (auto* window = native(m_window))
+    auto* window = native(m_window);
+    if (!window)
+        return;
+    if (m_drawn)
+        window->update(QRect(m_drawn->left, m_drawn->top, m_drawn->width(), m_drawn->height()));
+    else
         window->update();
 }
 
@@ -183,6 +194,22 @@ Size screen_size()
         return {};
     QSize size = screen->geometry().size();
     return { size.width(), size.height() };
+}
+
+std::vector<Rect> screen_rects()
+{
+    std::vector<Rect> rects;
+    auto* primary = QGuiApplication::primaryScreen();
+    auto add = [&](QScreen const* screen) {
+        QRect const area = screen->geometry();
+        rects.push_back(Rect::from_size(area.x(), area.y(), area.width(), area.height()));
+    };
+    if (primary)
+        add(primary);
+    for (auto const* screen : QGuiApplication::screens())
+        if (screen != primary)
+            add(screen);
+    return rects;
 }
 
 qreal screen_pixel_ratio()

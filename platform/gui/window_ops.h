@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -51,10 +52,12 @@ void invalidate_window(WindowHandle, std::optional<Rect> area = std::nullopt);
 // Paints the invalid area now instead of on the next loop turn.
 void update_window(WindowHandle);
 
-// A drawing surface for one update of the window's face.
+// A drawing surface for one update of the window's face. An update that draws one area
+// (a spectrum frame) names it: only that part of the window is shown again.
 class WindowSurface {
 public:
     explicit WindowSurface(WindowHandle);
+    WindowSurface(WindowHandle, Rect drawn);
     ~WindowSurface();
     WindowSurface(WindowSurface const&) = delete;
     WindowSurface& operator=(WindowSurface const&) = delete;
@@ -64,6 +67,7 @@ public:
 
 private:
     WindowHandle m_window;
+    std::optional<Rect> m_drawn;
     QImage m_scratch; // where the drawing goes when the window has no face
     QPainter m_painter;
     std::optional<DrawingSurface> m_surface;
@@ -71,6 +75,8 @@ private:
 
 // The primary screen.
 Size screen_size();
+// Every screen's rectangle on the desktop, the primary one first; empty without a GUI.
+std::vector<Rect> screen_rects();
 qreal screen_pixel_ratio();
 int screen_dots_per_inch();
 qreal window_pixel_ratio(WindowHandle);

@@ -122,7 +122,9 @@ bool PlayerFrame::start()
         platform::move_window(m_main->handle(),
             platform::Rect::from_size(placed.rectangle.left, placed.rectangle.top, size.width(), size.height()));
     }
-    platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    // "minimode" starts the player in its mini window, and the main window is never shown.
+    if (!m_settings.mini_mode || !m_main->enter_mini_mode())
+        platform::set_window_visible(m_main->handle(), !m_settings.hidden);
 
     if (m_listen_for_instances) {
         auto listener = platform::InstanceListener::listen(instance_channel_name, m_main->handle());
@@ -275,8 +277,11 @@ platform::LResult PlayerFrame::command(unsigned id, platform::LParam lparam)
         tray_toggle();
         return 0;
     case CommandMiniMode:
+        m_main->enter_mini_mode();
+        return 0;
     case CommandNormalMode:
-        return 0; // the mini window arrives with its own part of the player
+        m_main->leave_mini_mode();
+        return 0;
     default:
         m_controller->handle_command(id);
         return 0;
@@ -328,7 +333,7 @@ void PlayerFrame::exit_command()
     if (auto const tag_editor = platform::find_window("Tagsmith", "태그자동정리"))
         platform::send_message(tag_editor, Close);
     platform::set_window_visible(m_owner, false);
-    platform::set_window_visible(m_main->handle(), false);
+    m_main->set_player_visible(false);
     if (m_controller->engine_address() && *m_controller->engine_address()) {
         int const state = m_controller->ensure_engine().get_current_play_state();
         if (state != engine_codes::StateOther && state != engine_codes::StateStopped)
@@ -354,20 +359,18 @@ void PlayerFrame::minimize()
             tray_toggle();
         return;
     }
-    if (auto* widget = platform::native_widget(m_main->handle()))
+    if (auto* widget = platform::native_widget(m_main->shown_window()))
         widget->showMinimized();
 }
 
 // Restores a player hidden in the tray (with the panels that were open), or hides a shown one.
 void PlayerFrame::tray_toggle()
 {
-    bool const restore = m_settings.hidden || !platform::is_window_visible(m_main->handle());
+    bool const restore = m_settings.hidden || !platform::is_window_visible(m_main->shown_window());
     m_settings.hidden = !restore;
     platform::set_window_visible(m_owner, restore);
-    platform::set_window_visible(m_main->handle(), restore);
+    m_main->set_player_visible(restore);
     finish_panels();
-    if (restore)
-        platform::set_foreground_window(m_main->handle());
 }
 
 // A second start shows the player normally: a minimised window comes back.
@@ -375,11 +378,11 @@ void PlayerFrame::raise()
 {
     platform::set_window_visible(m_owner, true);
     if (!m_settings.hidden) {
-        platform::set_window_visible(m_main->handle(), true);
-        if (auto* widget = platform::native_widget(m_main->handle()); widget && widget->isMinimized())
+        m_main->set_player_visible(true);
+        if (auto* widget = platform::native_widget(m_main->shown_window()); widget && widget->isMinimized())
             widget->showNormal();
     }
-    platform::set_foreground_window(m_main->handle());
+    platform::set_foreground_window(m_main->shown_window());
 }
 
 void PlayerFrame::save_settings()

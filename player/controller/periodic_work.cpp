@@ -59,11 +59,19 @@ void PlayerController::publication_tick()
 
 void PlayerController::spectrum_tick()
 {
-    int const channels = ensure_engine().get_stereo();
+    auto& engine = ensure_engine();
+    int const channels = engine.get_stereo();
     if (channels != m_channels) {
         m_channels = channels;
         m_parts.view->show_channels(channels);
     }
+    // A seek while paused starts this timer again: a paused song still shows no spectrum.
+    if (!engine.is_loaded() || !m_parts.view->shows_spectrum()
+        || engine.get_current_play_state() != engine_codes::StatePlaying)
+        return;
+    m_spectrum.fill(0.0f);
+    engine.get_spectrum_data_1024(m_spectrum.data());
+    m_parts.view->show_spectrum(m_spectrum);
 }
 
 void PlayerController::show_notification()

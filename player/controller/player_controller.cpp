@@ -202,6 +202,7 @@ void PlayerController::stop()
     kill_timer(TimerSpectrum);
     if (engine.is_active())
         engine.stop();
+    m_parts.view->clear_spectrum();
     m_parts.view->show_playing(false);
     m_info_text.clear();
     m_parts.view->show_stopped();
@@ -222,11 +223,15 @@ void PlayerController::pause()
     switch (engine.get_current_play_state()) {
     case engine_codes::StatePlaying:
         engine.pause();
+        // A paused song has no spectrum: it stands still on its background until play resumes.
+        kill_timer(TimerSpectrum);
+        m_parts.view->clear_spectrum();
         m_parts.view->show_playing(false);
         break;
     case engine_codes::StatePaused:
         engine.pause(); // resumes
         m_parts.view->show_playing(true);
+        set_timer(TimerSpectrum);
         break;
     default:
         break;

@@ -18,6 +18,7 @@
 #include "player/publication/song_publication.h"
 #include "player/settings/settings.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -149,6 +150,7 @@ private:
     std::string m_info_text;
     std::string m_stream_title;
     int m_channels { 0 };
+    std::array<float, 1024> m_spectrum {}; // the values of one spectrum frame, reused every frame
     bool m_play_requested { false };
     bool m_equalizer_enabled { false };
     bool m_equalizer_on_engine { false };

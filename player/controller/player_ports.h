@@ -9,6 +9,7 @@
 #include "player/binding/panel_contract.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,12 @@ public:
     // Timer 1200: the seek slider, the time, bit-rate and sample-rate displays.
     virtual void show_position(Position const&) = 0;
     virtual void show_channels(int channels) = 0;
+    // Timer 1210 while playing: whether the window on screen has a spectrum (the engine is
+    // asked for its 1,024 values only then), and one frame of those values.
+    virtual bool shows_spectrum() const = 0;
+    virtual void show_spectrum(std::span<float const, 1024> values) = 0;
+    // Playback stopped or paused: the spectrum shows its background.
+    virtual void clear_spectrum() = 0;
     virtual void show_repeat(messages::RepeatMode) = 0;
     virtual void show_shuffle(bool on) = 0;
     virtual void show_mute(bool on) = 0;

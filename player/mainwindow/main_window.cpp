@@ -31,6 +31,7 @@ MainWindow::MainWindow(MainWindowParts parts)
     m_buttons = std::make_unique<skin::ButtonSet>(
         m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
     m_strip_ticker = std::make_unique<skin::StripTicker>(m_handle, m_strip);
+    m_skin->set_hooks({ .finished = [this] { skin_changed(); } });
 }
 
 // The object goes after the program's frame has stopped listening: the window, if it is still
@@ -39,6 +40,7 @@ MainWindow::~MainWindow()
 {
     m_forward = {};
     m_strip_ticker.reset();
+    m_mini.reset();
     platform::destroy_window(m_handle);
 }
 
@@ -49,6 +51,8 @@ void MainWindow::forward_command(unsigned command)
 
 void MainWindow::write_position()
 {
+    if (m_mini)
+        m_mini->write_position();
     auto const rect = platform::window_rect(m_handle);
     if (rect.is_empty())
         return;
@@ -97,9 +101,18 @@ platform::LResult MainWindow::handle_message(
     case msg::SkinStripTick:
         m_strip_ticker->handle(message, wparam);
         return 0;
+    case msg::Command: {
+        auto const result = m_forward ? m_forward(window, message, wparam, lparam) : 0;
+        // A command may have opened or closed a panel: the bar's panel buttons follow.
+        if (m_mini_mode)
+            m_mini->show_panels();
+        return result;
+    }
     case msg::Destroy:
         m_strip.stop(nullptr);
         write_position();
+        if (m_mini)
+            m_mini->show(false);
         break;
     default:
         break;

@@ -8,7 +8,10 @@
 //
 // As the controller's PlayerView it shows playback: the PLAY/PAUSE pair, the seek slider and
 // the time, bit-rate and sample-rate displays, the indicators, the info strip with the song's
-// text or its current lyric line, and the window title.
+// text or its current lyric line, the spectrum, and the window title.
+//
+// In mini mode (commands 5010 and 5012) the window hides and its mini window takes its place:
+// the view then hands the time, the strip's text, the spectrum and the states on to the bar.
 //
 // Everything runs on the GUI thread; the info strip's 200 ms ticks arrive as messages.
 
@@ -17,6 +20,7 @@
 #include "common/registry.h"
 #include "player/controller/player_ports.h"
 #include "player/mainwindow/magnetic_docking.h"
+#include "player/miniwindow/mini_window.h"
 #include "player/settings/settings.h"
 #include "player/skin/button_set.h"
 #include "player/skin/digit_display.h"
@@ -24,12 +28,14 @@
 #include "player/skin/marquee_text.h"
 #include "player/skin/skin_package.h"
 #include "player/skin/slider_track.h"
+#include "player/skin/spectrum_view.h"
 #include "player/skin/strip_ticker.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,8 +100,22 @@ public:
 
     // A lyric line becomes current: the strip shows it from begin to end (milliseconds).
     void show_lyric_line(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
-    // Writes the window's rectangle under "MAIN_POS" (the caller saves Info.ini).
+    // Writes the window's rectangle under "MAIN_POS", and the mini window's under "MINI_POS"
+    // once it has been shown (the caller saves Info.ini).
     void write_position();
+
+    // Mini mode (main_window_mini.cpp). Entering reads the skin's mini window when it is first
+    // needed and after a skin change, places it the first time ("MINI_POS", else over this
+    // window), hides this window and shows the bar unless the player is hidden in the tray;
+    // false (and normal mode) when the skin has no mini window. Leaving writes "MINI_POS".
+    bool enter_mini_mode();
+    void leave_mini_mode();
+    bool in_mini_mode() const { return m_mini_mode; }
+    // Shows the player's window of the current mode, or hides both.
+    void set_player_visible(bool visible);
+    // The window the player shows now: the mini window in mini mode, else this one.
+    platform::WindowHandle shown_window() const;
+    miniwindow::MiniWindow* mini_window() { return m_mini.get(); }
 
     // PlayerView.
     void show_playing(bool playing) override;
@@ -104,6 +124,9 @@ public:
     void hide_play_bar_thumb() override;
     void show_position(Position const&) override;
     void show_channels(int channels) override;
+    bool shows_spectrum() const override;
+    void show_spectrum(std::span<float const, 1024> values) override;
+    void clear_spectrum() override;
     void show_repeat(messages::RepeatMode mode) override;
     void show_shuffle(bool on) override;
     void show_mute(bool on) override;
@@ -117,6 +140,7 @@ public:
     skin::SliderTrack const& seek_slider() const { return m_skin->seek_slider(); }
     skin::SliderTrack const& volume_slider() const { return m_skin->volume_slider(); }
     skin::MarqueeText const& strip() const { return m_strip; }
+    skin::SpectrumView const& spectrum() const { return m_spectrum; }
     bool has_skin() const { return m_skinned; }
     // A message box of the window is open (its loop runs the player's messages meanwhile).
     bool in_message_box() const { return m_message_boxes > 0; }
@@ -156,7 +180,13 @@ private:
     void draw_displays();
     void redraw_indicator(char const* name, int value);
     void set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
+    void show_strip_text();
     void set_title(std::string const& song_text);
+
+    // Mini mode (main_window_mini.cpp).
+    bool ensure_mini_skin();
+    void hand_over_to_mini();
+    void skin_changed();
 
     SkinControl* find(std::string_view name) const { return m_skin->controls().find(name); }
 
@@ -192,6 +222,23 @@ private:
     skin::MarqueeText m_strip;
     bool m_strip_ready { false };
     std::unique_ptr<skin::StripTicker> m_strip_ticker;
+    // What the strip shows (the song's text or the lyric line), kept for the other mode's strip.
+    struct StripContent {
+        std::string text;
+        int begin_ms { 0 };
+        int end_ms { 0 };
+    };
+    std::optional<StripContent> m_strip_content;
+    std::string m_title;
+    bool m_playing { false };
+
+    skin::SpectrumView m_spectrum;
+    bool m_spectrum_ready { false };
+
+    std::unique_ptr<miniwindow::MiniWindow> m_mini;
+    bool m_mini_mode { false };
+    int m_skin_serial { 0 }; // counts the skins applied; the mini window reads each once
+    int m_mini_skin_serial { -1 };
 
     // A window drag moves the docked panels along, from where each started.
     struct DragGroup {

@@ -6,42 +6,15 @@
 #include "platform/gui/window_ops.h"
 #include "player/controller/player_controller.h"
 #include "player/mainwindow/main_window.h"
+#include "player/skin/control_commands.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace velmora::mainwindow {
 
 namespace msg = velmora::messages;
 
 namespace {
-
-// The command each push button and indicator issues.
-std::optional<unsigned> command_of(std::string_view name, msg::RepeatMode repeat_mode)
-{
-    static std::unordered_map<std::string_view, unsigned> const commands {
-        { "PLAY", msg::CommandPlay },
-        { "PAUSE", msg::CommandPause },
-        { "STOP", msg::CommandStop },
-        { "NEXT", msg::CommandNext },
-        { "PREV", msg::CommandPrevious },
-        { "OPEN", msg::CommandAddFiles },
-        { "PLAYLIST", msg::CommandTogglePlayList },
-        { "EQUALIZER", msg::CommandToggleEqualizer },
-        { "MLIBRARY", msg::CommandToggleLibrary },
-        { "MAIN_SYS_EXIT", msg::CommandExit },
-        { "MAIN_SYS_HIDE", msg::CommandMinimize },
-        { "MAIN_SYS_MINI", msg::CommandMiniMode },
-        { "SHUFFLE", msg::CommandShuffle },
-        { "VOL_MUTE", msg::CommandMute },
-    };
-    // Repeat advances 0 -> 1 -> 2 -> 0 and issues the command of the new mode.
-    if (name == "REPEAT")
-        return msg::repeat_command(msg::repeat_mode_from((static_cast<int>(repeat_mode) + 1) % 3));
-    if (auto found = commands.find(name); found != commands.end())
-        return found->second;
-    return std::nullopt;
-}
 
 bool is_menu_button(SkinControl const& control)
 {
@@ -148,7 +121,7 @@ void MainWindow::click(SkinControl& control)
 {
     if (is_menu_button(control))
         return;
-    if (auto command = command_of(control.name, m_parts.settings->repeat))
+    if (auto command = skin::control_command(control.name, m_parts.settings->repeat, skin::CommandWindow::Main))
         forward_command(*command);
 }
 

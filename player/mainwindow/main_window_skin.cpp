@@ -87,6 +87,10 @@ void MainWindow::set_up_displays()
         m_bitrate.setup({ .digits = digits, .background = background, .digit_count = 3 });
     if (auto* digits = find("KHZ"); digits && !m_sample_rate.is_set())
         m_sample_rate.setup({ .digits = digits, .background = background, .digit_count = 2 });
+    if (!m_spectrum_ready) {
+        m_spectrum.setup(m_skin->controls(), platform::window_pixel_ratio(m_handle));
+        m_spectrum_ready = true;
+    }
 }
 
 // The strip is made on first use: its font from Info.ini, its background from the skin.
@@ -127,6 +131,7 @@ void MainWindow::paint(platform::DrawingSurface& surface)
     if (auto* stereo = find("STEREO"))
         skin::draw_indicator(surface, *stereo, std::max(m_channels - 1, 0));
     paint_displays(surface);
+    m_spectrum.paint(surface, platform::client_size(m_handle).width);
 }
 
 // The displays draw themselves when their values change; a full repaint shows their last
@@ -143,21 +148,10 @@ void MainWindow::paint_displays(platform::DrawingSurface& surface)
     draw_strip(surface);
 }
 
-// The strip as it stands, without moving it on. A text narrower than the strip stands still
-// on the strip's background (the strip's own copy behind it is for scrolling only).
 void MainWindow::draw_strip(platform::DrawingSurface& surface)
 {
-    if (!m_strip_ready || m_strip.text_strip().isNull())
-        return;
-    Rect const area = m_strip.area();
-    if (m_strip.text_width() < area.width()) {
-        m_strip.reset(&surface);
-        surface.draw_image(
-            m_strip.text_strip(), Rect::from_size(0, 0, m_strip.text_width(), area.height()), area.top_left());
-        return;
-    }
-    surface.draw_image(
-        m_strip.text_strip(), Rect::from_size(m_strip.offset(), 0, area.width(), area.height()), area.top_left());
+    if (m_strip_ready)
+        m_strip.paint(surface);
 }
 
 } // namespace velmora::mainwindow

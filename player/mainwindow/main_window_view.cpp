@@ -5,6 +5,7 @@
 #include "player/mainwindow/main_window.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace velmora::mainwindow {
 
@@ -28,10 +29,13 @@ std::string song_strip_text(binding::SongRecord const& song, common::ProfileFile
 
 void MainWindow::show_playing(bool playing)
 {
+    m_playing = playing;
     auto& pair = m_skin->toggle_pair();
     pair.show_for(playing);
     if (pair.is_pair())
         platform::invalidate_window(m_handle);
+    if (m_mini_mode)
+        m_mini->show_playing(playing);
 }
 
 void MainWindow::show_song(binding::SongRecord const& song)
@@ -55,7 +59,11 @@ void MainWindow::show_stopped()
     m_shown_time.reset();
     m_shown_bitrate.reset();
     m_shown_sample_rate.reset();
+    m_strip_content.reset();
+    m_playing = false;
     platform::invalidate_window(m_handle);
+    if (m_mini_mode)
+        m_mini->show_stopped();
 }
 
 void MainWindow::hide_play_bar_thumb()
@@ -97,6 +105,8 @@ void MainWindow::show_position(Position const& at)
     }
     m_shown_time = ShownTime { .elapsed = seconds, .length = at.stream ? 0 : length };
     choose_shown_time();
+    if (m_mini_mode)
+        m_mini->show_time(m_shown_seconds, m_shows_remaining);
     // Three digits of kbps and two of kHz: a WAV file's 1,411 kbps shows 999, an engine error 0.
     m_shown_bitrate = std::clamp(at.bitrate, 0, 999);
     m_shown_sample_rate = std::clamp(at.sample_rate_khz, 0, 99);
@@ -139,16 +149,22 @@ void MainWindow::show_channels(int channels)
 void MainWindow::show_repeat(messages::RepeatMode mode)
 {
     redraw_indicator("REPEAT", static_cast<int>(mode));
+    if (m_mini_mode)
+        m_mini->show_repeat(mode);
 }
 
 void MainWindow::show_shuffle(bool on)
 {
     redraw_indicator("SHUFFLE", on ? 1 : 0);
+    if (m_mini_mode)
+        m_mini->show_shuffle(on);
 }
 
 void MainWindow::show_mute(bool on)
 {
     redraw_indicator("VOL_MUTE", on ? 1 : 0);
+    if (m_mini_mode)
+        m_mini->show_mute(on);
 }
 
 void MainWindow::show_volume(int volume)
@@ -157,6 +173,33 @@ void MainWindow::show_volume(int volume)
         platform::WindowSurface surface(m_handle);
         m_volume->set_value(surface, volume);
     }
+    if (m_mini_mode)
+        m_mini->show_volume(volume);
+}
+
+bool MainWindow::shows_spectrum() const
+{
+    return m_mini_mode ? m_mini->shows_spectrum() : m_spectrum.present();
+}
+
+// In mini mode the frame goes to the bar's spectrum instead.
+void MainWindow::show_spectrum(std::span<float const, 1024> values)
+{
+    if (m_mini_mode) {
+        m_mini->show_spectrum(values);
+        return;
+    }
+    int const width = platform::client_size(m_handle).width;
+    platform::WindowSurface surface(m_handle, m_spectrum.area(width));
+    m_spectrum.draw_frame(surface, values, width);
+}
+
+void MainWindow::clear_spectrum()
+{
+    if (m_mini)
+        m_mini->clear_spectrum();
+    platform::WindowSurface surface(m_handle);
+    m_spectrum.clear(surface, platform::client_size(m_handle).width);
 }
 
 void MainWindow::show_info_text(std::string_view text)
@@ -179,18 +222,31 @@ void MainWindow::redraw_indicator(char const* name, int value)
     }
 }
 
-// The strip is reset before a new text and started afterwards.
+// The strip of the window on show takes the text; it is reset before and started afterwards.
 void MainWindow::set_strip_text(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms)
 {
+    auto const in_int = [](std::int64_t ms) { return static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX)); };
+    m_strip_content = StripContent { std::string(text), in_int(begin_ms), in_int(end_ms) };
+    show_strip_text();
+}
+
+void MainWindow::show_strip_text()
+{
+    if (!m_strip_content)
+        return;
+    auto const& [text, begin_ms, end_ms] = *m_strip_content;
+    if (m_mini_mode) {
+        m_mini->show_text(text, begin_ms, end_ms);
+        return;
+    }
     set_up_strip();
     if (!m_strip_ready)
         return;
     platform::WindowSurface surface(m_handle);
     m_strip.stop(&surface.surface());
-    m_strip.set_text(text, static_cast<int>(std::max<std::int64_t>(begin_ms, 0)),
-        static_cast<int>(std::max<std::int64_t>(end_ms, 0)));
-    draw_strip(surface);
+    m_strip.set_text(text, begin_ms, end_ms);
     m_strip.start();
+    draw_strip(surface);
 }
 
 // The title: the song, then the program's caption text; the program's name alone when nothing
@@ -199,11 +255,12 @@ void MainWindow::set_strip_text(std::string_view text, std::int64_t begin_ms, st
 // a second instance finds it by.
 void MainWindow::set_title(std::string const& song_text)
 {
-    std::string const title
-        = song_text.empty() ? std::string(program_title) : song_text + " - " + m_parts.texts->text(TextCaption);
+    m_title = song_text.empty() ? std::string(program_title) : song_text + " - " + m_parts.texts->text(TextCaption);
     if (m_parts.owner)
-        platform::set_window_caption(m_parts.owner, title);
-    platform::set_desktop_title(m_handle, title);
+        platform::set_window_caption(m_parts.owner, m_title);
+    platform::set_desktop_title(m_handle, m_title);
+    if (m_mini)
+        m_mini->set_desktop_title(m_title);
 }
 
 } // namespace velmora::mainwindow

@@ -23,9 +23,11 @@ public:
         if (!image)
             return;
         Rect source = place;
+        // The shifted source keeps the place's y: the digits sit on the same rows of the
+        // background image as of the window.
         if (m_parts.from_image)
             source = Rect::from_size(
-                image->x + m_parts.source_shift + (place.left - m_first_x), image->y, place.width(), place.height());
+                image->x + m_parts.source_shift + (place.left - m_first_x), place.top, place.width(), place.height());
         restore_background(m_surface, image, source, place.top_left());
     }
 
@@ -99,11 +101,15 @@ void DigitDisplay::draw_time(DrawingSurface& surface, int seconds, bool remainin
         if (place.left < 0)
             place = place.translated(client_width, 0);
         auto const* image = sign->current_image();
-        if (remaining && image && image->bitmap)
-            surface.copy(
-                *image->bitmap, Rect::from_size(image->x, image->y, place.width(), place.height()), place.top_left());
-        else if (!remaining)
-            cursor.restore(place);
+        // The sign goes on a restored background: masked, only its ink covers it.
+        cursor.restore(place);
+        if (remaining && image && image->bitmap) {
+            Rect const source = Rect::from_size(image->x, image->y, place.width(), place.height());
+            if (m_parts.masked_digits)
+                surface.copy_masked(*image->bitmap, source, place.top_left(), image->mask_color);
+            else
+                surface.copy(*image->bitmap, source, place.top_left());
+        }
     }
     cursor.digit(seconds / 600);
     cursor.digit(seconds / 60 % 10);

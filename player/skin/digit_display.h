@@ -21,10 +21,11 @@ public:
         int digit_count { 4 };
         int background_index { 0 };
         // Where the restored background comes from: the same coordinates as the place, or,
-        // with from_image set, the background image's own x + source_shift (and y) onwards.
+        // with from_image set, the background image's own x + source_shift onwards, on the
+        // place's rows (the mini window's time on its stretched face's right cap).
         bool from_image { false };
         int source_shift { 0 };
-        bool masked_digits { false }; // digits drawn with their mask colour (the mini window)
+        bool masked_digits { false }; // digits, separator and sign drawn with their mask colour
     };
 
     void setup(Parts);

@@ -166,8 +166,9 @@ void MainSkin::ensure(LateSection section)
         return;
     SkinSectionLoader loader(m_theme, m_values, m_context.double_density);
     loader.load_sections(*main_file, *m_controls, std::span(&late_sections[index], 1));
+    // A song may have started before the buttons were read (a player starting in mini mode).
     if (section == LateSection::Controls)
-        m_pair.setup(*m_controls);
+        m_pair.setup(*m_controls, m_pair.pause_visible());
 }
 
 } // namespace velmora::skin

@@ -68,6 +68,8 @@ public:
     bool busy() const { return m_busy; }
     std::string const& current_skin_name() const { return m_current_name; }
     int theme() const { return m_theme; }
+    ThemeValues const& applied_theme_values() const { return m_values; }
+    bool double_density() const { return m_context.double_density; }
     SkinDescription const& description() const { return *m_description; }
     SkinControlList& controls() { return *m_controls; }
     SliderTrack& seek_slider() { return m_seek; }

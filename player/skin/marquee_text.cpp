@@ -154,6 +154,24 @@ void MarqueeText::tick(platform::DrawingSurface& surface)
         m_elapsed += tick_ms;
 }
 
+void MarqueeText::paint(platform::DrawingSurface& surface)
+{
+    if (m_text_strip.isNull())
+        return;
+    // A stopped strip shows its background: after a stop no song's text or line stays behind.
+    if (!m_running) {
+        reset(&surface);
+        return;
+    }
+    // The strip's own copy of the background behind a short text is for scrolling only.
+    if (m_text_width < m_area.width()) {
+        reset(&surface);
+        show_from(surface, 0, m_text_width);
+        return;
+    }
+    show_from(surface, m_offset, m_area.width());
+}
+
 void MarqueeText::reset(platform::DrawingSurface* surface)
 {
     m_offset = 0;

@@ -39,6 +39,8 @@ public:
     // The strip background comes from the bitmap (its whole picture) and is stretched to the
     // strip width by repeating its middle column; without a bitmap both strips are released.
     void set_background(platform::Bitmap const* source, Rect area, int strip_width, qreal pixel_ratio = 1.0);
+    // The strip's place in a window whose width changed; the rendered strips stay.
+    void set_area(Rect area) { m_area = area; }
 
     void set_text(std::string_view text, int start_ms, int end_ms);
     void set_text_centred(std::string_view text, int start_ms, int end_ms, int height);
@@ -47,6 +49,9 @@ public:
     void stop(platform::DrawingSurface*);
     void reset(platform::DrawingSurface*);
     void tick(platform::DrawingSurface&);
+    // The strip as it stands, without moving it on (a window repaint). A text narrower than the
+    // area stands still on the strip's background; a stopped strip shows the background alone.
+    void paint(platform::DrawingSurface&);
 
     bool is_running() const { return m_running; }
     bool is_timed() const { return m_timed; }

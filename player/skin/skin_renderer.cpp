@@ -6,11 +6,13 @@
 #include "player/skin/marquee_text.h"
 #include "player/skin/skin_section_loader.h"
 #include "player/skin/slider_track.h"
+#include "player/skin/spectrum_view.h"
 #include "player/skin/toggle_pair.h"
 #include "player/skin/window_face.h"
 #include "player/skin/window_sections.h"
 
 #include <QPainter>
+#include <array>
 #include <cmath>
 
 namespace velmora::skin {
@@ -48,22 +50,16 @@ void paint_playing(platform::DrawingSurface& surface, SkinControlList& list, Ski
         strip.tick(surface);
     }
 
-    // A frame of the spectrum: the background, then each bar's lit picture from the bottom.
-    auto* spectrum = list.find("SPECTRUM", "Vis");
-    auto const* picture = spectrum ? spectrum->image(1) : nullptr;
-    if (picture && picture->bitmap && spectrum->widthcount >= 2) {
-        int height = spectrum->height;
-        surface.copy(
-            *picture->bitmap, Rect::from_size(0, 0, spectrum->width, height), { spectrum->xpos, spectrum->ypos });
-        int first = spectrum->startoffset == offset_not_given ? picture->img_width : spectrum->startoffset;
-        for (int bar = 0; bar < spectrum->widthcount; ++bar) {
-            double fall = 1.0 - 0.55 * bar / (spectrum->widthcount - 1);
-            int lit = static_cast<int>(height * fall * (0.55 + 0.45 * std::abs(std::sin(bar * 1.3))));
-            int x = first + bar * (spectrum->thumbwidth + spectrum->distance);
-            surface.copy(*picture->bitmap, Rect::from_size(x + picture->x, 0, spectrum->thumbwidth, lit),
-                { spectrum->xpos + x, spectrum->ypos + height - lit });
-        }
+    // A frame of the spectrum, of a sound whose energy falls with frequency and comes and
+    // goes along it.
+    std::array<float, spectrum_value_count> values {};
+    for (std::size_t bin = 0; bin < values.size(); ++bin) {
+        double const octave = std::log2(1.0 + bin);
+        values[bin] = static_cast<float>(0.7 / (1.0 + bin) * (0.25 + 0.75 * std::abs(std::sin(octave * 3.0))));
     }
+    SpectrumView spectrum;
+    spectrum.setup(list, surface.pixel_ratio());
+    spectrum.draw_frame(surface, values, client_width);
 }
 
 } // namespace

@@ -36,6 +36,8 @@ std::expected<void, std::string> SkinnedWindow::load(SkinDescription const& desc
     auto list = std::make_unique<SkinControlList>();
     if (auto loaded = loader.load_sections(*file, *list, sections_of(window_section)); !loaded)
         return loaded;
+    if (m_options.anchor_negative_x)
+        anchor_negative_x(*list);
     WindowFace face = WindowFace::from(*list, width);
     if (!face.is_set() || face.region().is_empty())
         return std::unexpected("the window " + std::string(window_section) + " has no background to draw");
@@ -45,6 +47,31 @@ std::expected<void, std::string> SkinnedWindow::load(SkinDescription const& desc
     m_face = std::move(face);
     reshape(platform::window_rect(m_handle).top_left());
     return {};
+}
+
+void SkinnedWindow::anchor_negative_x(SkinControlList& list) const
+{
+    for (auto const& control : list) {
+        bool const placed_by_window
+            = control->group == "Controls" || control->group == "Status" || control->group == "Slider";
+        if (!placed_by_window || control->xpos >= 0 || control->is_hidden() || control->isvariable & 1)
+            continue;
+        control->isvariable |= 1;
+        control->anchor_x = control->xpos;
+    }
+}
+
+bool SkinnedWindow::set_width(int width)
+{
+    if (!m_face.stretched())
+        return false;
+    platform::Point const top_left = platform::window_rect(m_handle).top_left();
+    WindowFace face = WindowFace::from(*m_controls, width);
+    if (!face.is_set() || face.region().is_empty())
+        return false;
+    m_face = std::move(face);
+    reshape(top_left);
+    return true;
 }
 
 void SkinnedWindow::reshape(platform::Point top_left)
@@ -80,12 +107,18 @@ void SkinnedWindow::paint(platform::DrawingSurface& surface)
     for (auto const& control : *m_controls)
         if (control->group == "Slider" && control->name.ends_with("THUMB"))
             draw_control_sprite(surface, *control);
+    if (m_paint_hook)
+        m_paint_hook(surface);
 }
 
 platform::LResult SkinnedWindow::handle_message(
     platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     platform::Point at = platform::point_from_lparam(lparam);
+    bool const pointer = message == msg::MouseMove || message == msg::MouseLeave || message == msg::LeftButtonDown
+        || message == msg::LeftButtonUp;
+    if (pointer && m_pointer_filter && m_pointer_filter(message, at, wparam))
+        return 0;
     switch (message) {
     case msg::Paint:
         if (wparam)

@@ -16,9 +16,9 @@ void TogglePair::setup(SkinControlList& list, std::optional<bool> pause_was_visi
 
 void TogglePair::show_for(bool playing)
 {
+    m_pause_visible = playing;
     if (!is_pair())
         return;
-    m_pause_visible = playing;
     SkinControl* shown = playing ? m_pause : m_play;
     SkinControl* hidden = playing ? m_play : m_pause;
     shown->move_to(m_position.x, m_position.y);

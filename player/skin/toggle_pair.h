@@ -16,6 +16,7 @@ public:
 
     bool is_pair() const { return m_play && m_pause; }
     platform::Point position() const { return m_position; }
+    // PAUSE stands (or, before the pair is found, was last asked to stand) at the position.
     bool pause_visible() const { return m_pause_visible; }
 
     // While playing PAUSE stands at the shared position, otherwise PLAY.

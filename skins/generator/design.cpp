@@ -79,7 +79,11 @@ int ControlDesign::image_count() const
 
 QRect WindowDesign::placed(ControlDesign const& control) const
 {
-    QRect rect = control.rect;
+    return placed(control.rect);
+}
+
+QRect WindowDesign::placed(QRect rect) const
+{
     if (rect.x() < 0)
         rect.moveLeft(width + rect.x());
     if (rect.width() < 0)

@@ -38,7 +38,7 @@ struct SkinInfoTexts {
 
 struct Decor {
     std::string kind; // logo, panel, label, title, list
-    QRect rect;
+    QRect rect; // as written: x may be negative (from the right edge), a negative width an inset
     int radius { 0 };
     QString text;
 };
@@ -80,6 +80,7 @@ struct WindowDesign {
 
     // The control's rectangle at the window's design width (negative x counted from the right).
     QRect placed(ControlDesign const&) const;
+    QRect placed(QRect) const;
     std::string section_path() const { return "/" + folder + "/" + file; }
 };
 

@@ -196,10 +196,10 @@ void paint_grip(QPainter& painter, QRectF box, int state, Style const& style)
             painter.drawEllipse(QPointF(box.center().x() - 2.5 + column * 5, box.center().y() - 5 + row * 5), 1.3, 1.3);
 }
 
-void paint_decor(QPainter& painter, Decor const& decor, Style const& style)
+void paint_decor(QPainter& painter, Decor const& decor, QRect placed, Style const& style)
 {
     auto const& colours = style.palette;
-    QRectF box(decor.rect);
+    QRectF box(placed);
     if (decor.kind == "logo") {
         draw_icon(painter, "logo", box, colours["accent"]);
     } else if (decor.kind == "panel" || decor.kind == "list") {
@@ -223,14 +223,21 @@ void paint_decor(QPainter& painter, Decor const& decor, Style const& style)
 
 } // namespace
 
-void paint_face(QPainter& painter, WindowDesign const& window, Style const& style, int width)
+QPainterPath card_outline(WindowDesign const& window)
+{
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0, 0, window.width, window.height), window.radius, window.radius);
+    return card;
+}
+
+void paint_face(QPainter& painter, WindowDesign const& window, Style const& style)
 {
     auto const& colours = style.palette;
-    int height = window.height;
+    int const width = window.width;
+    int const height = window.height;
     painter.save();
     painter.fillRect(QRect(0, 0, width, height), QColor(255, 0, 255));
-    QPainterPath card;
-    card.addRoundedRect(QRectF(0, 0, width, height), window.radius, window.radius);
+    QPainterPath const card = card_outline(window);
     QLinearGradient surface(0, 0, 0, height);
     surface.setColorAt(0, colours["card-top"]);
     surface.setColorAt(1, colours["card-bottom"]);
@@ -243,7 +250,7 @@ void paint_face(QPainter& painter, WindowDesign const& window, Style const& styl
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(0.75, 0.75, width - 1.5, height - 1.5), window.radius - 0.75, window.radius - 0.75);
     for (auto const& decor : window.decor)
-        paint_decor(painter, decor, style);
+        paint_decor(painter, decor, window.placed(decor.rect), style);
     painter.restore();
 }
 

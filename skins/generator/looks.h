@@ -5,6 +5,7 @@
 #include "skins/generator/design.h"
 
 #include <QImage>
+#include <QPainterPath>
 
 class QPainter;
 
@@ -15,10 +16,11 @@ struct Style {
     Palette const& palette;
 };
 
-// The window's face at the given width: the card with its border and decoration, magenta
-// outside the card. The card's outline is not antialiased, so that every pixel is either the
-// card or the mask colour.
-void paint_face(QPainter&, WindowDesign const&, Style const&, int width);
+// The window's face at its design width: the card with its border and decoration, magenta
+// outside the card. The card's outline is not antialiased; the caller keeps every pixel outside
+// card_outline pure magenta, so that the window's shape has no fringe of blended pink.
+void paint_face(QPainter&, WindowDesign const&, Style const&);
+QPainterPath card_outline(WindowDesign const&);
 
 // The control's look in a state, at its placed rectangle.
 void paint_control(QPainter&, ControlDesign const&, QRect placed, int state, Style const&);

@@ -22,12 +22,38 @@ std::string colour_ref(QColor colour)
     return std::to_string(colour.red() | colour.green() << 8 | colour.blue() << 16);
 }
 
+// Every pixel outside the card's outline becomes pure magenta: an edge blended with the mask
+// colour would stay inside the window's shape as a pink fringe.
+void cut_to_card(QImage& face, WindowDesign const& window, int scale)
+{
+    QImage card(face.size(), QImage::Format_ARGB32);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.scale(scale, scale);
+    painter.fillPath(card_outline(window), Qt::white);
+    painter.end();
+    for (int y = 0; y < face.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(face.scanLine(y));
+        auto const* inside = reinterpret_cast<QRgb const*>(card.constScanLine(y));
+        for (int x = 0; x < face.width(); ++x)
+            if (qAlpha(inside[x]) == 0)
+                line[x] = magenta;
+    }
+}
+
 QImage render_face(WindowDesign const& window, Style const& style, int scale)
 {
     QImage face(window.width * scale, window.height * scale, QImage::Format_RGB32);
     QPainter painter(&face);
     painter.scale(scale, scale);
-    paint_face(painter, window, style, window.width);
+    paint_face(painter, window, style);
+    // A spectrum's unlit bars belong to the face: the window shows them before the first song
+    // as the spectrum shows them between songs.
+    for (auto const& control : window.controls)
+        if (control.look == "spectrum")
+            paint_control(painter, control, window.placed(control), 0, style);
+    painter.end();
+    cut_to_card(face, window, scale);
     return face;
 }
 

@@ -54,20 +54,20 @@ TEST_F(Importer, AudioFilesWithLyricsAndPlainLyricFiles)
     // The audio file gives its tags, its length and the signature the player computes.
     auto const signature = service::song_signature(audio, &signature::get_tonesig3);
     ASSERT_TRUE(signature);
-    auto const signed_song = catalogue->song_by_signature(*signature);
+    auto const signed_song = catalogue->song_by_signature(*signature).value();
     ASSERT_TRUE(signed_song);
-    auto const word_timed = catalogue->song(*signed_song, Form::WordTimed);
+    auto const word_timed = catalogue->song(*signed_song, Form::WordTimed).value();
     ASSERT_TRUE(word_timed);
     EXPECT_EQ(word_timed->artist, "Alpha Band");
     EXPECT_EQ(word_timed->title, "First Song");
     EXPECT_EQ(word_timed->length_seconds, 5);
-    EXPECT_EQ(catalogue->find_songs("AlphaBand", "FirstSong", Form::LineTimed, 10).size(), 1u);
+    EXPECT_EQ(catalogue->find_songs("AlphaBand", "FirstSong", Form::LineTimed, 10)->size(), 1u);
 
     // Plain files: names from the file name, or from the lyric's own tags.
-    auto const third = catalogue->find_songs("Gamma", "Third", Form::LineTimed, 10);
+    auto const third = catalogue->find_songs("Gamma", "Third", Form::LineTimed, 10).value();
     ASSERT_EQ(third.size(), 1u);
     EXPECT_EQ(third[0].length_seconds, 60);
-    EXPECT_EQ(catalogue->find_songs("Beta", "Second", Form::LineTimed, 10).size(), 1u);
+    EXPECT_EQ(catalogue->find_songs("Beta", "Second", Form::LineTimed, 10)->size(), 1u);
 
     // Importing again replaces the entries instead of doubling them.
     auto const again = import_folder(*catalogue, m_folder);

@@ -1,7 +1,7 @@
 #pragma once
-// `lyricsd serve` as a child process on a free loopback port, for the end-to-end test and the
-// lookup benchmark. Its first line of output names the address; the destructor ends it with
-// SIGTERM and waits for it.
+// `lyricsd serve` as a child process on a free loopback port, for the end-to-end tests and the
+// benchmarks. Its first line of output names the address; the destructor ends it with SIGTERM
+// and waits for it. The catalogue is a SQLite file or a PostgreSQL location.
 
 #include <csignal>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -17,7 +18,8 @@ namespace velmora::test {
 
 class LyricsdProcess {
 public:
-    LyricsdProcess(std::filesystem::path const& program, std::filesystem::path const& database)
+    LyricsdProcess(std::filesystem::path const& program, std::filesystem::path const& database,
+        std::vector<std::string> const& more_arguments = {})
     {
         int pipe_ends[2];
         if (::pipe(pipe_ends) != 0)
@@ -28,9 +30,13 @@ public:
         posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
         std::string const program_text = program.string();
         std::string const database_text = database.string();
-        char const* arguments[]
-            = { program_text.c_str(), "serve", "--db", database_text.c_str(), "--port", "0", nullptr };
-        if (posix_spawn(&m_pid, program_text.c_str(), &actions, nullptr, const_cast<char* const*>(arguments), environ)
+        std::vector<char const*> arguments
+            = { program_text.c_str(), "serve", "--db", database_text.c_str(), "--port", "0" };
+        for (auto const& argument : more_arguments)
+            arguments.push_back(argument.c_str());
+        arguments.push_back(nullptr);
+        if (posix_spawn(
+                &m_pid, program_text.c_str(), &actions, nullptr, const_cast<char* const*>(arguments.data()), environ)
             != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);

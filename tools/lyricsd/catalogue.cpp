@@ -1,64 +1,79 @@
 #include "tools/lyricsd/catalogue.h"
 
-#include <algorithm>
+#include "tools/lyricsd/catalogue_access.h"
+#include "tools/lyricsd/catalogue_schema.h"
+#include "tools/lyricsd/postgres_connection.h"
+#include "tools/lyricsd/sqlite_connection.h"
+#include "tools/lyricsd/text_checks.h"
+
+#include <array>
 
 namespace velmora::lyricsd {
 namespace {
 
-constexpr char schema[] = R"sql(
-PRAGMA journal_mode = WAL;
-CREATE TABLE IF NOT EXISTS artists (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    name_key TEXT NOT NULL UNIQUE
-);
-CREATE TABLE IF NOT EXISTS songs (
-    id INTEGER PRIMARY KEY,
-    artist_id INTEGER NOT NULL REFERENCES artists(id),
-    title TEXT NOT NULL,
-    title_key TEXT NOT NULL,
-    length_seconds INTEGER NOT NULL,
-    form INTEGER NOT NULL,
-    signature TEXT,
-    lyric TEXT NOT NULL,
-    source TEXT NOT NULL,
-    UNIQUE (source, form)
-);
-CREATE INDEX IF NOT EXISTS songs_by_title ON songs (title_key, form);
-CREATE INDEX IF NOT EXISTS songs_by_artist ON songs (artist_id, form);
-CREATE INDEX IF NOT EXISTS songs_by_signature ON songs (signature, form);
-CREATE TABLE IF NOT EXISTS pings (
-    path TEXT PRIMARY KEY,
-    count INTEGER NOT NULL
-);
-)sql";
+using access::run;
+using access::with_connection;
 
-constexpr char song_columns[]
-    = "songs.id, songs.artist_id, artists.name, songs.title, songs.length_seconds, songs.lyric FROM songs "
-      "JOIN artists ON artists.id = songs.artist_id ";
+constexpr auto connection_wait = std::chrono::seconds(10);
 
-std::string select_songs(std::string_view where)
+std::int64_t form_code(Form form)
 {
-    return std::string("SELECT ") + song_columns + std::string(where);
+    return static_cast<int>(form);
+}
+
+std::vector<Song> songs_of(SqlRows const& rows)
+{
+    std::vector<Song> songs;
+    songs.reserve(rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        songs.push_back({ rows.integer(row, 0), rows.integer(row, 1), rows.text(row, 2), rows.text(row, 3),
+            static_cast<int>(rows.integer(row, 4)), rows.text(row, 5) });
+    return songs;
+}
+
+std::optional<Song> first_song(SqlRows const& rows)
+{
+    auto songs = songs_of(rows);
+    return songs.empty() ? std::nullopt : std::optional<Song>(std::move(songs.front()));
+}
+
+Stored<std::int64_t> artist_id(SqlConnection& connection, std::string_view name)
+{
+    std::string const key = name_key(name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto found = run(connection, Query::FindArtist, { key });
+        if (!found)
+            return std::unexpected(found.error());
+        if (!found->empty())
+            return found->integer(0, 0);
+        // Another process may add the artist between the two statements: then it is found again.
+        auto inserted = run(connection, Query::InsertArtist, { name, key });
+        if (!inserted)
+            return std::unexpected(inserted.error());
+        if (!inserted->empty())
+            return inserted->integer(0, 0);
+    }
+    return std::unexpected("the artist " + std::string(name) + " is neither found nor added");
+}
+
+Stored<std::unique_ptr<SqlConnection>> open_connection(std::string const& location, bool postgres)
+{
+    return postgres ? PostgresConnection::open(location) : SqliteConnection::open(location);
+}
+
+// A new connection of the pool: its temporary table made and its statements prepared.
+Stored<std::unique_ptr<SqlConnection>> ready(Stored<std::unique_ptr<SqlConnection>> connection)
+{
+    if (!connection)
+        return connection;
+    if (auto set_up = set_up_connection(**connection); !set_up)
+        return std::unexpected(set_up.error());
+    if (auto prepared = prepare_queries(**connection); !prepared)
+        return std::unexpected(prepared.error());
+    return connection;
 }
 
 } // namespace
-
-struct Catalogue::Statements {
-    Statement find_artist;
-    Statement insert_artist;
-    Statement insert_song;
-    Statement by_signature;
-    Statement find_songs_by_title;
-    Statement find_songs_by_artist_and_title;
-    Statement song_by_id;
-    Statement find_artists;
-    Statement artist_songs;
-    Statement any_song;
-    Statement count_ping;
-    Statement ping_counts;
-    Statement song_count;
-};
 
 std::string name_key(std::string_view name)
 {
@@ -72,210 +87,241 @@ std::string name_key(std::string_view name)
     return key;
 }
 
-std::expected<Catalogue, std::string> Catalogue::open(std::filesystem::path const& path)
+std::optional<std::string> unstorable_song(NewSong const& song)
 {
-    auto database = Database::open(path, Database::Mode::ReadWrite);
-    if (!database)
-        return std::unexpected(database.error());
-    if (auto created = database->execute(schema); !created)
-        return std::unexpected("cannot prepare the catalogue " + path.string() + ": " + created.error());
-
-    auto statements = std::make_unique<Statements>();
-    std::string error;
-    auto prepare = [&](Statement& statement, std::string_view sql) {
-        if (!error.empty())
-            return;
-        if (auto prepared = database->prepare(sql))
-            statement = std::move(*prepared);
-        else
-            error = prepared.error();
-    };
-    prepare(statements->find_artist, "SELECT id FROM artists WHERE name_key = ?");
-    prepare(statements->insert_artist, "INSERT INTO artists (name, name_key) VALUES (?, ?)");
-    prepare(statements->insert_song,
-        "INSERT INTO songs (artist_id, title, title_key, length_seconds, form, signature, lyric, source) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (source, form) DO UPDATE SET artist_id = excluded.artist_id, "
-        "title = excluded.title, title_key = excluded.title_key, length_seconds = excluded.length_seconds, "
-        "signature = excluded.signature, lyric = excluded.lyric RETURNING id");
-    prepare(statements->by_signature, "SELECT id FROM songs WHERE signature = ? AND form = 2 ORDER BY id LIMIT 1");
-    prepare(statements->find_songs_by_title,
-        select_songs("WHERE songs.title_key = ? AND songs.form = ? ORDER BY songs.id LIMIT ?"));
-    prepare(statements->find_songs_by_artist_and_title,
-        select_songs(
-            "WHERE songs.title_key = ? AND artists.name_key = ? AND songs.form = ? ORDER BY songs.id LIMIT ?"));
-    prepare(statements->song_by_id, select_songs("WHERE songs.id = ? AND songs.form = ?"));
-    prepare(statements->find_artists,
-        "SELECT id, name FROM artists WHERE instr(name_key, ?) > 0 AND EXISTS "
-        "(SELECT 1 FROM songs WHERE songs.artist_id = artists.id AND songs.form = ?) ORDER BY name_key LIMIT ?");
-    prepare(statements->artist_songs,
-        select_songs("WHERE songs.artist_id = ? AND instr(songs.title_key, ?) > 0 AND songs.form = ? "
-                     "ORDER BY songs.title_key, songs.id LIMIT ?"));
-    prepare(statements->any_song,
-        select_songs("WHERE songs.title_key = ? AND artists.name_key = ? ORDER BY songs.form, songs.id LIMIT 1"));
-    prepare(statements->count_ping,
-        "INSERT INTO pings (path, count) VALUES (?, 1) ON CONFLICT (path) DO UPDATE SET count = count + 1");
-    prepare(statements->ping_counts, "SELECT path, count FROM pings ORDER BY path");
-    prepare(statements->song_count, "SELECT count(*) FROM songs");
-    if (!error.empty())
-        return std::unexpected("cannot prepare the catalogue's queries: " + error);
-
-    Catalogue catalogue(std::move(*database));
-    catalogue.m_statements = std::move(statements);
-    return catalogue;
+    for (std::string_view const text : { std::string_view(song.artist), std::string_view(song.title),
+             std::string_view(song.lyric), std::string_view(song.source) })
+        if (!is_storable_text(text))
+            return "its artist, title, lyric or source is not UTF-8 text or holds a NUL byte";
+    if (song.signature && !is_storable_text(*song.signature))
+        return "its signature is not UTF-8 text or holds a NUL byte";
+    return std::nullopt;
 }
 
-Catalogue::Catalogue(Database database)
-    : m_database(std::move(database))
+Stored<std::int64_t> access::add_song(SqlConnection& connection, NewSong const& song)
+{
+    if (auto const problem = unstorable_song(song))
+        return std::unexpected(*problem);
+    auto const artist = artist_id(connection, song.artist);
+    if (!artist)
+        return std::unexpected(artist.error());
+    std::string const title_key = name_key(song.title);
+    SqlValue const signature = optional_text(song.signature);
+    auto updated = run(connection, Query::UpdateSong,
+        { *artist, song.title, title_key, std::int64_t { song.length_seconds }, signature, song.lyric, song.source,
+            form_code(song.form) });
+    if (!updated)
+        return std::unexpected(updated.error());
+    if (!updated->empty())
+        return updated->integer(0, 0);
+    auto inserted = run(connection, Query::InsertSong,
+        { *artist, song.title, title_key, std::int64_t { song.length_seconds }, form_code(song.form), signature,
+            song.lyric, song.source });
+    if (!inserted)
+        return std::unexpected(inserted.error());
+    if (inserted->empty())
+        return std::unexpected("\"" + song.title + "\" was not stored");
+    return inserted->integer(0, 0);
+}
+
+bool Catalogue::names_postgres(std::string_view location)
+{
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
+Stored<Catalogue> Catalogue::open(std::string const& location, CatalogueOptions options)
+{
+    bool const postgres = names_postgres(location);
+    auto first = open_connection(location, postgres);
+    if (!first)
+        return std::unexpected(first.error());
+    if (auto upgraded = upgrade_schema(**first); !upgraded)
+        return std::unexpected(
+            (postgres ? std::string("the PostgreSQL catalogue: ") : location + ": ") + upgraded.error());
+    first = ready(std::move(first));
+    if (!first)
+        return std::unexpected(first.error());
+    auto pool = std::make_unique<ConnectionPool>(
+        [location, postgres] { return ready(open_connection(location, postgres)); }, std::move(*first),
+        options.connections, std::chrono::duration_cast<std::chrono::milliseconds>(connection_wait));
+    return Catalogue(std::move(pool), postgres ? Dialect::Postgres : Dialect::Sqlite);
+}
+
+Catalogue::Catalogue(std::unique_ptr<ConnectionPool> pool, Dialect dialect)
+    : m_pool(std::move(pool))
+    , m_dialect(dialect)
 { }
 
 Catalogue::Catalogue(Catalogue&&) noexcept = default;
+Catalogue& Catalogue::operator=(Catalogue&&) noexcept = default;
 Catalogue::~Catalogue() = default;
 
-std::expected<void, std::string> Catalogue::begin()
+Stored<std::int64_t> Catalogue::add_song(NewSong const& song)
 {
-    return m_database.execute("BEGIN IMMEDIATE");
+    return with_connection(*m_pool, [&](SqlConnection& connection) {
+        return access::in_transaction(connection, [&] { return access::add_song(connection, song); });
+    });
 }
 
-std::expected<void, std::string> Catalogue::commit()
+Stored<void> Catalogue::add_songs(std::span<NewSong const> songs)
 {
-    return m_database.execute("COMMIT");
-}
-
-std::expected<std::int64_t, std::string> Catalogue::artist_id(std::string_view name)
-{
-    std::string const key = name_key(name);
-    Statement& find = m_statements->find_artist;
-    find.bind(key);
-    if (find.step()) {
-        std::int64_t const id = find.integer(0);
-        find.reset();
-        return id;
+    if (songs.empty())
+        return {};
+    constexpr std::array<std::string_view, 10> columns { "seq", "artist", "artist_key", "title", "title_key",
+        "length_seconds", "form", "signature", "lyric", "source" };
+    std::vector<std::string> keys;
+    keys.reserve(songs.size() * 2);
+    std::vector<SqlValue> values;
+    values.reserve(songs.size() * columns.size());
+    for (std::size_t n = 0; n < songs.size(); ++n) {
+        NewSong const& song = songs[n];
+        if (auto const problem = unstorable_song(song))
+            return std::unexpected(*problem);
+        keys.push_back(name_key(song.artist));
+        keys.push_back(name_key(song.title));
     }
-    find.reset();
-    if (auto inserted = m_statements->insert_artist.bind(name).bind(key).run(); !inserted)
-        return std::unexpected(inserted.error());
-    return m_database.last_insert_id();
-}
-
-std::expected<std::int64_t, std::string> Catalogue::add_song(NewSong const& song)
-{
-    auto const artist = artist_id(song.artist);
-    if (!artist)
-        return std::unexpected(artist.error());
-    Statement& insert = m_statements->insert_song;
-    insert.bind(*artist)
-        .bind(song.title)
-        .bind(name_key(song.title))
-        .bind(std::int64_t { song.length_seconds })
-        .bind(std::int64_t { static_cast<int>(song.form) })
-        .bind_optional(song.signature ? std::optional<std::string_view>(*song.signature) : std::nullopt)
-        .bind(song.lyric)
-        .bind(song.source);
-    if (!insert.step()) {
-        std::string const message = insert.error();
-        insert.reset();
-        return std::unexpected(message);
+    for (std::size_t n = 0; n < songs.size(); ++n) {
+        NewSong const& song = songs[n];
+        values.insert(values.end(),
+            { static_cast<std::int64_t>(n), song.artist, keys[2 * n], song.title, keys[2 * n + 1],
+                std::int64_t { song.length_seconds }, form_code(song.form), access::optional_text(song.signature),
+                song.lyric, song.source });
     }
-    std::int64_t const id = insert.integer(0);
-    insert.step(); // finishes the statement
-    insert.reset();
-    return id;
+    return with_connection(*m_pool, [&](SqlConnection& connection) {
+        auto step = [&](Query query) -> Stored<void> {
+            if (auto done = run(connection, query); !done)
+                return std::unexpected(done.error());
+            return {};
+        };
+        return access::in_transaction(connection, [&]() -> Stored<void> {
+            if (auto cleared = step(Query::ClearIncoming); !cleared)
+                return cleared;
+            if (auto loaded = connection.load("incoming_songs", columns, values); !loaded)
+                return loaded;
+            for (Query const query : { Query::InsertIncomingArtists, Query::UpdateIncomingSongs,
+                     Query::InsertIncomingSongs, Query::ClearIncoming })
+                if (auto done = step(query); !done)
+                    return done;
+            return {};
+        });
+    });
 }
 
-std::vector<Song> Catalogue::songs(Statement& statement)
+Stored<std::optional<std::int64_t>> Catalogue::song_by_signature(std::string_view signature)
 {
-    std::vector<Song> found;
-    while (statement.step())
-        found.push_back({ statement.integer(0), statement.integer(1), statement.text(2), statement.text(3),
-            static_cast<int>(statement.integer(4)), statement.text(5) });
-    statement.reset();
-    return found;
+    if (!is_storable_text(signature))
+        return std::nullopt;
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<std::optional<std::int64_t>> {
+        auto found = run(connection, Query::SongBySignature, { signature });
+        if (!found)
+            return std::unexpected(found.error());
+        return found->empty() ? std::nullopt : std::optional(found->integer(0, 0));
+    });
 }
 
-std::optional<std::int64_t> Catalogue::song_by_signature(std::string_view signature)
+Stored<std::vector<Song>> Catalogue::find_songs(std::string_view artist, std::string_view title, Form form, int limit)
 {
-    Statement& find = m_statements->by_signature;
-    find.bind(signature);
-    std::optional<std::int64_t> id;
-    if (find.step())
-        id = find.integer(0);
-    find.reset();
-    return id;
+    std::string const title_key = name_key(title);
+    std::string const artist_key = name_key(artist);
+    if (!is_storable_text(title_key) || !is_storable_text(artist_key))
+        return std::vector<Song> {};
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<std::vector<Song>> {
+        auto found = artist_key.empty()
+            ? run(connection, Query::SongsByTitle, { title_key, form_code(form), std::int64_t { limit } })
+            : run(connection, Query::SongsByArtistAndTitle,
+                { title_key, artist_key, form_code(form), std::int64_t { limit } });
+        if (!found)
+            return std::unexpected(found.error());
+        return songs_of(*found);
+    });
 }
 
-std::vector<Song> Catalogue::find_songs(std::string_view artist, std::string_view title, Form form, int limit)
+Stored<std::optional<Song>> Catalogue::song(std::int64_t id, Form form)
 {
-    std::int64_t const form_code = static_cast<int>(form);
-    if (name_key(artist).empty()) {
-        Statement& find = m_statements->find_songs_by_title;
-        find.bind(name_key(title)).bind(form_code).bind(std::int64_t { limit });
-        return songs(find);
-    }
-    Statement& find = m_statements->find_songs_by_artist_and_title;
-    find.bind(name_key(title)).bind(name_key(artist)).bind(form_code).bind(std::int64_t { limit });
-    return songs(find);
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<std::optional<Song>> {
+        auto found = run(connection, Query::SongById, { id, form_code(form) });
+        if (!found)
+            return std::unexpected(found.error());
+        return first_song(*found);
+    });
 }
 
-std::optional<Song> Catalogue::song(std::int64_t id, Form form)
+Stored<std::vector<Artist>> Catalogue::find_artists(std::string_view text, Form form, int limit)
 {
-    Statement& find = m_statements->song_by_id;
-    find.bind(id).bind(std::int64_t { static_cast<int>(form) });
-    auto found = songs(find);
-    return found.empty() ? std::nullopt : std::optional<Song>(std::move(found.front()));
+    std::string const key = name_key(text);
+    if (!is_storable_text(key))
+        return std::vector<Artist> {};
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<std::vector<Artist>> {
+        auto found = run(connection, Query::FindArtists, { key, form_code(form), std::int64_t { limit } });
+        if (!found)
+            return std::unexpected(found.error());
+        std::vector<Artist> artists;
+        for (std::size_t row = 0; row < found->size(); ++row)
+            artists.push_back({ found->integer(row, 0), found->text(row, 1) });
+        return artists;
+    });
 }
 
-std::vector<Artist> Catalogue::find_artists(std::string_view text, Form form, int limit)
+Stored<std::vector<Song>> Catalogue::artist_songs(std::int64_t artist_id, std::string_view title, Form form, int limit)
 {
-    Statement& find = m_statements->find_artists;
-    find.bind(name_key(text)).bind(std::int64_t { static_cast<int>(form) }).bind(std::int64_t { limit });
-    std::vector<Artist> found;
-    while (find.step())
-        found.push_back({ find.integer(0), find.text(1) });
-    find.reset();
-    return found;
+    std::string const key = name_key(title);
+    if (!is_storable_text(key))
+        return std::vector<Song> {};
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<std::vector<Song>> {
+        auto found = run(connection, Query::ArtistSongs, { artist_id, key, form_code(form), std::int64_t { limit } });
+        if (!found)
+            return std::unexpected(found.error());
+        return songs_of(*found);
+    });
 }
 
-std::vector<Song> Catalogue::artist_songs(std::int64_t artist_id, std::string_view title, Form form, int limit)
+Stored<std::optional<Song>> Catalogue::any_song(std::string_view artist, std::string_view title)
 {
-    Statement& find = m_statements->artist_songs;
-    find.bind(artist_id)
-        .bind(name_key(title))
-        .bind(std::int64_t { static_cast<int>(form) })
-        .bind(std::int64_t { limit });
-    return songs(find);
+    std::string const title_key = name_key(title);
+    std::string const artist_key = name_key(artist);
+    if (!is_storable_text(title_key) || !is_storable_text(artist_key))
+        return std::nullopt;
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<std::optional<Song>> {
+        auto found = run(connection, Query::AnySong, { title_key, artist_key });
+        if (!found)
+            return std::unexpected(found.error());
+        return first_song(*found);
+    });
 }
 
-std::optional<Song> Catalogue::any_song(std::string_view artist, std::string_view title)
+Stored<void> Catalogue::count_ping(std::string_view path)
 {
-    Statement& find = m_statements->any_song;
-    find.bind(name_key(title)).bind(name_key(artist));
-    auto found = songs(find);
-    return found.empty() ? std::nullopt : std::optional<Song>(std::move(found.front()));
+    if (!is_storable_text(path))
+        return std::unexpected("a ping path that is no text");
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<void> {
+        if (auto counted = run(connection, Query::CountPing, { path }); !counted)
+            return std::unexpected(counted.error());
+        return {};
+    });
 }
 
-std::expected<void, std::string> Catalogue::count_ping(std::string_view path)
+Stored<std::vector<std::pair<std::string, std::int64_t>>> Catalogue::ping_counts()
 {
-    return m_statements->count_ping.bind(path).run();
+    using Counts = std::vector<std::pair<std::string, std::int64_t>>;
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<Counts> {
+        auto found = run(connection, Query::PingCounts);
+        if (!found)
+            return std::unexpected(found.error());
+        Counts counts;
+        for (std::size_t row = 0; row < found->size(); ++row)
+            counts.emplace_back(found->text(row, 0), found->integer(row, 1));
+        return counts;
+    });
 }
 
-std::vector<std::pair<std::string, std::int64_t>> Catalogue::ping_counts()
+Stored<std::int64_t> Catalogue::song_count()
 {
-    Statement& read = m_statements->ping_counts;
-    std::vector<std::pair<std::string, std::int64_t>> counts;
-    while (read.step())
-        counts.emplace_back(read.text(0), read.integer(1));
-    read.reset();
-    return counts;
-}
-
-std::int64_t Catalogue::song_count()
-{
-    Statement& read = m_statements->song_count;
-    std::int64_t count = 0;
-    if (read.step())
-        count = read.integer(0);
-    read.reset();
-    return count;
+    return with_connection(*m_pool, [&](SqlConnection& connection) -> Stored<std::int64_t> {
+        auto found = run(connection, Query::SongCount);
+        if (!found)
+            return std::unexpected(found.error());
+        return found->integer(0, 0);
+    });
 }
 
 } // namespace velmora::lyricsd

@@ -304,6 +304,9 @@ FrontedServer::FrontedServer(FrontLimits limits)
     : m_front(std::make_unique<Front>(*this, limits))
 {
     new_task_queue = [] { return new InlineQueue; };
+    // A reply goes out as a head and a body: without this the body would wait for the client's
+    // delayed acknowledgement of the head, some 40 ms, on every kept-alive request.
+    set_tcp_nodelay(true);
     std::size_t largest_body = 0;
     for (auto const& route : limits.body_routes)
         largest_body = std::max(largest_body, route.max_bytes);

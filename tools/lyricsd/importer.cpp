@@ -5,6 +5,7 @@
 #include "player/service/song_tags.h"
 #include "signature/signature.h"
 #include "tools/lyricsd/lyric_files.h"
+#include "tools/lyricsd/text_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -35,20 +36,30 @@ AudioFacts audio_facts(std::filesystem::path const& path)
 // Files of one folder grouped by name without extension, so that lyrics find their audio.
 using Groups = std::map<std::filesystem::path, std::vector<std::filesystem::path>>;
 
-void add(Catalogue& catalogue, NewSong const& song, ImportReport& report, std::filesystem::path const& source)
+// Names taken from file names that are not UTF-8 are in the Korean code page, as old files are.
+std::string as_utf8(std::string text)
 {
+    return is_storable_text(text) ? text : common::to_utf8(text, common::CodePage::Cp949);
+}
+
+void add(std::vector<NewSong>& songs, NewSong song, ImportReport& report, std::filesystem::path const& source)
+{
+    song.artist = as_utf8(std::move(song.artist));
+    song.title = as_utf8(std::move(song.title));
+    song.source = as_utf8(std::move(song.source));
     if (song.title.empty()) {
         report.problems.push_back(source.string() + ": no title in the tags, the lyric text or the file name");
         return;
     }
-    if (auto added = catalogue.add_song(song); !added) {
-        report.problems.push_back(source.string() + ": " + added.error());
+    if (auto const problem = unstorable_song(song)) {
+        report.problems.push_back(source.string() + ": " + *problem);
         return;
     }
     ++(song.form == Form::WordTimed ? report.word_timed : report.line_timed);
+    songs.push_back(std::move(song));
 }
 
-void import_group(Catalogue& catalogue, std::vector<std::filesystem::path> const& files, ImportReport& report)
+void import_group(std::vector<NewSong>& songs, std::vector<std::filesystem::path> const& files, ImportReport& report)
 {
     auto const audio = std::ranges::find_if(files, [](auto const& path) { return is_audio_file_name(path); });
     std::optional<AudioFacts> facts;
@@ -76,7 +87,7 @@ void import_group(Catalogue& catalogue, std::vector<std::filesystem::path> const
             if (song.title.empty())
                 song.title = names.title;
         }
-        add(catalogue, song, report, path);
+        add(songs, std::move(song), report, path);
     }
 }
 
@@ -97,14 +108,14 @@ ImportReport import_folder(Catalogue& catalogue, std::filesystem::path const& fo
         report.problems.push_back(folder.string() + ": " + error.message());
         return report;
     }
-    if (auto begun = catalogue.begin(); !begun) {
-        report.problems.push_back("cannot start the import: " + begun.error());
-        return report;
-    }
+    std::vector<NewSong> songs;
     for (auto const& [stem, files] : groups)
-        import_group(catalogue, files, report);
-    if (auto committed = catalogue.commit(); !committed)
-        report.problems.push_back("cannot commit the import: " + committed.error());
+        import_group(songs, files, report);
+    // One transaction: a failed import leaves the catalogue as it was.
+    if (auto added = catalogue.add_songs(songs); !added) {
+        report.problems.push_back("cannot store the import: " + added.error());
+        report.word_timed = report.line_timed = 0;
+    }
     return report;
 }
 

@@ -1,12 +1,14 @@
 #include "tools/lyricsd/server.h"
 
 #include "player/service/endpoints.h"
+#include "player/service/lyrics_upload.h"
 #include "player/service/scramble.h"
 #include "tools/lyricsd/reply_writer.h"
 
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 #include <httplib.h>
-#include <mutex>
 
 namespace velmora::lyricsd {
 namespace {
@@ -61,35 +63,47 @@ Form form_of(std::string_view path)
                                                                                                       : Form::LineTimed;
 }
 
+ServerOptions with_upload_route(ServerOptions options)
+{
+    if (options.uploads)
+        options.front.body_routes.push_back({ "POST", std::string(service::paths::lyrics_upload), max_upload_bytes });
+    return options;
+}
+
+// A store that fails answers 503 with an empty body, which the player takes for no reply.
+void store_failed(httplib::Response& response, std::string const& error)
+{
+    std::fprintf(stderr, "lyricsd: the catalogue failed: %s\n", error.c_str());
+    response.status = 503;
+    response.set_content("", reply_type);
+}
+
 } // namespace
 
 struct Server::State {
     State(Catalogue catalogue_, ServerOptions options_)
         : catalogue(std::move(catalogue_))
-        , options(std::move(options_))
+        , options(with_upload_route(std::move(options_)))
         , http(options.front)
     { }
 
     Catalogue catalogue;
     ServerOptions options;
     FrontedServer http;
-    std::mutex mutex; // one connection, shared by the server's threads
 
-    using Handler = std::string (State::*)(httplib::Request const&);
+    using Handler = Stored<std::string> (State::*)(httplib::Request const&);
 
     void route(std::string_view path, Handler handler)
     {
         http.Get(std::string(path), [this, handler](httplib::Request const& request, httplib::Response& response) {
-            std::string body;
-            {
-                std::lock_guard lock(mutex);
-                body = (this->*handler)(request);
-            }
-            response.set_content(body, reply_type);
+            auto const body = (this->*handler)(request);
+            if (!body)
+                return store_failed(response, body.error());
+            response.set_content(*body, reply_type);
         });
     }
 
-    std::string signature_lookup(httplib::Request const& request)
+    Stored<std::string> signature_lookup(httplib::Request const& request)
     {
         auto const signature = value(request, "vHash");
         if (!signature)
@@ -99,12 +113,14 @@ struct Server::State {
         if (!is_signature(*signature))
             return {};
         auto const id = catalogue.song_by_signature(uppercase(*signature));
-        return id ? signature_found_reply(*id) : signature_missing_reply();
+        if (!id)
+            return std::unexpected(id.error());
+        return *id ? signature_found_reply(**id) : signature_missing_reply();
     }
 
     // The songs of a search by "name" and "title": nothing for a malformed query (no reply
     // at all), an empty list when the title is empty or nothing matches.
-    std::optional<std::vector<Song>> searched_songs(httplib::Request const& request, Form form)
+    Stored<std::optional<std::vector<Song>>> searched_songs(httplib::Request const& request, Form form)
     {
         auto const artist = value(request, "name");
         auto const title = value(request, "title");
@@ -115,9 +131,12 @@ struct Server::State {
         return catalogue.find_songs(*artist, *title, form, list_limit);
     }
 
-    std::string word_timed_search(httplib::Request const& request)
+    Stored<std::string> word_timed_search(httplib::Request const& request)
     {
-        auto const songs = searched_songs(request, Form::WordTimed);
+        auto const found = searched_songs(request, Form::WordTimed);
+        if (!found)
+            return std::unexpected(found.error());
+        auto const& songs = *found;
         if (!songs)
             return {};
         if (songs->empty())
@@ -125,9 +144,12 @@ struct Server::State {
         return songs->size() == 1 ? word_timed_single_reply(songs->front()) : word_timed_list_reply(*songs);
     }
 
-    std::string line_timed_search(httplib::Request const& request, service::ScrambleKind kind)
+    Stored<std::string> line_timed_search(httplib::Request const& request, service::ScrambleKind kind)
     {
-        auto const songs = searched_songs(request, Form::LineTimed);
+        auto const found = searched_songs(request, Form::LineTimed);
+        if (!found)
+            return std::unexpected(found.error());
+        auto const& songs = *found;
         if (!songs)
             return {};
         if (songs->empty())
@@ -136,37 +158,47 @@ struct Server::State {
             return line_timed_list_reply(*songs);
         return line_timed_single_reply(songs->front(), service::scramble(kind, songs->front().lyric));
     }
-    std::string line_timed_search(httplib::Request const& request)
+    Stored<std::string> line_timed_search(httplib::Request const& request)
     {
         return line_timed_search(request, service::ScrambleKind::LineTimed);
     }
-    std::string legacy_search(httplib::Request const& request)
+    Stored<std::string> legacy_search(httplib::Request const& request)
     {
         return line_timed_search(request, service::ScrambleKind::Legacy);
     }
 
-    std::string lyrics_by_id(httplib::Request const& request, Form form)
+    Stored<std::string> lyrics_by_id(httplib::Request const& request, Form form)
     {
         auto const id = positive_id(request, "int_idx_title");
         if (!id)
             return {};
         auto const song = catalogue.song(*id, form);
-        return song ? scrambled_lyric(*song, form) : std::string();
+        if (!song)
+            return std::unexpected(song.error());
+        return *song ? scrambled_lyric(**song, form) : std::string();
     }
-    std::string word_timed_by_id(httplib::Request const& request) { return lyrics_by_id(request, Form::WordTimed); }
-    std::string line_timed_by_id(httplib::Request const& request) { return lyrics_by_id(request, Form::LineTimed); }
+    Stored<std::string> word_timed_by_id(httplib::Request const& request)
+    {
+        return lyrics_by_id(request, Form::WordTimed);
+    }
+    Stored<std::string> line_timed_by_id(httplib::Request const& request)
+    {
+        return lyrics_by_id(request, Form::LineTimed);
+    }
 
-    std::string legacy_lyrics(httplib::Request const& request)
+    Stored<std::string> legacy_lyrics(httplib::Request const& request)
     {
         auto const artist = value(request, "name");
         auto const title = value(request, "title");
         if (!artist || !title || title->empty())
             return {};
         auto const song = catalogue.any_song(*artist, *title);
-        return song ? service::scramble(service::ScrambleKind::Legacy, song->lyric) : std::string();
+        if (!song)
+            return std::unexpected(song.error());
+        return *song ? service::scramble(service::ScrambleKind::Legacy, (*song)->lyric) : std::string();
     }
 
-    std::string window_artists(httplib::Request const& request)
+    Stored<std::string> window_artists(httplib::Request const& request)
     {
         auto const artist = value(request, "str_Singer");
         if (!artist)
@@ -174,10 +206,12 @@ struct Server::State {
         if (name_key(*artist).empty())
             return nothing_found_reply();
         auto const artists = catalogue.find_artists(*artist, form_of(request.path), list_limit);
-        return artist_list_reply(artists);
+        if (!artists)
+            return std::unexpected(artists.error());
+        return artist_list_reply(*artists);
     }
 
-    std::string window_titles(httplib::Request const& request)
+    Stored<std::string> window_titles(httplib::Request const& request)
     {
         auto const artist_id = positive_id(request, "str_idx_singer");
         auto const title = value(request, "str_title");
@@ -185,22 +219,38 @@ struct Server::State {
             return {};
         Form const form = form_of(request.path);
         auto const songs = catalogue.artist_songs(*artist_id, *title, form, list_limit);
-        return title_list_reply(songs, form);
+        if (!songs)
+            return std::unexpected(songs.error());
+        return title_list_reply(*songs, form);
     }
 
-    std::string notice(httplib::Request const&)
+    Stored<std::string> notice(httplib::Request const&)
     {
         if (options.notice_id.empty() || options.notice_page.empty())
-            return {};
+            return std::string();
         return options.notice_id + "$@#" + options.notice_page;
     }
 
-    std::string statistics(httplib::Request const&)
+    Stored<std::string> statistics(httplib::Request const&)
     {
+        auto const counts = catalogue.ping_counts();
+        if (!counts)
+            return std::unexpected(counts.error());
         std::string text;
-        for (auto const& [path, count] : catalogue.ping_counts())
+        for (auto const& [path, count] : *counts)
             text += path + "\t" + std::to_string(count) + "\r\n";
         return text;
+    }
+
+    void upload(httplib::Request const& request, httplib::Response& response)
+    {
+        UploadRequest const upload { value(request, "artist"), value(request, "title"), value(request, "length"),
+            value(request, "signature"), request.get_header_value("Content-Type"), request.body };
+        std::string const uploader = uploader_address(
+            request.remote_addr, request.get_header_value("X-Forwarded-For"), options.trusted_proxies);
+        auto const reply = take_upload(catalogue, upload, uploader, std::time(nullptr), options.upload_policy);
+        response.status = reply.status;
+        response.set_content(reply.text, "text/plain; charset=utf-8");
     }
 
     void routes()
@@ -222,13 +272,14 @@ struct Server::State {
         for (auto ping : service::all_statistics_pings()) {
             std::string const path(*service::statistics_path(ping));
             http.Get(path, [this, path](httplib::Request const&, httplib::Response& response) {
-                {
-                    std::lock_guard lock(mutex);
-                    (void)catalogue.count_ping(path);
-                }
+                if (auto counted = catalogue.count_ping(path); !counted)
+                    return store_failed(response, counted.error());
                 response.set_content("<html><body>OK</body></html>", reply_type);
             });
         }
+        if (options.uploads)
+            http.Post(std::string(service::paths::lyrics_upload),
+                [this](httplib::Request const& request, httplib::Response& response) { upload(request, response); });
         if (options.static_folder)
             http.set_mount_point("/", options.static_folder->string());
     }

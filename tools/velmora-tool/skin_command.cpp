@@ -5,7 +5,6 @@
 #include "common/profile.h"
 #include "common/program_directory.h"
 #include "common/registry.h"
-#include "modules/VlmrSkin/skin_archive.h"
 #include "player/skin/skin_check.h"
 #include "player/skin/skin_description.h"
 #include "player/skin/skin_paths.h"
@@ -13,6 +12,7 @@
 #include "player/skin/xml_document.h"
 #include "tools/velmora-tool/command.h"
 #include "tools/velmora-tool/output_file.h"
+#include "tools/velmora-tool/unpacked_skin.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace velmora::tool {
 namespace {
@@ -34,49 +33,6 @@ void report_error(std::string_view text)
 {
     std::fprintf(stderr, "velmora-tool: %s\n", common::printable(text).c_str());
 }
-
-// An unpacked skin: the package unpacked into a temporary folder (removed afterwards), or a
-// folder given as it is.
-class UnpackedSkin {
-public:
-    static std::optional<UnpackedSkin> open(std::filesystem::path const& package)
-    {
-        UnpackedSkin skin;
-        std::error_code error;
-        if (std::filesystem::is_directory(package, error)) {
-            skin.m_folder = package;
-            return skin;
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-skin-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            report_error("cannot create a temporary folder");
-            return std::nullopt;
-        }
-        skin.m_temporary = pattern;
-        skin.m_folder = skin.m_temporary / "skin";
-        if (auto unpacked = modules::unpack_package(package, skin.m_folder); !unpacked) {
-            report_error(unpacked.error());
-            return std::nullopt;
-        }
-        return skin;
-    }
-    UnpackedSkin(UnpackedSkin&& other) noexcept
-        : m_folder(std::move(other.m_folder))
-        , m_temporary(std::exchange(other.m_temporary, {}))
-    { }
-    ~UnpackedSkin()
-    {
-        std::error_code error;
-        if (!m_temporary.empty())
-            std::filesystem::remove_all(m_temporary, error);
-    }
-    std::string folder() const { return skin::from_fs_path(m_folder); }
-
-private:
-    UnpackedSkin() = default;
-    std::filesystem::path m_folder;
-    std::filesystem::path m_temporary;
-};
 
 std::optional<int> number(char const* text)
 {

@@ -49,6 +49,7 @@ public:
         m_module.function<void(int, int, int, int)>("StubEngineSet")(state, position, total, channels);
     }
     void finish() { m_module.function<void()>("StubEngineFinish")(); }
+    void set_spectrum(float level) { m_module.function<void(float)>("StubEngineSetSpectrum")(level); }
 
 private:
     platform::Module m_module;
@@ -67,6 +68,12 @@ public:
             + (at.stream ? " stream" : ""));
     }
     void show_channels(int channels) override { note("channels " + std::to_string(channels)); }
+    bool shows_spectrum() const override { return has_spectrum; }
+    void show_spectrum(std::span<float const, 1024> values) override
+    {
+        note("spectrum " + std::to_string(values[0]) + " " + std::to_string(values[1023]));
+    }
+    void clear_spectrum() override { note("spectrum cleared"); }
     void show_repeat(messages::RepeatMode mode) override { note("repeat " + std::to_string(static_cast<int>(mode))); }
     void show_shuffle(bool on) override { note("shuffle " + std::to_string(on)); }
     void show_mute(bool on) override { note("mute " + std::to_string(on)); }
@@ -88,6 +95,7 @@ public:
 
     std::vector<std::string> seen;
     int box_answer { 6 }; // IdYes
+    bool has_spectrum { true };
 };
 
 class RecordingLyrics final : public SongLyrics {

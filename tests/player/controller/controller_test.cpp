@@ -294,6 +294,37 @@ TEST_F(ControllerTest, SeekingMovesFiveSecondsAndWithinTheLastFiveGoesToTheNextS
     EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(1) + " 0");
 }
 
+TEST_F(ControllerTest, TheSpectrumIsDrawnWhilePlayingAndClearedOnPauseAndStop)
+{
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    start_playing();
+    m_engine.set_spectrum(0.5f);
+    advance(300);
+    EXPECT_EQ(m_view.count("spectrum 0.5"), 3) << "a frame every 100 ms, the engine's values handed on";
+
+    command(CommandPause);
+    EXPECT_EQ(m_view.count("spectrum cleared"), 1);
+    // A seek while paused starts the timer again; a paused song still shows no frame.
+    command(CommandSeekForward);
+    advance(300);
+    EXPECT_EQ(m_view.count("spectrum 0.5"), 3);
+    command(CommandPause); // resumes
+    advance(100);
+    EXPECT_EQ(m_view.count("spectrum 0.5"), 4);
+
+    // A window without a spectrum area costs the engine no spectrum reads.
+    m_view.has_spectrum = false;
+    advance(300);
+    EXPECT_EQ(m_view.count("spectrum 0.5"), 4);
+    m_view.has_spectrum = true;
+
+    command(CommandStop);
+    EXPECT_EQ(m_view.count("spectrum cleared"), 2);
+    advance(300);
+    EXPECT_EQ(m_view.count("spectrum 0.5"), 4) << "no frame after the stop";
+}
+
 TEST_F(ControllerTest, EndOfPlayRepeatsOneStopsForABusyLibraryOrMovesOn)
 {
     FakePlayList list;

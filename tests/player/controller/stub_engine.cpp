@@ -1,14 +1,16 @@
 // A playback engine for the controller tests, loaded as TQSPlayer.so from a test program
 // directory. It keeps a play state the way the real engine does (Play starts, Pause toggles,
 // Stop stops), notes every call through the observer the test installs, and lets the test set
-// the position, the length, the channel count and the rates, and end the song as the engine's watchdog
-// would. Paths choose failures: "codec" a missing codec, "noinit" an engine not initialised,
-// "broken" out of memory, and an address containing "nowhere" an unsupported kind.
+// the position, the length, the channel count, the rates and the spectrum's level, and end the
+// song as the engine's watchdog would. Paths choose failures: "codec" a missing codec, "noinit"
+// an engine not initialised, "broken" out of memory, and an address containing "nowhere" an
+// unsupported kind.
 
 #include "common/engine_codes.h"
 #include "common/messages.h"
 #include "platform/core/window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +28,7 @@ int g_total = 200'000;
 int g_channels = 2;
 int g_bitrate = 128;
 int g_sample_rate = 44100;
+float g_spectrum_level = 0.25f;
 
 void note(std::string const& call)
 {
@@ -63,6 +66,11 @@ EXPORT void StubEngineSet(int state, int position, int total, int channels)
     g_position = position;
     g_total = total;
     g_channels = channels;
+}
+// Every value of the spectrum the engine hands out.
+EXPORT void StubEngineSetSpectrum(float level)
+{
+    g_spectrum_level = level;
 }
 // The song ran out: the watchdog stops the channel and tells the window.
 EXPORT void StubEngineFinish()
@@ -152,8 +160,9 @@ EXPORT int EnableEQualizer(int flag)
     note("EnableEQualizer " + std::to_string(flag));
     return -919;
 }
-EXPORT int GetSpectrumData1024(float*)
+EXPORT int GetSpectrumData1024(float* magnitudes)
 {
+    std::fill(magnitudes, magnitudes + 1024, g_spectrum_level);
     return -919;
 }
 EXPORT int GetStereo()

@@ -3,6 +3,8 @@
 // puts them, the shared song block shows the play state, the position and the lyric, the
 // lyric line changes in the info strip, a second start hands over another file, and after the
 // ten seconds of start-up the exit button ends the player with its window position saved.
+// During a tone the spectrum lights up in the main window and in the mini window, and shows
+// its background again once playback stops (the screen is read back through Qt).
 
 #include "common/profile.h"
 #include "platform/core/module.h"
@@ -14,6 +16,10 @@
 #include "player/skin/skin_section_loader.h"
 #include "tests/support/command_output.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -22,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -183,8 +190,8 @@ protected:
     }
 
     // The desktop title of the main window (its caption "Player" is for a second start): the
-    // song, then the program's caption text.
-    std::string main_window_name() const { return "^" + m_playing + " - "; }
+    // song, then the program's caption text; the program's name while stopped.
+    std::string main_window_name() const { return m_stopped ? "^Velmora$" : "^" + m_playing + " - "; }
 
     void click(std::string_view control)
     {
@@ -213,6 +220,7 @@ protected:
     fs::path m_directory;
     std::string m_block_name;
     std::string m_playing { "Sung Song" };
+    bool m_stopped { false };
     std::vector<std::string> m_environment;
     std::vector<pid_t> m_started;
     std::optional<skin::SkinControlList> m_controls;
@@ -292,6 +300,141 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
     auto const info = common::ProfileFile::load(m_directory / "config" / "Info.ini");
     EXPECT_TRUE(info.find("MAIN_POS", "xpos") && info.find("MAIN_POS", "width"));
     EXPECT_GT(info.read_int("MAIN_POS", "width", 0), 0);
+}
+
+// The screen as the X server shows it, read through a Qt application of the test's own on the
+// same display.
+class ScreenReader {
+public:
+    ScreenReader()
+    {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "player_window_tests";
+        static char* argv[] = { name, nullptr };
+        if (!QGuiApplication::instance())
+            m_application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    QImage grab(int x, int y, int width, int height) const
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, x, y, width, height)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    std::unique_ptr<QGuiApplication> m_application;
+};
+
+class SpectrumWindowTest : public PlayerWindowTest {
+protected:
+    // A loud chord of 40 seconds: every frame of it lights bars.
+    fs::path make_tone()
+    {
+        auto const path = m_directory / "music" / "tone.mp3";
+        std::string const command = "ffmpeg -loglevel error -y -f lavfi -i "
+                                    "'aevalsrc=0.5*sin(2*PI*330*t)+0.3*sin(2*PI*1200*t)+0.2*sin(2*PI*5000*t):s=44100' "
+                                    "-t 40 -metadata title='Tone Song' -b:a 128k '"
+            + path.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path;
+    }
+
+    // A control of a window of the shipped skin (its face, buttons and spectrum).
+    skin::SkinControl const& control_of(std::string const& window, std::string_view name)
+    {
+        auto& list = m_skin_windows[window];
+        if (list.empty()) {
+            setenv("XDG_CACHE_HOME", (m_directory / "test-cache").c_str(), 1);
+            skin::SkinUnpacker unpacker(VELMORA_DIST_DIR);
+            EXPECT_TRUE(unpacker.unpack(skin::skins_folder(VELMORA_DIST_DIR) / std::string(skin::default_skin_file)));
+            skin::SkinDescription description;
+            EXPECT_TRUE(description.load(unpacker.skin_dir()));
+            skin::SkinSectionLoader loader(skin::theme_none, {});
+            std::string_view const sections[] = { "//Background", "//Controls", "//Vis" };
+            loader.load_sections(*description.find_section_file(window), list, sections);
+        }
+        auto const* found = list.find(name);
+        if (!found)
+            throw std::runtime_error("no " + std::string(name) + " in " + window);
+        return *found;
+    }
+
+    // The visible window with the song's title: left, top, width, height.
+    std::array<int, 4> geometry()
+    {
+        std::array<int, 4> rect {};
+        std::istringstream lines(
+            output_of("xdotool search --onlyvisible --name '" + main_window_name() + "' getwindowgeometry --shell"));
+        for (std::string line; std::getline(lines, line);)
+            for (auto [key, index] : { std::pair { "X=", 0 }, { "Y=", 1 }, { "WIDTH=", 2 }, { "HEIGHT=", 3 } })
+                if (line.starts_with(key))
+                    rect[static_cast<std::size_t>(index)] = std::stoi(line.substr(std::string_view(key).size()));
+        return rect;
+    }
+
+    // True when the spectrum area of the window on show is its background, pixel for pixel.
+    bool shows_background(std::string const& window, ScreenReader const& screen)
+    {
+        auto const& spectrum = control_of(window, "SPECTRUM");
+        auto const [left, top, width, height] = geometry();
+        if (width == 0)
+            return false;
+        int const x = spectrum.xpos < 0 ? width + spectrum.xpos : spectrum.xpos;
+        QImage const shown = screen.grab(left + x, top + spectrum.ypos, spectrum.width, spectrum.height);
+        auto const& picture = *spectrum.image(1)->bitmap;
+        for (int y = 0; y < spectrum.height; ++y)
+            for (int column = 0; column < spectrum.width; ++column)
+                if (platform::from_argb(shown.pixel(column, y)) != picture.pixel(column, y))
+                    return false;
+        return true;
+    }
+
+    void click_at(int x, int y)
+    {
+        std::string const command
+            = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::map<std::string, skin::SkinControlList> m_skin_windows;
+};
+
+TEST_F(SpectrumWindowTest, ATonesSpectrumLightsTheAreaAndStopShowsTheBackgroundInBothWindows)
+{
+    ScreenReader const screen;
+    m_playing = "Tone Song";
+    auto const player = start_player({ make_tone().string() });
+    ASSERT_TRUE(wait_for(
+        [&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(player, 0) != 0; }, 30s));
+    ASSERT_EQ(kill(player, 0), 0) << "the player is running";
+    publication::SharedSongMemory block;
+    ASSERT_TRUE(block.create(m_block_name));
+    ASSERT_TRUE(block.existed_before());
+    ASSERT_TRUE(wait_for([&] { return block.play_state() == 2; }, 30s));
+    ASSERT_TRUE(wait_for([&] { return !shows_background("MAIN", screen); }, 10s))
+        << "the tone lights the main window's spectrum";
+
+    click("STOP");
+    ASSERT_TRUE(wait_for([&] { return block.play_state() != 2; }, 5s)) << block.play_state();
+    m_stopped = true;
+    EXPECT_TRUE(wait_for([&] { return shows_background("MAIN", screen); }, 5s)) << "stopped: the background";
+
+    // The same in the mini window, which keeps the spectrum's place from its right edge.
+    click("PLAY");
+    ASSERT_TRUE(wait_for([&] { return block.play_state() == 2; }, 5s));
+    m_stopped = false;
+    click("MAIN_SYS_MINI");
+    ASSERT_TRUE(wait_for([&] { return geometry()[3] == control_of("MAIN_MINI", "MINI_BACK").height; }, 10s))
+        << "the bar is on show";
+    ASSERT_TRUE(wait_for([&] { return !shows_background("MAIN_MINI", screen); }, 10s));
+    auto const [left, top, width, height] = geometry();
+    auto const stop = control_of("MAIN_MINI", "STOP").rect();
+    click_at(left + (stop.left + stop.right) / 2, top + (stop.top + stop.bottom) / 2);
+    ASSERT_TRUE(wait_for([&] { return block.play_state() != 2; }, 5s)) << block.play_state();
+    m_stopped = true;
+    EXPECT_TRUE(wait_for([&] { return shows_background("MAIN_MINI", screen); }, 5s));
 }
 
 } // namespace

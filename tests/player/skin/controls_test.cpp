@@ -235,6 +235,54 @@ TEST(DigitDisplay, NegativeXCountsFromTheRightEdge)
     EXPECT_FALSE(rig.display.contains(21, 12, 200));
 }
 
+TEST(DigitDisplay, TheMiniTimeRestoresFromTheShiftedCapOnTheDigitsRowsAndDrawsDigitsWithTheirMask)
+{
+    // A stretchable face whose right cap (image 2, from x = 100) shades with x and y.
+    auto shade = [](int x, int y) { return rgb(x, y * 5, 90); };
+    auto dib = platform::Dib::create(200, 40, 24);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            dib.set_pixel(x, y, shade(x, y));
+    auto face_bitmap = std::make_shared<platform::Bitmap const>(std::move(dib));
+    auto face = control("MINI_BACK", "Background", { 0, 0, 200, 40 }, face_bitmap, 3, 0);
+    face->images[2].x = 100;
+    face->images[2].img_width = 100;
+    // Digits whose right half is the mask colour.
+    std::vector<ColorRef> halves;
+    for (int d = 0; d < 10; ++d) {
+        halves.push_back(rgb(d * 20, 7, 7));
+        halves.push_back(platform::magenta);
+    }
+    auto digits = control("TIME_BIG", "Time", Rect::from_size(-60, 10, 8, 12), cells(halves, 4, 12), 10, 8);
+    auto sign = control("TIME_BIG_REMAIN", "Time", Rect::from_size(-68, 10, 8, 12),
+        cells({ rgb(250, 1, 1), platform::magenta }, 4, 12), 1, 8);
+    DigitDisplay display;
+    display.setup({ .digits = digits.get(),
+        .background = face.get(),
+        .sign = sign.get(),
+        .digit_count = 4,
+        .background_index = 2,
+        .from_image = true,
+        .source_shift = 34,
+        .masked_digits = true });
+    Canvas canvas(300, 40);
+    display.draw_time(canvas.surface(), 5 * 60 + 7, false, 300); // 05:07 at x = 240
+    EXPECT_EQ(canvas.at(241, 16), rgb(0, 7, 7)) << "the first digit, 0";
+    EXPECT_EQ(canvas.at(257, 16), rgb(0, 7, 7)) << "the third digit, 0 (no separator)";
+    // Beside each digit's ink the cap shows through, from x 100 + 34 on and the same row.
+    EXPECT_EQ(canvas.at(246, 16), shade(100 + 34 + 6, 16));
+    EXPECT_EQ(canvas.at(246, 20), shade(100 + 34 + 6, 20));
+    EXPECT_EQ(canvas.at(270, 12), shade(100 + 34 + 30, 12));
+    EXPECT_EQ(canvas.at(236, 16), shade(100 + 34 - 4, 16)) << "no sign in elapsed mode";
+
+    // The remaining sign: its ink, and the cap where its mask colour is.
+    display.draw_time(canvas.surface(), 59, true, 300);
+    EXPECT_EQ(canvas.at(233, 16), rgb(250, 1, 1));
+    EXPECT_EQ(canvas.at(236, 16), shade(100 + 34 - 4, 16));
+    display.draw_time(canvas.surface(), 59, false, 300);
+    EXPECT_EQ(canvas.at(233, 16), shade(100 + 34 - 7, 16));
+}
+
 TEST(ButtonSet, PressedLookStaysAfterAClickWhenThereIsNoFourthImage)
 {
     SkinControlList list;

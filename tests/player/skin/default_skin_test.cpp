@@ -7,9 +7,13 @@
 #include "player/skin/skin_check.h"
 #include "player/skin/skin_package.h"
 #include "player/skin/skin_renderer.h"
+#include "player/skin/skin_section_loader.h"
 #include "tests/common/scratch_directory.h"
+#include "tests/support/command_output.h"
 
 #include <QImage>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -130,6 +134,54 @@ TEST_P(DefaultSkin, ThemesRecolourWithoutChangingAnyShape)
         EXPECT_EQ(themed.region, plain.region);
         EXPECT_EQ(user.region, plain.region);
         EXPECT_NE(themed.image, plain.image);
+    }
+}
+
+// velmora-tool spectrum-frame draws a frame of the shipped skin's spectrum from a file of
+// values: silence is the background, and a loud first bin fills bar 0 (bin 0 alone) to the top.
+TEST_P(DefaultSkin, TheSpectrumFrameToolDrawsTheBarsFromItsValues)
+{
+    for (std::string window : { "MAIN", "MAIN_MINI" }) {
+        SCOPED_TRACE(window);
+        SkinSectionLoader loader(theme_none, {});
+        SkinControlList controls;
+        std::string_view const vis[] = { "//Vis" };
+        ASSERT_TRUE(loader.load_sections(*description.find_section_file(window), controls, vis));
+        auto const* spectrum = controls.find("SPECTRUM", "Vis");
+        ASSERT_NE(spectrum, nullptr);
+        auto const& picture = *spectrum->image(1);
+        ASSERT_EQ(spectrum->startoffset, 0);
+
+        for (float first_bin : { 0.0f, 1000.0f }) {
+            SCOPED_TRACE(first_bin);
+            std::array<float, 1024> values {};
+            values[0] = first_bin;
+            std::string bytes(4096, '\0');
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                auto const bits = std::bit_cast<std::uint32_t>(values[i]);
+                for (int byte = 0; byte < 4; ++byte)
+                    bytes[i * 4 + static_cast<std::size_t>(byte)] = static_cast<char>(bits >> (8 * byte) & 0xFF);
+            }
+            test::write_bytes(scratch / "values.bin", bytes);
+            auto const out = scratch / "frame.png";
+            auto const tool
+                = test::run_command("VELMORA_TRACE= '" + (dist / "velmora-tool").string() + "' spectrum-frame '"
+                    + folder + "' " + window + " '" + (scratch / "values.bin").string() + "' '" + out.string() + "'");
+            ASSERT_EQ(tool.exit_code, 0) << tool.output;
+            std::string const height = std::to_string(first_bin > 0 ? spectrum->height : 0);
+            EXPECT_NE(tool.output.find("bar 0: bins 0-0, height " + height + "\n"), std::string::npos) << tool.output;
+            QImage frame(QString::fromStdString(out.string()));
+            ASSERT_EQ(frame.size(), QSize(spectrum->width, spectrum->height));
+            for (int y = 0; y < frame.height(); ++y) {
+                // Bar 0 stands at x 0 .. bar width; the background stays right of it.
+                int const x = spectrum->thumbwidth / 2;
+                auto const lit = platform::to_argb(picture.bitmap->pixel(picture.x + x, y));
+                auto const background = platform::to_argb(picture.bitmap->pixel(x, y));
+                EXPECT_EQ(frame.pixel(x, y), first_bin > 0 ? lit : background) << y;
+                EXPECT_EQ(
+                    frame.pixel(frame.width() - 1, y), platform::to_argb(picture.bitmap->pixel(frame.width() - 1, y)));
+            }
+        }
     }
 }
 

@@ -121,6 +121,28 @@ TEST_F(Marquee, StartStopAndResetDriveTheTicker)
     strip.tick(canvas.surface()); // no background: nothing to draw, no crash
 }
 
+// A repaint shows the strip as it stands: its text while it runs, the background once stopped.
+TEST_F(Marquee, ARepaintShowsTheTextWhileStartedAndTheBackgroundOnceStopped)
+{
+    place(60);
+    strip.set_text("WWW", 0, 0);
+    auto inked = [&](Canvas& canvas) {
+        int count = 0;
+        for (int y = 5; y < 25; ++y)
+            for (int x = 10; x < 70; ++x)
+                count += canvas.at(x, y) != background_colour;
+        return count;
+    };
+    strip.start();
+    Canvas running(200, 40);
+    strip.paint(running.surface());
+    EXPECT_GT(inked(running), 0);
+    strip.stop(nullptr);
+    Canvas stopped(200, 40);
+    strip.paint(stopped.surface());
+    EXPECT_EQ(inked(stopped), 0);
+}
+
 TEST_F(Marquee, FontHeightsArePositiveCellsOrNegativeCharacterSizes)
 {
     QFont cell = make_font("DejaVu Sans", 20, 700);
