@@ -76,9 +76,14 @@ function(velmora_test target)
   # them (tests/support/test_main.cpp): the given ones, then the defaults.
   string(REPLACE ";" "\\n" environment "${ARG_ENVIRONMENT}")
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_ENVIRONMENT="${environment}")
+  # Real-window tests share one display's pointer, keyboard focus and windows: one at a time.
+  set(lock)
+  if("gui" IN_LIST ARG_LABELS)
+    set(lock RESOURCE_LOCK x_display)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ${lock})
 endfunction()
 
 # A fuzz target: a file defining LLVMFuzzerTestOneInput, linked with our small mutation driver
