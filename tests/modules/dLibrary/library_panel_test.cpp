@@ -12,8 +12,12 @@
 #include "tests/support/modal_answer.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <functional>
 
 namespace velmora::library::test {
 namespace {
@@ -34,8 +38,11 @@ public:
                     added.emplace_back(wparam, reinterpret_cast<binding::SongRecord const*>(lparam)->path);
                 if (message == msg::PanelLibraryLineChosen)
                     chosen_lines.push_back(static_cast<int>(wparam));
-                if (message == msg::Command)
+                if (message == msg::Command) {
                     commands.push_back(static_cast<unsigned>(wparam & 0xFFFF));
+                    if (on_command)
+                        on_command(static_cast<unsigned>(wparam & 0xFFFF), reinterpret_cast<char const*>(lparam));
+                }
                 return 1;
             } });
     }
@@ -45,6 +52,7 @@ public:
     std::vector<std::pair<platform::WParam, std::string>> added;
     std::vector<int> chosen_lines;
     std::vector<unsigned> commands;
+    std::function<void(unsigned, char const*)> on_command; // the command and its lParam as a path
 
 private:
     platform::WindowHandle m_window { 0 };
@@ -157,6 +165,74 @@ TEST_F(LibraryPanelTest, ScansAFolderFindsSongsByPartsOfTheirTitlesAndPlaysThem)
     make_song(music / "d.wav", 1, { { "title", "Late Rain" } });
     EXPECT_TRUE(pump_until([&] { return window.logic().songs().size() == 4; }))
         << "noticed by the folder watcher and read by a re-scan";
+}
+
+// Chooses the entry of the next popup menu whose text is given, as a user's click would.
+class MenuChoice {
+public:
+    explicit MenuChoice(QString text)
+        : m_text(std::move(text))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            m_poll.stop();
+            for (QAction* action : menu->actions())
+                if (action->text() == m_text) {
+                    m_found = true;
+                    menu->setActiveAction(action);
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(menu, &enter); // the menu's own way of choosing
+                    return;
+                }
+            menu->close();
+        });
+        m_poll.start(10);
+    }
+    bool found() const { return m_found; }
+
+private:
+    QString m_text;
+    QTimer m_poll;
+    bool m_found { false };
+};
+
+TEST_F(LibraryPanelTest, TheSongMenuHasThePlayerTakeInOrDeleteAFilesLyricsAndTheStatusFollows)
+{
+    auto const music = m_directory / "music";
+    auto const sung = make_song(music / "a.mp3", 1, { { "title", "Sung" } });
+    ASSERT_TRUE(lyrictag::write_lyrics(sung, "[00:00:50]one", lyrictag::TimedForm::LineTimed));
+    make_song(music / "b.mp3", 1, { { "title", "Unsung" } });
+    // The player does what the commands ask of the file named.
+    std::vector<std::pair<unsigned, std::string>> asked;
+    m_player.on_command = [&](unsigned command, char const* path) {
+        asked.emplace_back(command, path ? path : "");
+        if (command == msg::CommandDeleteLyrics && path)
+            (void)lyrictag::delete_lyrics(path, lyrictag::TimedForm::LineTimed);
+    };
+    auto& window = open();
+    ASSERT_TRUE(window.logic().add_folder(music.string()));
+    ASSERT_TRUE(pump_until([&] { return window.logic().songs().size() == 2; }));
+    ASSERT_EQ(titles(), (std::vector<std::string> { "Sung", "Unsung" }));
+    EXPECT_TRUE(window.logic().songs()[0].lyrics);
+
+    struct Row {
+        char const* entry;
+        std::size_t song;
+        unsigned command;
+    };
+    for (auto const& row : { Row { "Take the lyrics beside the song into its file", 1, msg::CommandFetchLyrics },
+             Row { "Delete the lyrics of the file", 0, msg::CommandDeleteLyrics } }) {
+        asked.clear();
+        MenuChoice choice(row.entry);
+        platform::send_message(window.handle(), msg::RightButtonUp, 0, at(row_point(window.songs(), row.song)));
+        EXPECT_TRUE(choice.found()) << row.entry;
+        EXPECT_EQ(asked,
+            (std::vector<std::pair<unsigned, std::string>> { { row.command, window.logic().songs()[row.song].path } }))
+            << row.entry;
+    }
+    EXPECT_FALSE(window.logic().songs()[0].lyrics) << "the list shows the file without lyrics at once";
 }
 
 TEST_F(LibraryPanelTest, TheLyricListFollowsThePlayerAndAClickSeeksToTheLine)
