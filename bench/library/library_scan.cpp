@@ -8,9 +8,10 @@
 //
 //   bench_library_scan [WORK_FOLDER] [SONGS]
 
+#include "modules/dLibrary/model/library_scan.h"
+
 #include "bench/peer_timing.h"
 #include "modules/PlayList/model/tag_reader.h"
-#include "modules/dLibrary/model/library_scan.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,10 +41,11 @@ bool make_songs(fs::path const& folder, int count)
     std::error_code error;
     fs::create_directories(folder / "songs", error);
     if (!fs::exists(model)
-        && !bench::run_quietly("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=1 -b:a 32k " + model.string()))
+        && !bench::run_quietly(
+            "ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=1 -b:a 32k " + model.string()))
         return false;
-    char const* words[] = { "Morning", "Evening", "Rain", "Light", "Night", "Drive", "River", "Stone", "Blue",
-        "Summer", "Winter", "Dream", "Road", "Heart", "Sky", "Fire" };
+    char const* words[] = { "Morning", "Evening", "Rain", "Light", "Night", "Drive", "River", "Stone", "Blue", "Summer",
+        "Winter", "Dream", "Road", "Heart", "Sky", "Fire" };
     for (int index = 0; index < count; ++index) {
         fs::path const song = folder / "songs" / ("song" + padded(index) + ".mp3");
         if (fs::exists(song))
@@ -118,7 +120,8 @@ int main(int argc, char** argv)
     auto opened = library::LibraryDatabase::open(database);
     double rescan = 1e300;
     for (int round = 0; round < rounds; ++round)
-        rescan = std::min(rescan, bench::seconds_of([&] { (void)library::scan_folders(*opened, { songs.string() }, reader); }));
+        rescan = std::min(
+            rescan, bench::seconds_of([&] { (void)library::scan_folders(*opened, { songs.string() }, reader); }));
     std::printf("re-scan         %6.3f s for %d unchanged songs %s\n", rescan, count, rescan < 1.0 ? "" : "(over 1 s)");
 
     // Search as you type: "r", "ri", "riv", ... as each key is pressed, by artist order.
