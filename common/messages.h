@@ -170,8 +170,9 @@ enum CommandId : unsigned {
     CommandAbout = 5404, // the about box
     CommandMiniHome = 5405, // the home program on its start page
     CommandCompanyPage = 5602, // web page: company information
-    CommandTrayLyric = 7201, // the tray lyric window on/off (the lyric windows' command)
+    CommandTrayLyric = 7201, // the lyric windows on/off ("traylyric"; the tray lyric bar's EXIT and Escape)
     CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
+    CommandDesktopLyric = 7203, // the desktop lyric on/off ("showminilyric"; on also opens the lyric windows)
 };
 
 // The repeat mode: the "repeat" setting, the wParam of PanelRepeatMode, and the offset from
@@ -208,6 +209,8 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerPlaySelected, 5479, 0) /* main window, once: start the song play chose (stops the engine first) */          \
     X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
     X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
+    X(TimerTrayLyricCheck, 123, 1000) /* tray lyric bar: hide two seconds after the pointer left it */                 \
+    X(TimerLyricWatch, 124, 200) /* tray lyric bar: feed the desktop lyric, call the bar back on hover */              \
     X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */        \
     X(LibraryRescanTimer, 2, 1000) /* media library window, once: re-scan a moment after files changed */
 

@@ -125,6 +125,7 @@ bool PlayerFrame::start()
     // "minimode" starts the player in its mini window, and the main window is never shown.
     if (!m_settings.mini_mode || !m_main->enter_mini_mode())
         platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    open_lyric_windows();
 
     if (m_listen_for_instances) {
         auto listener = platform::InstanceListener::listen(instance_channel_name, m_main->handle());
@@ -136,6 +137,40 @@ bool PlayerFrame::start()
     m_start_up = std::make_unique<StartUpSequence>(m_main->handle(), *this);
     m_start_up->begin();
     return true;
+}
+
+// The lyric windows follow the song: its lines, its name while no line is sung, and the play
+// time with the user's sync nudge for the desktop lyric.
+void PlayerFrame::open_lyric_windows()
+{
+    m_lyric_windows = std::make_unique<lyricwindows::LyricWindows>(lyricwindows::LyricWindowsParts {
+        .main_window = m_main->handle(),
+        .settings = &m_settings,
+        .info = &m_files.info,
+        .texts = &m_texts,
+        .host = { .block_name = m_publication_name,
+            .play_time = [this]() -> std::optional<std::int32_t> {
+                auto* const* engine = m_controller ? m_controller->engine_address() : nullptr;
+                if (!engine || !*engine)
+                    return std::nullopt;
+                int const time = (*engine)->get_current_play_time();
+                return time >= 0 ? std::optional(time) : std::nullopt;
+            },
+            .sync_offset = [this] { return m_lyrics ? m_lyrics->sync_offset() : 0; } },
+    });
+    m_main->set_song_listener([this](binding::SongRecord const* song) {
+        if (!song) {
+            m_lyric_windows->show_line({}, {});
+            return;
+        }
+        std::string_view const artist = song->artist;
+        std::string_view const title = song->title;
+        m_lyric_windows->show_line(
+            artist.empty() ? std::string(title) : std::string(artist) + " - " + std::string(title), {});
+    });
+    m_main->set_playing_listener([this](bool playing) { m_lyric_windows->show_playing(playing); });
+    if (m_main->has_skin())
+        m_lyric_windows->start(m_main->description(), m_main->section_loader());
 }
 
 void PlayerFrame::make_panel_host()
@@ -222,6 +257,8 @@ platform::LResult PlayerFrame::handle(
     case LyricLineChanged: {
         auto const shown = lyrics::on_line_changed(wparam, lparam, m_lyrics->lyric_panels());
         m_main->show_lyric_line(shown.text, shown.begin_ms, shown.end_ms);
+        auto const* line = reinterpret_cast<lyrics::LyricLine const*>(lparam);
+        m_lyric_windows->show_line(shown.text, line && line->next_text ? *line->next_text : std::string {});
         return 0;
     }
     case InstanceQuery:
@@ -275,6 +312,12 @@ platform::LResult PlayerFrame::command(unsigned id, platform::LParam lparam)
         return 0;
     case CommandTrayToggle:
         tray_toggle();
+        return 0;
+    case CommandTrayLyric:
+        m_lyric_windows->toggle();
+        return 0;
+    case CommandDesktopLyric:
+        m_lyric_windows->toggle_desk_lyric();
         return 0;
     case CommandMiniMode:
         m_main->enter_mini_mode();
@@ -390,6 +433,8 @@ void PlayerFrame::save_settings()
     settings::write_settings(m_settings, m_files);
     if (!m_main_destroyed)
         m_main->write_position();
+    if (m_lyric_windows)
+        m_lyric_windows->write_position();
     m_files.save();
 }
 
@@ -443,6 +488,7 @@ void PlayerFrame::shut_down()
     m_host_block.reset();
     if (m_controller)
         m_controller->release_engine();
+    m_lyric_windows.reset();
     m_controller.reset();
     m_lyrics.reset();
     m_main.reset();

@@ -17,6 +17,7 @@
 #include "player/controller/loaded_panels.h"
 #include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
+#include "player/lyricwindows/lyric_windows.h"
 #include "player/mainwindow/main_window.h"
 #include "player/publication/song_publication.h"
 #include "player/settings/settings_files.h"
@@ -76,6 +77,7 @@ public:
     publication::SongPublication& publication() { return m_publication; }
     binding::PanelList& panels() { return m_panels; }
     StartUpSequence& start_up() { return *m_start_up; }
+    lyricwindows::LyricWindows& lyric_windows() { return *m_lyric_windows; }
     bool exiting() const { return m_exiting; }
     std::string const& information_text() const { return m_information_text; }
 
@@ -101,6 +103,7 @@ private:
     platform::LResult query_end_session();
     void end_session();
     void main_window_destroyed();
+    void open_lyric_windows();
 
     settings::SettingsFiles m_files;
     settings::Settings m_settings;
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<mainwindow::MainWindow> m_main;
     std::unique_ptr<controller::FileLyrics> m_lyrics;
     std::unique_ptr<controller::PlayerController> m_controller;
+    std::unique_ptr<lyricwindows::LyricWindows> m_lyric_windows;
     std::unique_ptr<StartUpSequence> m_start_up;
     std::unique_ptr<platform::InstanceListener> m_listener;
     binding::LazyBinding<binding::HttpBinding> m_http;

@@ -30,6 +30,10 @@ namespace velmora::controller {
 // The text a stream that cannot be played shows in place of its title.
 inline constexpr std::string_view stream_failure_text = "인터넷 방송 재생 오류";
 
+// The position the shared song block carries: the play time plus the sync nudge, never below
+// 0; the engine's negative codes pass unchanged.
+std::int32_t published_position(std::int32_t play_time, std::int32_t sync_offset);
+
 // Language texts the controller shows.
 enum ControllerText : int {
     TextNoCodec = 9, // "CODEC ERROR"

@@ -90,6 +90,13 @@ public:
     {
         m_dock_windows = std::move(windows);
     }
+    // Told of every song shown (null when playback stopped) and of PLAY or PAUSE standing in
+    // the pair's place, for the other windows that show them.
+    void set_song_listener(std::function<void(binding::SongRecord const*)> listener)
+    {
+        m_song_listener = std::move(listener);
+    }
+    void set_playing_listener(std::function<void(bool playing)> listener) { m_playing_listener = std::move(listener); }
 
     // The skin at start-up: the package named in the registry (or the default one) is
     // unpacked, its description read, and the "MAIN" background, indicators and sliders read;
@@ -137,6 +144,7 @@ public:
     // What tests and screenshots look at.
     SkinControlList const& controls() const { return m_skin->controls(); }
     skin::SkinDescription const& description() const { return m_skin->description(); }
+    skin::SkinSectionLoader section_loader() const { return m_skin->section_loader(); }
     skin::SliderTrack const& seek_slider() const { return m_skin->seek_slider(); }
     skin::SliderTrack const& volume_slider() const { return m_skin->volume_slider(); }
     skin::MarqueeText const& strip() const { return m_strip; }
@@ -195,6 +203,8 @@ private:
     controller::PlayerController* m_controller { nullptr };
     platform::MessageHandler m_forward;
     std::function<std::vector<platform::WindowHandle>()> m_dock_windows;
+    std::function<void(binding::SongRecord const*)> m_song_listener;
+    std::function<void(bool)> m_playing_listener;
 
     bool m_skinned { false };
     std::unique_ptr<skin::MainSkin> m_skin;

@@ -34,6 +34,8 @@ void MainWindow::show_playing(bool playing)
     pair.show_for(playing);
     if (pair.is_pair())
         platform::invalidate_window(m_handle);
+    if (m_playing_listener)
+        m_playing_listener(playing);
     if (m_mini_mode)
         m_mini->show_playing(playing);
 }
@@ -44,6 +46,8 @@ void MainWindow::show_song(binding::SongRecord const& song)
     auto const language_file = common::ProfileFile::load(m_parts.program_directory / m_parts.texts->file_name());
     set_strip_text(song_strip_text(song, language_file), 0, 0);
     set_title(song.title);
+    if (m_song_listener)
+        m_song_listener(&song);
 }
 
 void MainWindow::show_stopped()
@@ -62,6 +66,8 @@ void MainWindow::show_stopped()
     m_strip_content.reset();
     m_playing = false;
     platform::invalidate_window(m_handle);
+    if (m_song_listener)
+        m_song_listener(nullptr);
     if (m_mini_mode)
         m_mini->show_stopped();
 }

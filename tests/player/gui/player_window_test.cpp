@@ -3,6 +3,9 @@
 // puts them, the shared song block shows the play state, the position and the lyric, the
 // lyric line changes in the info strip, a second start hands over another file, and after the
 // ten seconds of start-up the exit button ends the player with its window position saved.
+// With the lyric windows on, the tray lyric bar stands where "TRAY_LYRIC_POS" says with the
+// desktop lyric above it, the sung colour sweeps through a word-timed line between two
+// screenshots, and the bar's buttons nudge the timing, hide the player and close the windows.
 // During a tone the spectrum lights up in the main window and in the mini window, and shows
 // its background again once playback stops (the screen is read back through Qt).
 
@@ -16,6 +19,7 @@
 #include "player/skin/skin_section_loader.h"
 #include "tests/support/command_output.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -29,6 +33,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -111,6 +116,14 @@ protected:
         return path;
     }
 
+    static std::string word_tags(int begin, int end)
+    {
+        char tags[64];
+        std::snprintf(tags, sizeof(tags), "[%02d:%02d:%03d][%02d:%02d:%03d]", begin / 60000, begin / 1000 % 60,
+            begin % 1000, end / 60000, end / 1000 % 60, end % 1000);
+        return tags;
+    }
+
     // Word-timed lyrics written into the song through the lyric-tag library: a line every two
     // seconds from the first second on.
     void mark_word_timed_lyrics(fs::path const& song, int lines)
@@ -118,11 +131,13 @@ protected:
         std::string text = "TQS_SYNC 1.0.0.0\r\nTitle=Sung Song\r\nSinger=Tester\r\n";
         for (int line = 0; line < lines; ++line) {
             int const begin = 1000 + 2000 * line;
-            char tags[64];
-            std::snprintf(tags, sizeof(tags), "[%02d:%02d:%03d][%02d:%02d:%03d]", begin / 60000, begin / 1000 % 60,
-                begin % 1000, (begin + 1500) / 60000, (begin + 1500) / 1000 % 60, (begin + 1500) % 1000);
-            text += std::string(tags) + "Line " + std::to_string(line + 1) + "\r\n";
+            text += word_tags(begin, begin + 1500) + "Line " + std::to_string(line + 1) + "\r\n";
         }
+        mark_lyrics(song, text);
+    }
+
+    void mark_lyrics(fs::path const& song, std::string const& text)
+    {
         auto library = platform::Module::load(fs::path(VELMORA_DIST_DIR) / "TQSGenDll.so");
         auto reader = platform::Module::load(fs::path(VELMORA_DIST_DIR) / "QXD.so");
         ASSERT_TRUE(library && reader);
@@ -199,6 +214,73 @@ protected:
         std::string const command
             = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
         ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    struct Geometry {
+        int x { 0 };
+        int y { 0 };
+        int width { 0 };
+        int height { 0 };
+    };
+    // The first visible window whose desktop title matches, as the X server places it.
+    std::optional<Geometry> visible_window(std::string const& name)
+    {
+        auto const shell = output_of("xdotool search --onlyvisible --name '" + name + "' getwindowgeometry --shell");
+        if (shell.find("X=") == std::string::npos)
+            return std::nullopt;
+        Geometry found;
+        std::istringstream lines(shell);
+        for (std::string line; std::getline(lines, line);) {
+            auto const value = [&] { return std::stoi(line.substr(line.find('=') + 1)); };
+            if (line.starts_with("X="))
+                found.x = value();
+            else if (line.starts_with("Y="))
+                found.y = value();
+            else if (line.starts_with("WIDTH="))
+                found.width = value();
+            else if (line.starts_with("HEIGHT="))
+                found.height = value();
+            else if (line.starts_with("SCREEN="))
+                break; // the first window only
+        }
+        return found;
+    }
+
+    // A control of the tray lyric bar, at the bar's width, on the screen.
+    std::pair<int, int> bar_point(Geometry const& bar, std::string_view control)
+    {
+        setenv("XDG_CACHE_HOME", (m_directory / "test-cache").c_str(), 1);
+        skin::SkinUnpacker unpacker(VELMORA_DIST_DIR);
+        EXPECT_TRUE(unpacker.unpack(skin::skins_folder(VELMORA_DIST_DIR) / std::string(skin::default_skin_file)));
+        skin::SkinDescription description;
+        EXPECT_TRUE(description.load(unpacker.skin_dir()));
+        skin::SkinControlList controls;
+        skin::SkinSectionLoader loader(skin::theme_none, {});
+        std::string_view const sections[] = { "//Background", "//Controls" };
+        loader.load_sections(*description.find_section_file("MRQIX_LYRIC"), controls, sections);
+        controls.relayout("Controls", bar.width, bar.height);
+        auto const* found = controls.find(control);
+        EXPECT_NE(found, nullptr) << control;
+        auto const rect = found ? found->rect() : platform::Rect {};
+        return { bar.x + (rect.left + rect.right) / 2, bar.y + (rect.top + rect.bottom) / 2 };
+    }
+
+    void click_at(std::pair<int, int> point)
+    {
+        std::string const command = "xdotool mousemove " + std::to_string(point.first) + " "
+            + std::to_string(point.second) + " sleep 0.2 click 1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // The screen's pixels in a rectangle.
+    fs::path screenshot(Geometry const& area, std::string const& name)
+    {
+        auto const path = m_directory / name;
+        std::string const command = "import -window root -crop " + std::to_string(area.width) + "x"
+            + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) + " '"
+            + path.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path;
     }
 
     std::string trace() const
@@ -302,6 +384,124 @@ TEST_F(PlayerWindowTest, PlaysSingsPausesTakesOverASecondStartAndSavesItsPlaceOn
     EXPECT_GT(info.read_int("MAIN_POS", "width", 0), 0);
 }
 
+// Pixels of a screenshot near a colour.
+int pixels_near(fs::path const& shot, QColor wanted)
+{
+    QImage const image(QString::fromStdString(shot.string()));
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor const pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green())
+                    + std::abs(pixel.blue() - wanted.blue())
+                < 40;
+        }
+    return count;
+}
+
+TEST_F(PlayerWindowTest, TheLyricWindowsFollowAWordTimedSong)
+{
+    // Lines of four words, each word 0.8 s, a line every four seconds from the second second on.
+    auto const sung = make_song("sung.mp3", "Sung Song", 40);
+    std::string lyric = "TQS_SYNC 1.0.0.0\r\nTitle=Sung Song\r\nSinger=Tester\r\n";
+    for (int line = 0; line < 9; ++line) {
+        int const begin = 2000 + 4000 * line;
+        char const* const words[] = { "노래", "하는", "밤의", "Velmora" };
+        for (int word = 0; word < 4; ++word) {
+            if (word > 0)
+                lyric += word_tags(0, 0) + " ";
+            lyric += word_tags(begin + 800 * word, begin + 800 * (word + 1)) + words[word];
+        }
+        lyric += "\r\n";
+    }
+    mark_lyrics(sung, lyric);
+    // The bar's MAIN hides the player to the tray here ("traymode"), so that it shows.
+    std::ofstream(m_directory / "config" / "Info.ini")
+        << "[MAIN]\r\nvolume=100\r\ntraylyric=1\r\nshowminilyric=1\r\ntraymode=1\r\n"
+           "[MAIN_POS]\r\nxpos=700\r\nypos=100\r\n"
+           "[TRAY_LYRIC_POS]\r\nxpos=200\r\nypos=700\r\nwidth=600\r\nheight=36\r\n"
+           "[DESK_LYRICS_INFO]\r\nfontname=NanumGothic\r\nheight=30\r\n";
+    ASSERT_EQ(std::system("xdotool mousemove 5 5"), 0);
+
+    auto const player = start_player({ sung.string() });
+    // The bar shows when the lyric windows open, where it was saved; the pointer keeps it.
+    std::optional<Geometry> bar;
+    ASSERT_TRUE(wait_for([&] { return (bar = visible_window("^Velmora Lyric$")).has_value(); }, 30s))
+        << "the tray lyric bar shows";
+    EXPECT_EQ(bar->x, 200);
+    EXPECT_EQ(bar->y, 700);
+    EXPECT_EQ(bar->width, 600);
+    ASSERT_EQ(
+        std::system(("xdotool mousemove " + std::to_string(bar->x + bar->width / 2) + " " + std::to_string(bar->y + 2))
+                        .c_str()),
+        0);
+    std::optional<Geometry> desk;
+    ASSERT_TRUE(wait_for([&] { return (desk = visible_window("^Lumenfold$")).has_value(); }, 10s))
+        << "the desktop lyric shows";
+    EXPECT_EQ(desk->x, 200) << "its left edge on the bar's";
+    EXPECT_EQ(desk->y + desk->height, 700) << "right above the bar";
+    // A style key that was missing is in the file now, with the five others.
+    auto const started_info = common::ProfileFile::load(m_directory / "config" / "Info.ini");
+    for (auto key : { "fontname", "backback", "backline", "foreback", "foreline", "height" })
+        EXPECT_TRUE(started_info.find("DESK_LYRICS_INFO", key)) << key;
+
+    publication::SharedSongMemory block;
+    ASSERT_TRUE(block.create(m_block_name));
+    ASSERT_TRUE(wait_for([&] { return block.play_state() == 2; }, 30s));
+
+    // Two moments of the first line, the player paused at each: more of it is sung at the
+    // later one, and what is not sung keeps the unsung colours (the language defaults: blue
+    // letters, magenta once sung).
+    QColor const sung_fill(255, 0, 255);
+    QColor const unsung_fill(0, 128, 255);
+    auto const pause_at = [&](int position) {
+        EXPECT_TRUE(wait_for([&] { return block.position() >= position; }, 20s));
+        click_at(bar_point(*bar, "PAUSE"));
+        EXPECT_TRUE(wait_for([&] { return block.play_state() == 3; }, 5s));
+        std::this_thread::sleep_for(400ms);
+        return block.position();
+    };
+    int const first = pause_at(2'300);
+    auto const early = screenshot(*desk, "early.png");
+    click_at(bar_point(*bar, "PLAY"));
+    int const second = pause_at(first + 1'400);
+    auto const later = screenshot(*desk, "later.png");
+    ASSERT_LT(second, 5'200) << "both moments lie within the first line";
+    EXPECT_GT(pixels_near(later, sung_fill), pixels_near(early, sung_fill) + 50)
+        << "paused at " << first << " and " << second << " ms";
+    EXPECT_LT(pixels_near(later, unsung_fill), pixels_near(early, unsung_fill));
+    EXPECT_GT(pixels_near(later, unsung_fill), 50) << "the rest of the line waits in the unsung colours";
+
+    // SYNC_PLUS: the lyric 200 ms later, seen in the block's position while paused.
+    int const paused = block.position();
+    click_at(bar_point(*bar, "SYNC_PLUS"));
+    ASSERT_TRUE(wait_for([&] { return block.position() != paused; }, 5s));
+    EXPECT_EQ(block.position(), paused + 200);
+
+    // MAIN hides the player to the tray, and again brings it back.
+    ASSERT_TRUE(visible_window(main_window_name()).has_value());
+    click_at(bar_point(*bar, "MAIN"));
+    EXPECT_TRUE(wait_for([&] { return !visible_window(main_window_name()).has_value(); }, 5s)) << "5009";
+    click_at(bar_point(*bar, "MAIN"));
+    EXPECT_TRUE(wait_for([&] { return visible_window(main_window_name()).has_value(); }, 5s)) << "7202";
+
+    // EXIT closes the lyric windows.
+    click_at(bar_point(*bar, "EXIT"));
+    EXPECT_TRUE(wait_for(
+        [&] { return !visible_window("^Velmora Lyric$").has_value() && !visible_window("^Lumenfold$").has_value(); },
+        5s));
+
+    // The exit button after the ten seconds: the bar's place is written.
+    std::this_thread::sleep_for(10s);
+    click("MAIN_SYS_EXIT");
+    int status = -1;
+    ASSERT_TRUE(wait_for([&] { return waitpid(player, &status, WNOHANG) == player; }, 15s)) << "the player ends";
+    auto const info = common::ProfileFile::load(m_directory / "config" / "Info.ini");
+    EXPECT_EQ(info.read_int("TRAY_LYRIC_POS", "xpos", -1), 200);
+    EXPECT_EQ(info.read_int("TRAY_LYRIC_POS", "ypos", -1), 700);
+    EXPECT_EQ(info.read_int("TRAY_LYRIC_POS", "width", -1), 600);
+    EXPECT_EQ(info.read_int("DESK_LYRICS_INFO", "height", -1), 30);
+}
 // The screen as the X server shows it, read through a Qt application of the test's own on the
 // same display.
 class ScreenReader {
@@ -391,13 +591,6 @@ protected:
         return true;
     }
 
-    void click_at(int x, int y)
-    {
-        std::string const command
-            = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
     std::map<std::string, skin::SkinControlList> m_skin_windows;
 };
 
@@ -431,7 +624,7 @@ TEST_F(SpectrumWindowTest, ATonesSpectrumLightsTheAreaAndStopShowsTheBackgroundI
     ASSERT_TRUE(wait_for([&] { return !shows_background("MAIN_MINI", screen); }, 10s));
     auto const [left, top, width, height] = geometry();
     auto const stop = control_of("MAIN_MINI", "STOP").rect();
-    click_at(left + (stop.left + stop.right) / 2, top + (stop.top + stop.bottom) / 2);
+    click_at({ left + (stop.left + stop.right) / 2, top + (stop.top + stop.bottom) / 2 });
     ASSERT_TRUE(wait_for([&] { return block.play_state() != 2; }, 5s)) << block.play_state();
     m_stopped = true;
     EXPECT_TRUE(wait_for([&] { return shows_background("MAIN_MINI", screen); }, 5s));
