@@ -78,6 +78,7 @@ enum Panel : unsigned {
     = 3060, // play list. wParam: play-list index (-1: none); lParam: file path; show the entry's lyric status
     PanelStartUp = 3061, // play list. the staged start-up reached its last step
     PanelLyricsWritten = 3062, // play list. lParam: file path; lyrics were written into the file by hand
+    PanelSongFailed = 3063, // play list. wParam: play-list index; lParam: path; the song could not be started
     PanelHttpLibrary = 3934, // play list. lParam: the HTTP library binding
     PanelRepeatMode = 6101, // play list. wParam: RepeatMode
     PanelShuffle = 6102, // play list. wParam: shuffle flag

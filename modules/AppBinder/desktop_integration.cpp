@@ -37,6 +37,14 @@ std::vector<std::string_view> mime_types_of(common::SongFormat format)
         return { "audio/x-aiff", "audio/aiff" };
     case common::SongFormat::Wma:
         return { "audio/x-ms-wma" };
+    case common::SongFormat::Flac:
+        return { "audio/flac", "audio/x-flac" };
+    case common::SongFormat::Opus:
+        return { "audio/x-opus+ogg", "audio/opus" };
+    case common::SongFormat::Mp4:
+        return { "audio/mp4", "audio/x-m4a", "audio/m4a" };
+    case common::SongFormat::Aac:
+        return { "audio/aac", "audio/x-aac" };
     case common::SongFormat::CdTrack: // a disc's track shortcut: no file type of its own here
     case common::SongFormat::Unknown:
         break;

@@ -83,6 +83,14 @@ void PanelPrompts::report(std::string_view message) const
     platform::message_box(m_owner, message, caption, platform::MbOk | platform::MbIconWarning);
 }
 
+bool PanelPrompts::confirm_clear(std::size_t count) const
+{
+    std::string const question = "Clear the play list? Its " + std::to_string(count)
+        + (count == 1 ? " entry goes" : " entries go") + " and cannot be brought back.";
+    return platform::message_box(m_owner, question, caption, platform::MbYesNo | platform::MbIconQuestion)
+        == platform::IdYes;
+}
+
 MenuAction PanelPrompts::add_menu(int x, int y) const
 {
     return run_menu(m_owner, x, y,

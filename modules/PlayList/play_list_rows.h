@@ -28,7 +28,8 @@ public:
         return { .selected = entry.selected,
             .playing = m_list.playing() == row,
             .emphasised = m_list.current() == row,
-            .dimmed = entry.unreadable };
+            .dimmed = entry.unreadable,
+            .struck = entry.failed };
     }
     std::string column_title(int column) const override { return std::string(playlist::column_title(column)); }
     bool right_aligned(int column) const override { return column == ColumnNumber || column == ColumnLength; }

@@ -227,11 +227,14 @@ void ListView::paint(
         if (look.selected)
             painter.fillRect(row, color_of(style.highlight_color, 56));
         bool const emphasised = look.playing || look.emphasised;
-        painter.setFont(emphasised ? bold : m_font);
+        // An entry the player could not start is struck through and dimmed.
+        QFont font = emphasised ? bold : m_font;
+        font.setStrikeOut(look.struck);
+        painter.setFont(font);
         platform::ColorRef const color = look.playing ? style.playing_color
             : look.selected                           ? style.highlight_color
                                                       : style.normal_color;
-        painter.setPen(color_of(color, look.dimmed ? 120 : 255));
+        painter.setPen(color_of(color, look.dimmed || look.struck ? 120 : 255));
         draw_cells(
             top, [&](int identifier) { return qt_text(list.cell_text(index, identifier)); },
             emphasised ? bold_metrics : metrics);

@@ -22,6 +22,7 @@ struct RowLook {
     bool playing { false }; // in the playing colour, bold
     bool emphasised { false }; // bold
     bool dimmed { false }; // a file that cannot be opened
+    bool struck { false }; // struck through and dimmed: the player could not start it
 };
 
 // What the list shows; the panel's model answers.

@@ -1,6 +1,7 @@
 #include "modules/panel/panel_dialogs.h"
 
 #include "common/codepage.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
 #include "platform/gui/window_ops.h"
@@ -54,7 +55,8 @@ int popup_menu(platform::WindowHandle owner, int x, int y, std::vector<MenuItem>
 
 std::optional<std::string> choose_folder(platform::WindowHandle owner, QString const& caption)
 {
-    QFileDialog dialog(widget_of(owner), caption, music_folder());
+    QFileDialog dialog(
+        widget_of(owner), caption, QString::fromStdString(platform::existing_folder(from_qt(music_folder()))));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

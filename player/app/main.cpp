@@ -4,8 +4,8 @@
 #include "common/program_directory.h"
 #include "player/app/application.h"
 #include "player/app/file_associations.h"
+#include "player/app/informational_options.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,16 +20,8 @@ extern "C" char const* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     std::vector<std::string> const arguments(argv + 1, argv + argc);
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        std::printf("usage: velmora [FILE | ADDRESS]\n"
-                    "       velmora --associate    make Velmora the default player of its audio types\n"
-                    "       velmora --help | --version\n");
-        return 0;
-    }
-    if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::printf("velmora %s\n", VELMORA_VERSION);
-        return 0;
-    }
+    if (auto const answered = velmora::app::answer_informational_option(arguments, stdout))
+        return *answered;
     if (arguments.size() == 1 && arguments[0] == "--associate")
         return velmora::app::associate_from_command_line(velmora::common::program_directory());
     return velmora::app::run_player(arguments);

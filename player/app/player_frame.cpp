@@ -229,6 +229,14 @@ void PlayerFrame::step_out_of_range()
     m_main->message_box(m_texts.text(TextStartUpStep), m_texts.text(mainwindow::TextCaption), platform::MbOk);
 }
 
+void PlayerFrame::start_up_finished()
+{
+    if (m_exit_pending) {
+        m_exit_pending = false;
+        exit_command();
+    }
+}
+
 platform::LResult PlayerFrame::handle(
     platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
@@ -364,15 +372,14 @@ bool PlayerFrame::translate(platform::Message const& message)
     return false;
 }
 
-// The exit command is obeyed from ten seconds after the start-up's last step on. The window
-// goes when the panels have finished their exit; a panel that never says so does not keep the
-// player alive: after three seconds the window goes anyway.
+// The exit command is carried out from ten seconds after the start-up's last step on. Given
+// earlier, the player leaves the screen and falls silent at once and exits when the start-up
+// finishes. The window goes when the panels have finished their exit; a panel that never says
+// so does not keep the player alive: after three seconds the window goes anyway.
 void PlayerFrame::exit_command()
 {
-    if (!m_start_up || !m_start_up->finished() || m_exiting) {
-        common::trace("exit ignored: the start-up has not finished\r\n");
+    if (m_exiting)
         return;
-    }
     if (auto const tag_editor = platform::find_window("Tagsmith", "태그자동정리"))
         platform::send_message(tag_editor, Close);
     platform::set_window_visible(m_owner, false);
@@ -381,6 +388,11 @@ void PlayerFrame::exit_command()
         int const state = m_controller->ensure_engine().get_current_play_state();
         if (state != engine_codes::StateOther && state != engine_codes::StateStopped)
             m_controller->stop();
+    }
+    if (!m_start_up || !m_start_up->finished()) {
+        common::trace("exit waits for the start-up to finish\r\n");
+        m_exit_pending = true;
+        return;
     }
     m_exiting = true;
     m_unpacker.unload();

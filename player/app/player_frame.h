@@ -79,6 +79,7 @@ public:
     StartUpSequence& start_up() { return *m_start_up; }
     lyricwindows::LyricWindows& lyric_windows() { return *m_lyric_windows; }
     bool exiting() const { return m_exiting; }
+    bool exit_pending() const { return m_exit_pending; }
     std::string const& information_text() const { return m_information_text; }
 
     // StartUpSteps.
@@ -88,6 +89,7 @@ public:
     void last_step() override;
     void request_event_notices() override;
     void step_out_of_range() override;
+    void start_up_finished() override;
 
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
@@ -133,6 +135,7 @@ private:
     binding::LazyBinding<binding::HttpBinding> m_http;
     binding::LazyBinding<binding::InstallationBinding> m_installation;
     bool m_exiting { false };
+    bool m_exit_pending { false }; // an exit given before the start-up finished
     bool m_main_destroyed { false };
 };
 

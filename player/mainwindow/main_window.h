@@ -51,6 +51,8 @@ using skin::SkinControlList;
 inline constexpr char const* main_window_class = "Velmora";
 inline constexpr char const* main_window_caption = "Player";
 inline constexpr char const* program_title = "Velmora";
+// The bit-rate display's three digits: a faster rate leaves them blank.
+inline constexpr int largest_shown_bitrate = 999;
 
 // Language texts the main window shows.
 enum MainWindowText : int {
@@ -154,7 +156,12 @@ public:
     bool in_message_box() const { return m_message_boxes > 0; }
     int shown_seconds() const { return m_shown_seconds; }
     bool shows_remaining() const { return m_shows_remaining; }
-    int shown_bitrate() const { return m_shown_bitrate.value_or(-1); }
+    std::string const& desktop_title() const { return m_title; }
+    // The number the bit-rate digits show; -1 when they show none (a rate they cannot hold).
+    int shown_bitrate() const
+    {
+        return m_shown_bitrate && *m_shown_bitrate <= largest_shown_bitrate ? *m_shown_bitrate : -1;
+    }
     int shown_sample_rate() const { return m_shown_sample_rate.value_or(-1); }
 
 private:
@@ -240,6 +247,7 @@ private:
     };
     std::optional<StripContent> m_strip_content;
     std::string m_title;
+    bool m_playing_stream { false };
     bool m_playing { false };
 
     skin::SpectrumView m_spectrum;

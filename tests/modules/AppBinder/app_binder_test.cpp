@@ -81,7 +81,8 @@ TEST_F(AppBinderTest, TheEntryAndIconsAppearAndTheUsersDefaultsAreLeftAlone)
     std::string const text = read(entry());
     EXPECT_NE(text.find("Exec=" + std::string(VELMORA_DIST_DIR) + "/velmora %f\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Icon=velmora\n"), std::string::npos);
-    for (char const* type : { "audio/mpeg;", "audio/ogg;", "audio/x-wav;", "audio/x-aiff;", "audio/x-ms-wma;" })
+    for (char const* type : { "audio/mpeg;", "audio/ogg;", "audio/x-wav;", "audio/x-aiff;", "audio/x-ms-wma;",
+             "audio/flac;", "audio/mp4;" })
         EXPECT_NE(text.find(type), std::string::npos) << type;
     for (char const* size : { "16x16", "48x48", "256x256" }) {
         auto const icon = m_directory / "data" / "icons" / "hicolor" / size / "apps" / "velmora.png";

@@ -7,7 +7,11 @@
 // desktop lyric above it, the sung colour sweeps through a word-timed line between two
 // screenshots, and the bar's buttons nudge the timing, hide the player and close the windows.
 // During a tone the spectrum lights up in the main window and in the mini window, and shows
-// its background again once playback stops (the screen is read back through Qt).
+// its background again once playback stops (the screen is read back through Qt). In daily use:
+// a file the engine refuses says why in the strip, Stop leaves no song text and no STEREO mark,
+// during radio the arrows neither seek nor stop and the shared block has the stream's times, a
+// station that cannot be reached says so; a tap on the face never leaves the window following
+// the pointer, and an exit during the first ten seconds is carried out when they are over.
 
 #include "common/profile.h"
 #include "platform/core/module.h"
@@ -17,6 +21,7 @@
 #include "player/skin/skin_description.h"
 #include "player/skin/skin_package.h"
 #include "player/skin/skin_section_loader.h"
+#include "tests/engine/stream_server.h"
 #include "tests/support/command_output.h"
 
 #include <QColor>
@@ -24,6 +29,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -189,8 +195,7 @@ protected:
         }
         auto const* found = m_controls->find(control);
         EXPECT_NE(found, nullptr) << control;
-        auto const geometry
-            = output_of("xdotool search --onlyvisible --name '" + main_window_name() + "' getwindowgeometry --shell");
+        auto const geometry = geometry_text();
         int x = 0;
         int y = 0;
         std::istringstream lines(geometry);
@@ -205,8 +210,27 @@ protected:
     }
 
     // The desktop title of the main window (its caption "Player" is for a second start): the
-    // song, then the program's caption text; the program's name while stopped.
-    std::string main_window_name() const { return m_stopped ? "^Velmora$" : "^" + m_playing + " - "; }
+    // song's title, with " - " and its artist when it has one; the program's name while stopped.
+    std::string main_window_name() const { return m_stopped ? "^Velmora$" : "^" + m_playing + "( - .*)?$"; }
+
+    // A player started without a song shows its main window under its caption "Player" until
+    // a song starts; from then on the test finds it by its window id.
+    void take_idle_window()
+    {
+        std::string const search = "xdotool search --onlyvisible --name '^Player$'";
+        ASSERT_TRUE(wait_for([&] { return !output_of(search).empty(); }, 10s));
+        m_window_id = output_of(search + " | head -n 1");
+        m_window_id = m_window_id.substr(0, m_window_id.find('\n'));
+    }
+
+    // Where the main window is ("X=", "Y=", "WIDTH=", "HEIGHT=" lines): by its title, or by its
+    // window id once a test has taken it (its title then changes as it likes).
+    std::string geometry_text() const
+    {
+        if (!m_window_id.empty())
+            return output_of("xdotool getwindowgeometry --shell " + m_window_id);
+        return output_of("xdotool search --onlyvisible --name '" + main_window_name() + "' getwindowgeometry --shell");
+    }
 
     void click(std::string_view control)
     {
@@ -303,6 +327,7 @@ protected:
     std::string m_block_name;
     std::string m_playing { "Sung Song" };
     bool m_stopped { false };
+    std::string m_window_id;
     std::vector<std::string> m_environment;
     std::vector<pid_t> m_started;
     std::optional<skin::SkinControlList> m_controls;
@@ -552,7 +577,7 @@ protected:
             skin::SkinDescription description;
             EXPECT_TRUE(description.load(unpacker.skin_dir()));
             skin::SkinSectionLoader loader(skin::theme_none, {});
-            std::string_view const sections[] = { "//Background", "//Controls", "//Vis" };
+            std::string_view const sections[] = { "//Background", "//Controls", "//Status", "//InfoText", "//Vis" };
             loader.load_sections(*description.find_section_file(window), list, sections);
         }
         auto const* found = list.find(name);
@@ -565,8 +590,7 @@ protected:
     std::array<int, 4> geometry()
     {
         std::array<int, 4> rect {};
-        std::istringstream lines(
-            output_of("xdotool search --onlyvisible --name '" + main_window_name() + "' getwindowgeometry --shell"));
+        std::istringstream lines(geometry_text());
         for (std::string line; std::getline(lines, line);)
             for (auto [key, index] : { std::pair { "X=", 0 }, { "Y=", 1 }, { "WIDTH=", 2 }, { "HEIGHT=", 3 } })
                 if (line.starts_with(key))
@@ -628,6 +652,180 @@ TEST_F(SpectrumWindowTest, ATonesSpectrumLightsTheAreaAndStopShowsTheBackgroundI
     ASSERT_TRUE(wait_for([&] { return block.play_state() != 2; }, 5s)) << block.play_state();
     m_stopped = true;
     EXPECT_TRUE(wait_for([&] { return shows_background("MAIN_MINI", screen); }, 5s));
+}
+
+// The defects a new user met in an hour of daily use, met again the same way: a file the engine
+// refuses, Stop, the arrows and the shared block during radio, a station that cannot be reached.
+class DailyUseTest : public SpectrumWindowTest {
+protected:
+    // The pixels of a control of the main window as the screen shows them.
+    QImage shown(std::string_view name, ScreenReader const& screen)
+    {
+        auto const& control = control_of("MAIN", name);
+        auto const [left, top, width, height] = geometry();
+        return screen.grab(left + control.xpos, top + control.ypos, control.width, control.height);
+    }
+
+    // A second start hands the file or address over to the running player, which plays it.
+    void hand_over(std::string const& song)
+    {
+        auto const second = start_player({ song });
+        int status = -1;
+        ASSERT_TRUE(wait_for([&] { return waitpid(second, &status, WNOHANG) == second; }, 15s));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    void press(std::string const& key)
+    {
+        std::string const command = "xdotool windowfocus " + m_window_id + " sleep 0.2 key " + key;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    int count_in_trace(std::string const& text) const
+    {
+        auto const all = trace();
+        int count = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(DailyUseTest, FailuresSayWhyStopClearsTheWindowAndRadioNeitherSeeksNorPublishesStaleTimes)
+{
+    ScreenReader const screen;
+    m_stopped = true;
+    auto const player = start_player({});
+    ASSERT_TRUE(wait_for(
+        [&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(player, 0) != 0; }, 30s));
+    ASSERT_EQ(kill(player, 0), 0) << "the player is running";
+    take_idle_window();
+    publication::SharedSongMemory block;
+    ASSERT_TRUE(block.create(m_block_name));
+    ASSERT_TRUE(block.existed_before());
+    std::this_thread::sleep_for(500ms);
+    QImage const idle_strip = shown("TEXT_INFO", screen);
+    QImage const idle_channels = shown("STEREO", screen);
+
+    // Random bytes named .mp3: the strip says why nothing plays; PLAY tries it again, visibly.
+    auto const noise = m_directory / "music" / "noise.mp3";
+    {
+        std::string bytes(64 * 1024, '\0');
+        std::uint32_t state = 20;
+        for (auto& byte : bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<char>(state >> 24);
+        }
+        std::ofstream(noise, std::ios::binary) << bytes;
+    }
+    hand_over(noise.string());
+    ASSERT_TRUE(wait_for([&] { return count_in_trace("Cannot play noise: ") == 1; }, 10s));
+    EXPECT_TRUE(wait_for([&] { return shown("TEXT_INFO", screen) != idle_strip; }, 5s)) << "the strip says why";
+    EXPECT_NE(block.play_state(), 2);
+    click("PLAY");
+    EXPECT_TRUE(wait_for([&] { return count_in_trace("Cannot play noise: ") == 2; }, 10s)) << "PLAY answers";
+
+    // A stereo song plays; the Right arrow seeks in it.
+    auto const song = m_directory / "music" / "stereo.mp3";
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=330:duration=60 -ac 2 "
+                           "-metadata title='Stereo Song' -metadata artist=Tester -b:a 128k '"
+                  + song.string() + "'")
+                              .c_str()),
+        0);
+    hand_over(song.string());
+    ASSERT_TRUE(wait_for([&] { return block.play_state() == 2 && block.title() == "Stereo Song"; }, 10s));
+    EXPECT_TRUE(wait_for([&] { return shown("STEREO", screen) != idle_channels; }, 5s)) << "the STEREO mark lights";
+    press("Right");
+    EXPECT_TRUE(wait_for([&] { return block.position() >= 5000; }, 3s)) << "the key reaches the player";
+
+    // Stop: no song text and no STEREO mark stay behind.
+    click("STOP");
+    ASSERT_TRUE(wait_for([&] { return block.play_state() != 2; }, 5s));
+    EXPECT_TRUE(wait_for([&] { return shown("STEREO", screen) == idle_channels; }, 5s)) << "no STEREO when stopped";
+    EXPECT_TRUE(wait_for([&] { return shown("TEXT_INFO", screen) == idle_strip; }, 5s)) << "an empty strip";
+
+    // Radio: the shared block has the stream's state, its elapsed time and length 0; the
+    // arrows leave the last entry of the list playing.
+    std::ifstream mp3_file(song, std::ios::binary);
+    std::string const mp3((std::istreambuf_iterator<char>(mp3_file)), {});
+    engine::test::StreamServer station(engine::test::StreamServer::Behaviour::IcyStream, mp3);
+    hand_over(station.url());
+    ASSERT_TRUE(wait_for([&] { return block.play_state() == 2 && block.position() > 1000; }, 15s))
+        << "state " << block.play_state() << ", position " << block.position();
+    EXPECT_EQ(block.total_time(), 0);
+    auto const elapsed = block.position();
+    press("Right");
+    press("Right");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(block.play_state(), 2) << "Right does not end the stream";
+    EXPECT_GT(block.position(), elapsed) << "the elapsed time goes on";
+    EXPECT_EQ(block.total_time(), 0);
+
+    // A station that cannot be reached: the strip says so and the player stops; the one
+    // before it plays again.
+    auto const failures = count_in_trace("인터넷 방송 재생 오류");
+    hand_over("http://127.0.0.1:" + std::to_string(engine::test::StreamServer::closed_port()) + "/radio");
+    ASSERT_TRUE(wait_for([&] { return count_in_trace("인터넷 방송 재생 오류") > failures; }, 15s));
+    ASSERT_TRUE(wait_for([&] { return block.play_state() != 2; }, 5s));
+    EXPECT_TRUE(wait_for([&] { return shown("TEXT_INFO", screen) != idle_strip; }, 5s));
+    click("PREV");
+    EXPECT_TRUE(wait_for([&] { return block.play_state() == 2; }, 15s)) << "the station before it plays again";
+}
+
+// Right after the start: a tap (press and release at once) on the window's face leaves the
+// window where it is however the pointer moves on, and the exit button, pressed within the
+// first ten seconds, ends the player when the start-up is over instead of being forgotten.
+TEST_F(PlayerWindowTest, ATapLeavesTheWindowInPlaceAndAnEarlyExitIsCarriedOut)
+{
+    m_stopped = true;
+    auto const player = start_player({});
+    ASSERT_TRUE(wait_for(
+        [&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(player, 0) != 0; }, 30s));
+    auto const started = std::chrono::steady_clock::now();
+    take_idle_window();
+
+    // A point of the face that no control of any section covers.
+    setenv("XDG_CACHE_HOME", (m_directory / "test-cache").c_str(), 1);
+    skin::SkinUnpacker unpacker(VELMORA_DIST_DIR);
+    ASSERT_TRUE(unpacker.unpack(skin::skins_folder(VELMORA_DIST_DIR) / std::string(skin::default_skin_file)));
+    skin::SkinDescription description;
+    ASSERT_TRUE(description.load(unpacker.skin_dir()));
+    skin::SkinControlList controls;
+    skin::SkinSectionLoader loader(skin::theme_none, {});
+    std::string_view const sections[]
+        = { "//Background", "//Controls", "//Status", "//Slider", "//Time", "//InfoText", "//Vis", "//Menu" };
+    loader.load_sections(*description.find_section_file("MAIN"), controls, sections);
+    auto const* face = controls.find("MAIN")->image(0);
+    controls.relayout("Controls", face->img_width, face->img_height);
+    std::optional<std::pair<int, int>> free_point;
+    for (int y = face->img_height / 2; y < face->img_height - 8 && !free_point; y += 2)
+        for (int x = face->img_width / 2; x < face->img_width - 8 && !free_point; x += 2)
+            if (std::none_of(controls.begin(), controls.end(),
+                    [&](auto const& control) { return control->name != "MAIN" && control->contains(x, y); }))
+                free_point = std::pair { x, y };
+    ASSERT_TRUE(free_point) << "the face has room between its controls";
+
+    auto const before = screen_point("MAIN");
+    auto const [left, top] = std::pair { before.first - face->img_width / 2, before.second - face->img_height / 2 };
+    for (int tap = 0; tap < 3; ++tap) {
+        int const x = left + free_point->first;
+        int const y = top + free_point->second;
+        std::string const command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)
+            + " sleep 0.2 mousedown 1 mouseup 1 sleep 0.2 mousemove " + std::to_string(x + 60) + " "
+            + std::to_string(y + 40) + " sleep 0.2 mousemove " + std::to_string(x + 120) + " " + std::to_string(y + 80)
+            + " sleep 0.3";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(screen_point("MAIN"), before) << "tap " << tap << ": the window stays where it was";
+    }
+
+    ASSERT_LT(std::chrono::steady_clock::now() - started, 9s) << "the exit comes during the first ten seconds";
+    click("MAIN_SYS_EXIT");
+    EXPECT_TRUE(wait_for([&] { return output_of("xdotool search --onlyvisible --name '^Player$'").empty(); }, 3s))
+        << "the player leaves the screen at once";
+    int status = -1;
+    ASSERT_TRUE(wait_for([&] { return waitpid(player, &status, WNOHANG) == player; }, 15s))
+        << "and ends when the start-up is over";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
