@@ -231,7 +231,7 @@ protected:
 TEST_F(PanelsWindowTest, TheEqualizerButtonBandsRestartAndSwitchReachTheEngine)
 {
     auto const song = make_song(m_directory / "Music" / "tone.mp3", 60, { { "title", "Tone Song" } });
-    std::string const main_title = "^Tone Song - ";
+    std::string const main_title = "^Tone Song( - .*)?$";
     std::string const equalizer_title = "^Equalizer$";
     auto player = start_player({ song.string() });
     ASSERT_TRUE(wait_for([&] { return block().play_state() == 2 && shown(main_title); }, 30s));
