@@ -77,11 +77,13 @@ function(velmora_test target)
   # them (tests/support/test_main.cpp): the given ones, then the defaults.
   string(REPLACE ";" "\\n" environment "${ARG_ENVIRONMENT}")
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_ENVIRONMENT="${environment}")
-  # RESOURCE_LOCK: tests that share something (the display the pointer and the keyboard act on)
-  # never run at the same time.
+  # Tests that share something never run at the same time: real-window tests share one display's
+  # pointer, keyboard focus and windows; RESOURCE_LOCK names another shared thing.
   set(lock "")
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  elseif("gui" IN_LIST ARG_LABELS)
+    set(lock RESOURCE_LOCK x_display)
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -114,6 +114,12 @@ enum Panel : unsigned {
     = 3796, // play list -> main window. lParam: SongRecord* of an entry (valid during the send); search its lyrics
     // The play list's own window (its timer is in the timer table).
     PlayListTagsRead = User + 0x0E01, // play list. its tag reader has results waiting
+    // What the media library asks of the main window, beyond the lyric commands below.
+    PanelLibraryLineChosen
+    = User + 0x0E11, // media library -> main window. wParam: the lyric document line picked; seek to it
+    // The media library's own window (its timer is in the timer table).
+    LibraryScanProgress = User + 0x0E12, // media library. its scanner has progress or a result waiting
+    LibraryFoldersChanged = User + 0x0E13, // media library. files under its folders appeared, changed or vanished
 };
 
 // Lyrics service replies delivered by the HTTP library to the requesting window.
@@ -162,8 +168,9 @@ enum CommandId : unsigned {
     CommandLyricSearch = 5117, // the lyric search window for the playing song
     CommandSyncPlus = 5118, // lyric timing + 200 ms
     CommandSyncMinus = 5119, // lyric timing - 200 ms
-    CommandMarkLyrics = 5120, // mark the media library's edited lyric into its song file
-    CommandFetchLyrics = 5121, // the lyric-tag library fetches lyrics into the playing song's file
+    CommandManualMarking = 5120, // write the media library's edited lyric into its song file
+    CommandFetchLyrics = 5121, // fetch lyrics into a file; lParam: its path (char const*), 0: the playing song
+    CommandDeleteLyrics = 5122, // delete the lyrics of a file; lParam: its path (char const*), 0: the playing song
     CommandCompanion = 5201, // the companion program (its window class "MarcatoneClass")
     CommandTogglePlayList = 5202, // show or hide the play-list panel
     CommandToggleEqualizer = 5203, // show or hide the equalizer panel
@@ -247,7 +254,8 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerTrayStartQuestion, 1232, 0) /* main window, once: a player started hidden asks whether to play */           \
     X(TimerTrayLyricCheck, 123, 1000) /* tray lyric bar: hide two seconds after the pointer left it */                 \
     X(TimerLyricWatch, 124, 200) /* tray lyric bar: feed the desktop lyric, call the bar back on hover */              \
-    X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */
+    X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */        \
+    X(LibraryRescanTimer, 2, 1000) /* media library window, once: re-scan a moment after files changed */
 
 enum TimerId : unsigned {
 #define VELMORA_TIMER_ENUMERATOR(name, id, period_ms) name = id,

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/trace.h"
+#include "modules/PlayList/play_list_rows.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
 #include "player/skin/marquee_text.h"
@@ -63,7 +64,7 @@ PanelWindow* PanelWindow::create(binding::PanelHostBlock* host, int left, int to
     platform::set_tool_window(self->m_window, true);
     self->m_prompts = PanelPrompts(self->m_window);
     self->m_logic = std::make_unique<PanelLogic>(*self);
-    self->apply_skin(PanelSkin::installed());
+    self->apply_skin(panel::PanelSkin::installed(panel_look));
     self->m_view.set_columns(shown_columns(settings::ColumnTable::defaults()));
     self->place(host, left, top);
     self->m_drop_target = std::make_unique<DropTarget>(self->m_window);
@@ -82,7 +83,7 @@ void PanelWindow::place(binding::PanelHostBlock const* host, int left, int top)
     platform::move_window(m_window, platform::Rect::from_size(at.x, at.y, size.width, size.height));
 }
 
-void PanelWindow::apply_skin(PanelSkin skin)
+void PanelWindow::apply_skin(panel::PanelSkin skin)
 {
     m_buttons.reset(); // it refers to the old skin's controls
     m_skin = std::move(skin);
@@ -151,7 +152,8 @@ platform::LResult PanelWindow::on_message(unsigned message, platform::WParam wpa
     case msg::PanelSkinChanged:
         if (!lparam)
             return 0;
-        apply_skin(PanelSkin::from(*reinterpret_cast<skin::SkinDescription const*>(lparam), static_cast<int>(wparam)));
+        apply_skin(panel::PanelSkin::from(
+            panel_look, *reinterpret_cast<skin::SkinDescription const*>(lparam), static_cast<int>(wparam)));
         return 1;
     case msg::Destroy:
         m_drop_target.reset();
@@ -171,7 +173,7 @@ void PanelWindow::paint(platform::DrawingSurface& surface)
     if (m_buttons)
         m_buttons->paint(surface);
     if (m_logic)
-        m_view.paint(surface, m_logic->list(), m_logic->title_mode(), shown_style(),
+        m_view.paint(surface, PlayListRows(m_logic->list(), m_logic->title_mode()), shown_style(),
             { m_focus, m_gesture == Gesture::Dragging ? m_insertion : std::nullopt });
 }
 

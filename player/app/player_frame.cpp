@@ -1,5 +1,6 @@
 #include "player/app/player_frame.h"
 
+#include "common/codepage.h"
 #include "common/engine_codes.h"
 #include "common/language_choice.h"
 #include "common/messages.h"
@@ -9,6 +10,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
+#include "player/app/file_associations.h"
 #include "player/hotkeys/hot_key_dispatch.h"
 #include "player/lyrics/lyric_synchroniser.h"
 #include "player/service/endpoints.h"
@@ -256,7 +258,8 @@ void PlayerFrame::last_step()
             platform::MbOk | platform::MbIconWarning);
     m_panels.send(binding::play_list_caption, PanelStartUp);
     m_panels.send(binding::play_list_caption, PanelHttpLibrary, 0, reinterpret_cast<platform::LParam>(&http));
-    m_installation.ensure();
+    // The desktop entry and icons where missing; default applications only when the user asked.
+    register_file_associations(m_installation.ensure(), m_program_directory, false, &m_launcher);
     m_panels.send_to_each(PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&m_settings));
     if (m_settings.always_on_top)
         apply_always_on_top();
@@ -346,7 +349,7 @@ platform::LResult PlayerFrame::handle_message(
 {
     switch (message) {
     case Command:
-        return command(static_cast<unsigned>(wparam & 0xFFFF));
+        return command(static_cast<unsigned>(wparam & 0xFFFF), lparam);
     case Timer:
         if (wparam == TimerSessionEnd) {
             end_session();
@@ -368,6 +371,12 @@ platform::LResult PlayerFrame::handle_message(
         }
         if (!m_start_up->handle_timer(static_cast<unsigned>(wparam)))
             m_controller->handle_timer(static_cast<unsigned>(wparam));
+        return 0;
+    case PanelLibraryLineChosen:
+        // The user picked a line in the media library's lyric list: the song goes there.
+        if (auto const position = m_lyrics->line_start_ms(static_cast<int>(wparam));
+            position && *m_controller->engine_address() && m_controller->ensure_engine().is_active())
+            m_controller->seek_to(*position);
         return 0;
     case LyricLineChanged: {
         auto const shown = lyrics::on_line_changed(wparam, lparam, m_lyrics->lyric_panels());
@@ -437,9 +446,18 @@ platform::LResult PlayerFrame::handle_message(
     }
 }
 
-platform::LResult PlayerFrame::command(unsigned id)
+platform::LResult PlayerFrame::command(unsigned id, platform::LParam lparam)
 {
     switch (id) {
+    case CommandManualMarking:
+        m_lyrics->manual_marking();
+        return 0;
+    case CommandFetchLyrics:
+        m_lyrics->fetch_lyrics(lyric_command_song(lparam));
+        return 0;
+    case CommandDeleteLyrics:
+        m_lyrics->delete_lyrics(lyric_command_song(lparam).path);
+        return 0;
     case CommandExit:
         exit_command();
         return 0;
@@ -469,12 +487,6 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandLyricSearch:
         open_lyric_search(m_controller->current_song());
         return 0;
-    case CommandMarkLyrics:
-        m_lyrics->marking().manual_marking();
-        return 0;
-    case CommandFetchLyrics:
-        fetch_lyrics();
-        return 0;
     default:
         if (!menu_command(id))
             m_controller->handle_command(id);
@@ -482,13 +494,16 @@ platform::LResult PlayerFrame::command(unsigned id)
     }
 }
 
-// The playing song's file gets lyrics the lyric-tag library finds for it; a stream has no file.
-void PlayerFrame::fetch_lyrics()
+controller::SongRecord PlayerFrame::lyric_command_song(platform::LParam path) const
 {
-    auto const& song = m_controller->current_song();
-    if (!*song.path || common::names_stream(song.path))
-        return;
-    m_lyrics->marking().auto_fetch(song.artist, song.title, song.path, song.play_list_index);
+    controller::SongRecord const& playing = m_controller->current_song();
+    auto const* named = reinterpret_cast<char const*>(path);
+    if (!named || std::string_view(named) == playing.path)
+        return playing;
+    controller::SongRecord song {};
+    common::copy_cut(song.path, sizeof song.path, named);
+    song.play_list_index = -1;
+    return song;
 }
 
 // The window is made once and kept: closing it only hides it, and its search forgets what was

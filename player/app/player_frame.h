@@ -125,7 +125,9 @@ public:
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
     platform::LResult handle_message(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
-    platform::LResult command(unsigned id);
+    platform::LResult command(unsigned id, platform::LParam = 0);
+    // The song a lyric command names: its path, or the playing song when it names none.
+    controller::SongRecord lyric_command_song(platform::LParam path) const;
     void exit_command();
     void minimize();
     void tray_toggle();
@@ -145,7 +147,6 @@ private:
     void main_window_destroyed();
     void start_up_notice();
     void start_up_ping();
-    void fetch_lyrics();
     void open_lyric_windows();
     bool tray_available() const;
     void show_player(bool shown);

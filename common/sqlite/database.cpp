@@ -1,9 +1,9 @@
-#include "tools/lyricsd/sqlite.h"
+#include "common/sqlite/database.h"
 
 #include <sqlite3.h>
 #include <utility>
 
-namespace velmora::lyricsd {
+namespace velmora::sqlite {
 
 Statement::Statement(sqlite3* database, sqlite3_stmt* statement)
     : m_database(database)
@@ -182,4 +182,4 @@ std::int64_t Database::last_insert_id() const
     return sqlite3_last_insert_rowid(m_handle);
 }
 
-} // namespace velmora::lyricsd
+} // namespace velmora::sqlite

@@ -1,35 +1,23 @@
-#include "modules/PlayList/list_view.h"
+#include "modules/panel/list_view.h"
 
-#include "common/codepage.h"
-#include "modules/PlayList/model/song_location.h"
+#include "modules/panel/panel_skin.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
-namespace velmora::playlist {
+namespace velmora::panel {
 
 namespace {
 
 QColor color_of(platform::ColorRef color, int alpha = 255)
 {
-    return QColor(platform::red_of(color), platform::green_of(color), platform::blue_of(color), alpha);
-}
-
-QString qt_text(std::string_view text)
-{
-    return QString::fromStdString(
-        common::active_code_page() == common::CodePage::Utf8 ? std::string(text) : common::to_utf8(text));
+    return qt_color(color, alpha);
 }
 
 QRect qt_rect(platform::Rect rect)
 {
     return QRect(rect.left, rect.top, rect.width(), rect.height());
-}
-
-bool right_aligned(int identifier)
-{
-    return identifier == ColumnNumber || identifier == ColumnLength;
 }
 
 } // namespace
@@ -45,16 +33,21 @@ void ListView::set_font(QFont const& font)
     m_row_height = std::max(12, QFontMetrics(font).height() + 4);
 }
 
-void ListView::set_columns(std::vector<ShownColumn> columns)
+void ListView::set_columns(std::vector<ListColumn> columns)
 {
     m_columns = std::move(columns);
     scroll_horizontally(0);
 }
 
+void ListView::set_header_shown(bool shown)
+{
+    m_header_shown = shown;
+}
+
 platform::Rect ListView::rows_area() const
 {
-    return { m_area.left, std::min(m_area.top + m_row_height, m_area.bottom), m_area.right - scroll_bar_width,
-        m_area.bottom };
+    int const top = m_header_shown ? std::min(m_area.top + m_row_height, m_area.bottom) : m_area.top;
+    return { m_area.left, top, m_area.right - scroll_bar_width, m_area.bottom };
 }
 
 int ListView::visible_rows() const
@@ -93,7 +86,7 @@ std::size_t ListView::insertion_at(int y, std::size_t entry_count) const
 
 bool ListView::in_header(int x, int y) const
 {
-    return m_area.contains(x, y) && y < m_area.top + m_row_height;
+    return m_header_shown && m_area.contains(x, y) && y < m_area.top + m_row_height;
 }
 
 bool ListView::in_scroll_bar(int x, int y, std::size_t entry_count) const
@@ -110,6 +103,19 @@ std::optional<std::size_t> ListView::border_at(int x, int y) const
         right += m_columns[column].width;
         if (x >= right - border_grip && x <= right + border_grip)
             return column;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ListView::header_column_at(int x, int y) const
+{
+    if (!in_header(x, y) || border_at(x, y))
+        return std::nullopt;
+    int left = m_area.left - m_x_offset;
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        if (x >= left && x < left + m_columns[column].width)
+            return column;
+        left += m_columns[column].width;
     }
     return std::nullopt;
 }
@@ -152,6 +158,12 @@ void ListView::reveal(std::size_t index, std::size_t entry_count)
         scroll_to(m_first_row, entry_count); // the list may have shrunk under the view
 }
 
+void ListView::centre_on(std::size_t index, std::size_t entry_count)
+{
+    std::size_t const half = static_cast<std::size_t>(visible_rows()) / 2;
+    scroll_to(index > half ? index - half : 0, entry_count);
+}
+
 platform::Rect ListView::scroll_track(std::size_t entry_count) const
 {
     if (entry_count <= static_cast<std::size_t>(visible_rows()))
@@ -171,8 +183,8 @@ std::size_t ListView::first_row_for_scroll_bar(int y, std::size_t entry_count) c
     return static_cast<std::size_t>(std::max(0.0, centre - static_cast<double>(rows) / 2));
 }
 
-void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, TitleMode mode,
-    skin::SkinTextStyle const& style, Marks marks) const
+void ListView::paint(
+    platform::DrawingSurface& surface, ListRows const& list, skin::SkinTextStyle const& style, Marks marks) const
 {
     QPainter& painter = surface.painter();
     painter.save();
@@ -187,49 +199,44 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
         for (auto const& column : m_columns) {
             QRect const cell(x + 4, top, column.width - 8, m_row_height);
             QString const text = font_metrics.elidedText(text_of(column.identifier), Qt::ElideRight, cell.width());
-            painter.drawText(
-                cell, Qt::AlignVCenter | (right_aligned(column.identifier) ? Qt::AlignRight : Qt::AlignLeft), text);
+            painter.drawText(cell,
+                Qt::AlignVCenter | (list.right_aligned(column.identifier) ? Qt::AlignRight : Qt::AlignLeft), text);
             x += column.width;
         }
     };
 
     // The header.
-    painter.setFont(m_font);
-    painter.setPen(color_of(style.normal_color, 150));
-    draw_cells(
-        m_area.top,
-        [](int identifier) {
-            return QString::fromUtf8(
-                column_title(identifier).data(), static_cast<qsizetype>(column_title(identifier).size()));
-        },
-        metrics);
-    painter.fillRect(
-        QRect(m_area.left, m_area.top + m_row_height - 1, m_area.width(), 1), color_of(style.normal_color, 60));
+    if (m_header_shown) {
+        painter.setFont(m_font);
+        painter.setPen(color_of(style.normal_color, 150));
+        draw_cells(
+            m_area.top, [&](int identifier) { return QString::fromStdString(list.column_title(identifier)); }, metrics);
+        painter.fillRect(
+            QRect(m_area.left, m_area.top + m_row_height - 1, m_area.width(), 1), color_of(style.normal_color, 60));
+    }
 
     // The rows.
     platform::Rect const rows = rows_area();
     painter.setClipRect(qt_rect(rows), Qt::IntersectClip);
-    auto const playing = list.playing();
-    auto const current = list.current();
-    std::size_t const last = std::min(list.size(), m_first_row + static_cast<std::size_t>(visible_rows()) + 1);
+    std::size_t const count = list.row_count();
+    std::size_t const last = std::min(count, m_first_row + static_cast<std::size_t>(visible_rows()) + 1);
     for (std::size_t index = m_first_row; index < last; ++index) {
-        PlayListEntry const& entry = list[index];
+        RowLook const look = list.row_look(index);
         int const top = rows.top + static_cast<int>(index - m_first_row) * m_row_height;
         QRect const row(rows.left, top, rows.width(), m_row_height);
-        if (entry.selected)
+        if (look.selected)
             painter.fillRect(row, color_of(style.highlight_color, 56));
-        bool const is_playing = playing == index;
-        bool const emphasised = is_playing || current == index;
+        bool const emphasised = look.playing || look.emphasised;
         // An entry the player could not start is struck through and dimmed.
         QFont font = emphasised ? bold : m_font;
-        font.setStrikeOut(entry.failed);
+        font.setStrikeOut(look.struck);
         painter.setFont(font);
-        platform::ColorRef const color = is_playing ? style.playing_color
-            : entry.selected                        ? style.highlight_color
-                                                    : style.normal_color;
-        painter.setPen(color_of(color, entry.unreadable || entry.failed ? 120 : 255));
+        platform::ColorRef const color = look.playing ? style.playing_color
+            : look.selected                           ? style.highlight_color
+                                                      : style.normal_color;
+        painter.setPen(color_of(color, look.dimmed || look.struck ? 120 : 255));
         draw_cells(
-            top, [&](int identifier) { return qt_text(cell_text(entry, index, identifier, mode)); },
+            top, [&](int identifier) { return qt_text(list.cell_text(index, identifier)); },
             emphasised ? bold_metrics : metrics);
         if (marks.focus == index) {
             painter.setPen(QPen(color_of(style.normal_color, 110), 1, Qt::DotLine));
@@ -245,13 +252,13 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
 
     // The scroll bar.
     painter.setClipRect(qt_rect(m_area));
-    platform::Rect const track = scroll_track(list.size());
+    platform::Rect const track = scroll_track(count);
     if (!track.is_empty()) {
         double const visible = visible_rows();
-        double const count = static_cast<double>(list.size());
-        int const thumb_height = std::max(16, static_cast<int>(track.height() * visible / count));
+        double const rows_in_all = static_cast<double>(count);
+        int const thumb_height = std::max(16, static_cast<int>(track.height() * visible / rows_in_all));
         int const travel = track.height() - thumb_height;
-        double const last_first = std::max(1.0, count - visible);
+        double const last_first = std::max(1.0, rows_in_all - visible);
         int const thumb_top
             = track.top + static_cast<int>(travel * std::min(1.0, static_cast<double>(m_first_row) / last_first));
         painter.setPen(Qt::NoPen);
@@ -262,4 +269,4 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
     painter.restore();
 }
 
-} // namespace velmora::playlist
+} // namespace velmora::panel
