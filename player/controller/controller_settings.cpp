@@ -73,6 +73,12 @@ void PlayerController::equalizer_changed()
 {
     auto* values = reinterpret_cast<int*>(m_parts.panels->send(binding::equalizer_caption, PanelEqualizerValues));
     m_equalizer_enabled = values != nullptr;
+    // Before the first song the engine is not loaded for this: the song's start applies the
+    // panel's values (the equalizer panel says it is on as the player starts).
+    if (!m_song_handed_over) {
+        m_equalizer_on_engine = false;
+        return;
+    }
     if (values) {
         engine().set_equalizer_value(values, values[equalizer_bands]);
         engine().enable_equalizer(1);

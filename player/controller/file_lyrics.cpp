@@ -1,9 +1,11 @@
 #include "player/controller/file_lyrics.h"
 
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "player/lyrics/published_block.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -61,6 +63,36 @@ void FileLyrics::keep_changed_sync(SongRecord const& song)
         return;
     lyrics::LeavingSong const leaving { song.path, song.play_list_index, m_from_file };
     lyrics::save_changed_sync(m_document, leaving, m_offset.milliseconds(), m_marking);
+}
+
+// A stream has no file to write into.
+void FileLyrics::fetch_lyrics(SongRecord const& song)
+{
+    if (song.path[0] == '\0' || common::names_stream(song.path))
+        return;
+    m_marking.auto_fetch(song.artist, song.title, song.path, song.play_list_index);
+}
+
+// The kind of lyrics deleted is the kind the file carries.
+void FileLyrics::delete_lyrics(std::string const& path)
+{
+    if (path.empty())
+        return;
+    int const mode = m_reader.ensure().get_tqs_lyrics_mode(path.c_str());
+    auto const kind = mode == TQSLyricsLineTimed                ? lyrics::DeleteKind::LineTimed
+        : mode == TQSLyricsWordTimed || mode == TQSLyricsBinary ? lyrics::DeleteKind::WordTimed
+                                                                : lyrics::DeleteKind::None;
+    m_marking.delete_lyrics(path, kind);
+}
+
+std::optional<int> FileLyrics::line_start_ms(int line) const
+{
+    auto const& lines = m_document.lines();
+    if (line < 0 || static_cast<std::size_t>(line) >= lines.size())
+        return std::nullopt;
+    std::int64_t const position
+        = std::int64_t { lines[static_cast<std::size_t>(line)].time } * 10 - m_offset.milliseconds();
+    return static_cast<int>(std::clamp<std::int64_t>(position, 0, INT32_MAX));
 }
 
 void FileLyrics::reset_displays(std::string_view next_path)

@@ -58,6 +58,15 @@ public:
     // change would have done.
     void keep_changed_sync(SongRecord const& song);
 
+    // The lyric commands the media library and the menus send: the library's edited lyric
+    // written into its file, lyrics fetched into a song's file, a file's lyrics deleted.
+    void manual_marking() { m_marking.manual_marking(); }
+    void fetch_lyrics(SongRecord const& song);
+    void delete_lyrics(std::string const& path);
+    // Where the song must stand for a line of the lyric to show (the user's sync nudge
+    // included), in milliseconds; none for a line that is not there.
+    std::optional<int> line_start_ms(int line) const;
+
     lyrics::LyricDocument const& document() const { return m_document; }
     lyrics::LyricPanels& lyric_panels() { return *m_parts.lyric_panels; }
     bool lyrics_from_file() const { return m_from_file; }

@@ -309,6 +309,12 @@ void PlayerController::end_of_play()
     change_song(QueryNext);
 }
 
+bool PlayerController::engine_active()
+{
+    int const state = engine().get_current_play_state();
+    return state == engine_codes::StatePlaying || state == engine_codes::StatePaused;
+}
+
 bool PlayerController::engine_running()
 {
     if (m_opening_stream)

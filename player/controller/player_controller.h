@@ -87,6 +87,8 @@ public:
     bool equalizer_enabled() const { return m_equalizer_enabled; }
     // A stream was handed to the engine and its outcome has not arrived yet.
     bool opening_stream() const { return m_opening_stream.has_value(); }
+    // Playing or paused (a stream still connecting is neither).
+    bool engine_active();
 
 private:
     // Transport (player_controller.cpp).
@@ -169,6 +171,7 @@ private:
     std::optional<std::uint64_t> m_opening_stream;
     bool m_equalizer_enabled { false };
     bool m_equalizer_on_engine { false };
+    bool m_song_handed_over { false }; // the engine has been given a song to play
     // The first entry of a run of songs that failed to start: when the run comes back to it,
     // every song has been tried and the player stops instead of trying them all again. An
     // entry is its place in the play list and its path (a list may hold a file twice).

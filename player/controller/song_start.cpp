@@ -66,6 +66,7 @@ int PlayerController::play_file(SongRecord const& song)
     m_parts.view->hide_play_bar_thumb();
     apply_equalizer_for_start();
 
+    m_song_handed_over = true;
     int const result = engine().play(path.c_str(), start_volume());
     if (result == binding::engine_success) {
         song_playing(m_current, path);
@@ -97,6 +98,7 @@ int PlayerController::play_stream(SongRecord const& song)
 
     // The engine lower-cases the address in place: it gets a copy.
     std::string address = path;
+    m_song_handed_over = true;
     int const result = engine().play_url(address.data(), start_volume());
     if (result != binding::engine_success) {
         common::trace("stream not played (%d): %s\r\n", result, path.c_str());

@@ -50,7 +50,16 @@ ServiceHosts load_service_hosts(std::filesystem::path const& service_file)
 
 ServiceHosts load_service_hosts()
 {
-    return load_service_hosts(common::program_directory() / service_file_name);
+    auto hosts = load_service_hosts(common::program_directory() / service_file_name);
+    auto const info = common::ProfileFile::load(common::config_directory() / user_choice_file_name);
+    return with_user_lyrics_host(hosts, info.read_string(user_choice_section, user_choice_key, {}, 1024));
+}
+
+ServiceHosts with_user_lyrics_host(ServiceHosts hosts, std::string_view chosen)
+{
+    if (auto const address = normalise_host_address(chosen); !address.empty())
+        hosts.lyrics = hosts.new_lyrics = hosts.signature = address;
+    return hosts;
 }
 
 } // namespace velmora::service

@@ -193,6 +193,10 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_TRUE(m_logic->modes().shuffle);
     EXPECT_EQ(send(msg::PanelPlayListMode, 1), 1);
     EXPECT_EQ(m_logic->title_mode(), TitleMode::FileNames);
+    EXPECT_EQ(send(msg::PanelPlayListModeChanged, 0), 1); // the preferences' change of it
+    EXPECT_EQ(m_logic->title_mode(), TitleMode::Tags);
+    EXPECT_EQ(send(msg::PanelPlayListModeChanged, 1), 1);
+    EXPECT_EQ(m_logic->title_mode(), TitleMode::FileNames);
 
     settings::Settings settings;
     settings.shuffle = false;

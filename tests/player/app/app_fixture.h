@@ -117,7 +117,8 @@ protected:
             .files = settings::SettingsFiles::open(m_directory / "config"),
             .pending_song = std::move(pending),
             .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count),
-            .engine = &m_engine };
+            .engine = &m_engine,
+            .tray_available = [this] { return m_desktop_has_tray; } };
         m_frame = std::make_unique<PlayerFrame>(std::move(setup));
         ASSERT_TRUE(m_frame->start());
         m_engine.window = main();
@@ -179,6 +180,7 @@ protected:
     QTimer m_box_closer;
     std::vector<std::string> m_boxes;
     std::unique_ptr<PlayerFrame> m_frame;
+    bool m_desktop_has_tray { true }; // as the frame is told: the offscreen desktop has none
 };
 
 } // namespace velmora::app::test

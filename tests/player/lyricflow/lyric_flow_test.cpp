@@ -349,7 +349,7 @@ TEST_F(LyricFlowTest, MarkingCommandsFetchIntoThePlayingSongsFileAndNeedAnEdited
         << "the sidecar's lyrics are in the file now";
     EXPECT_NE(play_list_log().find("status 0"), std::string::npos);
 
-    command(CommandMarkLyrics);
+    command(CommandManualMarking);
     advance(50);
     EXPECT_EQ(
         m_boxes, (std::vector<std::string> { "lyric marking fail", "lyric marking success!", "Sync no Setting" }));
