@@ -1,10 +1,10 @@
 #include "common/codepage.h"
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
-#include <locale.h>
 #include <strings.h>
 
 namespace velmora::common {

@@ -423,7 +423,7 @@ constexpr std::array<LanguageText, language_text_count> language_texts { {
 
 std::string_view islang_name(std::uint32_t language_identifier)
 {
-    auto found = std::ranges::lower_bound(islang_rows, language_identifier, {}, &IslangRow::identifier);
+    auto const* found = std::ranges::lower_bound(islang_rows, language_identifier, {}, &IslangRow::identifier);
     return found != islang_rows.end() && found->identifier == language_identifier ? found->name : std::string_view();
 }
 
@@ -449,7 +449,7 @@ std::string_view LanguageTable::default_text(int index)
 
 int LanguageTable::index_of(std::string_view key)
 {
-    auto found = std::ranges::find_if(
+    auto const* found = std::ranges::find_if(
         language_texts, [&](LanguageText const& text) { return equals_ignoring_case(text.key, key); });
     return found == language_texts.end() ? -1 : static_cast<int>(found - language_texts.begin());
 }

@@ -54,6 +54,7 @@ struct CopyDataRecord {
 // Playback engine -> its window.
 enum Engine : unsigned {
     EngineEndOfPlay = 0x0403, // wParam 1: the channel stopped by itself
+    EngineStreamOpened = 0x0404, // wParam: Success (playing) or the failure code; lParam: the PlayUrl's number
     EngineStreamText
     = 0x1279, // wParam: stream_text_marker; lParam: char const* (engine-owned, valid until its next post)
 };

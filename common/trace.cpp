@@ -48,7 +48,7 @@ void trace(char const* format, ...)
     va_end(arguments);
     if (formatted < 0)
         return;
-    std::size_t length = static_cast<std::size_t>(formatted);
+    auto length = static_cast<std::size_t>(formatted);
     if (length >= trace_buffer_size) {
         // Cut text ends on a whole character, never half of a double-byte one.
         length = cut_length(std::string_view(buffer, std::min(length, sizeof buffer - 1)), trace_buffer_size - 1);

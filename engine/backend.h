@@ -6,6 +6,7 @@
 
 #include "engine/decoder.h"
 
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <memory>
@@ -20,6 +21,10 @@ struct BackendRequest {
     std::chrono::milliseconds open_timeout { 5000 };
     // A read that gets no data for this long fails, so a stalled server ends the stream.
     std::chrono::milliseconds read_timeout { 10000 };
+    // Set by the caller's thread to abandon the opening (a new song was chosen meanwhile): the
+    // open gives up within FFmpeg's polling interval. Read only while opening, so it need not
+    // outlive the open call.
+    std::atomic<bool> const* cancel { nullptr };
 };
 
 // Loads the back end if needed and opens the source. BackendMissing when the module is absent.

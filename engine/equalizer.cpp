@@ -59,7 +59,7 @@ void Equalizer::set_gains(EqualizerGains const& gains)
     m_preamp_target = std::pow(10.0, gains.preamp_db / 20.0);
 }
 
-bool Equalizer::band_is_idle(Band const& band) const
+bool Equalizer::band_is_idle(Band const& band)
 {
     if (!band.usable || band.current_db != 0.0 || band.target_db != 0.0)
         return !band.usable;
@@ -127,8 +127,8 @@ void Equalizer::process_bands(std::span<Band*> active, float* interleaved, std::
     // The cascade runs frame by frame through every active band (transposed direct form II),
     // so the bands' recurrences overlap instead of waiting for one another.
     std::array<BiquadCoefficients, equalizer_band_count> c;
-    std::array<Pair, equalizer_band_count> s1;
-    std::array<Pair, equalizer_band_count> s2;
+    std::array<Pair, equalizer_band_count> s1 {};
+    std::array<Pair, equalizer_band_count> s2 {};
     for (std::size_t i = 0; i < active.size(); ++i) {
         c[i] = active[i]->coefficients;
         s1[i] = active[i]->s1;

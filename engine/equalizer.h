@@ -61,7 +61,7 @@ private:
     void glide();
     void process_bands(std::span<Band*> active, float* interleaved, std::size_t frames);
     void process_preamp(float* interleaved, std::size_t frames);
-    bool band_is_idle(Band const&) const;
+    static bool band_is_idle(Band const&);
 
     double m_sample_rate;
     std::size_t m_channels;

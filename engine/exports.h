@@ -10,12 +10,15 @@
 #include <cstdint>
 
 extern "C" {
-// window: a window of the system layer, told about the end of a song (0x403) and stream texts
-// (0x1279). reserved and device_flags are accepted and ignored.
+// window: a window of the system layer, told about the end of a song (0x403), the outcome of
+// each PlayUrl (0x404) and stream texts (0x1279). reserved and device_flags are accepted and
+// ignored.
 int Initialize(std::uintptr_t window, int max_volume, int buffer_ms, int reserved, unsigned device_flags);
 void Release();
 int Play(char const* path, int volume, int pan, unsigned flags); // flags: accepted, ignored
-int PlayUrl(char* url, int volume, int pan, unsigned flags); // url is lower-cased in place
+// url is lower-cased in place. Returns at once: -919 means the stream is being opened and its
+// outcome follows as 0x404 (common/messages.h EngineStreamOpened); any other code, nothing follows.
+int PlayUrl(char* url, int volume, int pan, unsigned flags);
 int Pause();
 int Stop();
 int SeekToPosition(int milliseconds);

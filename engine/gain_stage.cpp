@@ -21,7 +21,7 @@ void GainStage::process(float* interleaved, std::size_t frames, int channels)
         return;
     auto const start = m_current;
     auto const end = m_target;
-    float const steps = static_cast<float>(frames);
+    auto const steps = static_cast<float>(frames);
     for (std::size_t frame = 0; frame < frames; ++frame) {
         float t = static_cast<float>(frame + 1) / steps;
         float left = start.left + (end.left - start.left) * t;

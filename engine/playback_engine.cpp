@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <system_error>
 
 namespace velmora::engine {
 namespace {
@@ -64,6 +64,7 @@ int PlaybackEngine::initialize(platform::WindowHandle window, int max_volume, in
     m_buffer_ms = std::clamp(buffer_ms, minimum_buffer_ms, maximum_buffer_ms);
     m_max_volume = std::max(max_volume, 1);
     m_sink = SinkChoice::from_environment();
+    m_streams_begun = 0;
     if (!m_watchdog)
         m_watchdog
             = std::make_unique<EndOfPlayWatchdog>([this](std::uint64_t generation) { on_watchdog_tick(generation); });
@@ -73,6 +74,7 @@ int PlaybackEngine::initialize(platform::WindowHandle window, int max_volume, in
 
 void PlaybackEngine::release()
 {
+    end_opening();
     std::unique_ptr<EndOfPlayWatchdog> watchdog;
     {
         std::lock_guard lock(m_mutex);
@@ -101,6 +103,10 @@ void PlaybackEngine::refresh_state()
 {
     if (!m_source)
         return;
+    if (m_connecting) {
+        m_last_state = StateStalled; // a stream waiting for its connection and first data
+        return;
+    }
     auto* channel = m_source->channel();
     if (channel == nullptr) {
         m_last_state = StateNoChannel;
@@ -122,11 +128,14 @@ void PlaybackEngine::refresh_state()
     }
 }
 
-int PlaybackEngine::open_source(OpenRequest const& request)
+// Everything an open does before the channel is made: what plays stops, a source of another
+// kind is given up, and the source checks that it can serve the request.
+int PlaybackEngine::prepare_source(OpenRequest const& request)
 {
     refresh_state();
     if (m_last_state != StateOther && m_last_state != StateStopped && m_last_state != StateStalled)
         stop_locked();
+    abandon_opening();
     if (m_watchdog)
         m_watchdog->stop();
     if (request.kind != m_kind) {
@@ -139,16 +148,27 @@ int PlaybackEngine::open_source(OpenRequest const& request)
         return UnsupportedKind;
     if (!m_source)
         m_source = make_source_channel(request.kind);
-    int opened = m_source->open(request, environment());
-    if (opened == Success)
-        m_sample_rate = m_source->channel()->format().sample_rate;
-    return opened;
+    return m_source->make_ready(request, environment());
+}
+
+int PlaybackEngine::open_source(OpenRequest const& request)
+{
+    if (int ready = prepare_source(request); ready != Success)
+        return ready;
+    auto channel = open_channel(request, environment());
+    if (!channel)
+        return result_code(channel.error());
+    m_source->adopt(std::move(*channel), m_max_volume);
+    m_sample_rate = m_source->channel()->format().sample_rate;
+    return Success;
 }
 
 int PlaybackEngine::play(char const* path, int volume, int pan)
 {
     if (path == nullptr)
         return NullArgument;
+    // A stream still connecting gives way, and is gone before a file takes the output.
+    end_opening();
     std::lock_guard lock(m_mutex);
     int opened = open_source({ path, kind_from_path(path), volume, pan });
     if (opened != Success)
@@ -160,6 +180,9 @@ int PlaybackEngine::play(char const* path, int volume, int pan)
     return started;
 }
 
+// Returns at once: the connection, the buffering wait and the start run on an opener thread,
+// which posts the outcome (EngineStreamOpened) to the window. Only what can be told without the
+// network (no address, an unsupported scheme, no Initialize) is returned here.
 int PlaybackEngine::play_url(char* url, int volume, int pan)
 {
     if (url == nullptr)
@@ -170,34 +193,103 @@ int PlaybackEngine::play_url(char* url, int volume, int pan)
     auto kind = kind_from_url(url);
     if (auto scheme = address.find("://"); scheme != std::string::npos)
         std::copy_n(url, scheme, address.begin()); // the scheme as lower-cased: protocols are named so
-    std::string display_url = url;
     std::lock_guard lock(m_mutex);
-    int opened = open_source({ address, kind, volume, pan });
-    if (opened != Success)
-        return opened;
-    auto& channel = *m_source->channel();
-    buffer_stream(channel, display_url);
-    read_stream_metadata(channel, kind, display_url);
-    apply_equalizer();
-    int started = m_source->start_stream();
-    if (m_watchdog)
-        m_watchdog->start();
-    return started;
+    StreamRequest request { { address, kind, volume, pan }, environment(), url, 0 };
+    if (int ready = prepare_source(request.open); ready != Success)
+        return ready;
+    request.number = m_streams_begun + 1;
+    try {
+        m_opener = std::make_unique<StreamOpener>(
+            [this, request](StreamOpener const& opener) { open_stream(opener, request); }, std::move(m_opener));
+    } catch (std::system_error const&) {
+        return result_code(EngineError::Thread);
+    }
+    m_streams_begun = request.number;
+    m_connecting = true;
+    return Success;
 }
 
-void PlaybackEngine::buffer_stream(Channel& channel, std::string const& display_url)
+void PlaybackEngine::abandon_opening()
+{
+    if (m_opener)
+        m_opener->cancel();
+    m_connecting = false;
+}
+
+void PlaybackEngine::end_opening()
+{
+    std::unique_ptr<StreamOpener> opener;
+    {
+        std::lock_guard lock(m_mutex);
+        abandon_opening();
+        opener = std::move(m_opener);
+    }
+    opener.reset(); // joined outside the lock: its work takes the lock to hand over
+}
+
+void PlaybackEngine::open_stream(StreamOpener const& opener, StreamRequest const& request)
+{
+    auto open = request.open;
+    open.cancel = opener.cancel_flag();
+    auto channel = open_channel(open, request.environment);
+    if (channel)
+        buffer_stream(opener, **channel, request.display_url);
+    // A channel nobody wants any more is freed here, on the opener's thread.
+    finish_opening(opener, request, std::move(channel)).reset();
+}
+
+void PlaybackEngine::buffer_stream(StreamOpener const& opener, Channel& channel, std::string const& display_url)
 {
     auto give_up = std::chrono::steady_clock::now() + buffering_bound;
     while (true) {
         int fill = channel.buffer_fill_percent();
         if (fill < 0 || fill > buffered_enough_percent || std::chrono::steady_clock::now() >= give_up)
             return;
-        m_texts.post(m_window, joined({ "[Buffering...]", display_url }));
-        std::this_thread::sleep_for(buffering_poll);
+        {
+            // Under the lock, so no progress of an abandoned stream follows PlayUrl or Stop.
+            std::lock_guard lock(m_mutex);
+            if (opener.cancelled())
+                return;
+            m_texts.post(m_window, joined({ "[Buffering...]", display_url }));
+        }
+        if (!opener.wait_for(buffering_poll))
+            return;
     }
 }
 
-void PlaybackEngine::read_stream_metadata(Channel& channel, SourceKind kind, std::string const& display_url)
+std::unique_ptr<Channel> PlaybackEngine::finish_opening(StreamOpener const& opener, StreamRequest const& request,
+    std::expected<std::unique_ptr<Channel>, EngineError> opened)
+{
+    std::lock_guard lock(m_mutex);
+    // Every change of source cancels the opening first, so a wanted one still has its source.
+    if (opener.cancelled() || !m_source)
+        return opened ? std::move(*opened) : nullptr;
+    m_connecting = false;
+    auto const number = static_cast<platform::LParam>(request.number);
+    if (!opened) {
+        // The source keeps no channel, as after any failed open.
+        platform::post_message(m_window, messages::EngineStreamOpened,
+            static_cast<platform::WParam>(static_cast<platform::LParam>(result_code(opened.error()))), number);
+        return nullptr;
+    }
+    m_source->adopt(std::move(*opened), m_max_volume);
+    auto& channel = *m_source->channel();
+    m_sample_rate = channel.format().sample_rate;
+    auto first_text = read_stream_metadata(channel, request.open.kind, request.display_url);
+    apply_equalizer();
+    int started = m_source->start_stream();
+    if (m_watchdog)
+        m_watchdog->start();
+    // The outcome first: the player starts the song's displays on it, then takes the title.
+    platform::post_message(m_window, messages::EngineStreamOpened,
+        static_cast<platform::WParam>(static_cast<platform::LParam>(started)), number);
+    if (first_text)
+        m_texts.post(m_window, *first_text);
+    return nullptr;
+}
+
+std::optional<std::string> PlaybackEngine::read_stream_metadata(
+    Channel& channel, SourceKind kind, std::string const& display_url)
 {
     auto metadata = channel.metadata();
     m_bitrate = metadata.bitrate_kbps;
@@ -215,13 +307,14 @@ void PlaybackEngine::read_stream_metadata(Channel& channel, SourceKind kind, std
         std::lock_guard lock(m_station_mutex);
         m_station = station;
     }
-    if (kind == SourceKind::HttpStream) {
-        // A stream without a title yet shows its station alone, never an older stream's title.
-        auto title = title_from_metadata(metadata.title_packet).value_or("");
-        if (!title.empty() || !station.empty())
-            m_texts.post(m_window, joined({ title, station }));
-    }
     channel.set_metadata_callback([this](std::string const& packet) { on_stream_title(packet); });
+    if (kind != SourceKind::HttpStream)
+        return std::nullopt;
+    // A stream without a title yet shows its station alone, never an older stream's title.
+    auto title = title_from_metadata(metadata.title_packet).value_or("");
+    if (title.empty() && station.empty())
+        return std::nullopt;
+    return joined({ title, station });
 }
 
 void PlaybackEngine::on_stream_title(std::string const& metadata)
@@ -243,6 +336,10 @@ int PlaybackEngine::stop_locked()
         return NothingToActOn;
     if (m_watchdog)
         m_watchdog->stop();
+    if (m_connecting) {
+        abandon_opening(); // the source stays without a channel, as after a stop
+        return Success;
+    }
     return m_source->stop_channel();
 }
 

@@ -4,15 +4,18 @@
 // while no source is open, the equalizer values, and the end-of-play watchdog.
 //
 // Threads: every export runs on the thread that owns the window. The watchdog ticks on its own
-// thread and a stream's title callback on the stream's decoder thread; both only post messages.
-// The engine's mutex guards the source against the watchdog; the title callback never takes it
-// (the source's teardown joins that thread while holding it).
+// thread, a stream is opened on its opener's thread and a stream's title callback runs on the
+// stream's decoder thread; they only post messages to the window. The engine's mutex guards the
+// source against the watchdog and the opener; the title callback never takes it (the source's
+// teardown joins that thread while holding it), and no opener is joined while it is held (the
+// opener takes it to hand its channel over).
 
 #include "engine/codes.h"
 #include "engine/end_of_play_watchdog.h"
 #include "engine/equalizer.h"
 #include "engine/source_channel.h"
 #include "engine/spectrum.h"
+#include "engine/stream_opener.h"
 #include "engine/stream_texts.h"
 #include "platform/core/window.h"
 
@@ -71,13 +74,31 @@ public:
 private:
     PlaybackEngine();
     // With m_mutex held.
+    int prepare_source(OpenRequest const&);
     int open_source(OpenRequest const&);
     void forget_source();
     int stop_locked();
     void refresh_state();
     void apply_equalizer();
-    void buffer_stream(Channel&, std::string const& display_url);
-    void read_stream_metadata(Channel&, SourceKind, std::string const& display_url);
+    // Cancels a stream being opened (with m_mutex held); the opener is left to wind down.
+    void abandon_opening();
+    // Cancels a stream being opened and waits for its opener (without m_mutex).
+    void end_opening();
+    // The opener's work: connect, buffer, hand over.
+    struct StreamRequest {
+        OpenRequest open;
+        ChannelEnvironment environment;
+        std::string display_url;
+        std::uint64_t number { 0 };
+    };
+    void open_stream(StreamOpener const&, StreamRequest const&);
+    void buffer_stream(StreamOpener const&, Channel&, std::string const& display_url);
+    // Takes the channel when the opening is still wanted; returns it otherwise, to be freed by
+    // the caller outside the lock.
+    std::unique_ptr<Channel> finish_opening(
+        StreamOpener const&, StreamRequest const&, std::expected<std::unique_ptr<Channel>, EngineError>);
+    // The station text and the first text to post ("title(station)"), with m_mutex held.
+    std::optional<std::string> read_stream_metadata(Channel&, SourceKind, std::string const& display_url);
     ChannelEnvironment environment() const;
     Channel* current_channel() const { return m_source ? m_source->channel() : nullptr; }
 
@@ -107,6 +128,10 @@ private:
     StreamTexts m_texts;
     std::unique_ptr<SpectrumAnalyzer> m_analyzer; // made by the first spectrum read
     std::unique_ptr<EndOfPlayWatchdog> m_watchdog;
+    // The opener of the latest stream; m_connecting while its opening is still wanted.
+    std::unique_ptr<StreamOpener> m_opener;
+    bool m_connecting { false };
+    std::uint64_t m_streams_begun { 0 }; // numbers each PlayUrl that returned -919 since Initialize
 };
 
 } // namespace velmora::engine

@@ -14,12 +14,6 @@ class StreamChannel final : public SourceChannel {
     {
         return kind == SourceKind::FileStream || kind == SourceKind::HttpStream;
     }
-    std::expected<std::unique_ptr<Decoder>, EngineError> make_decoder(OpenRequest const& request) const override
-    {
-        if (request.kind == SourceKind::HttpStream)
-            return open_backend_decoder({ .location = request.location, .network = true });
-        return open_file_decoder(request.location);
-    }
 };
 
 class WmaChannel final : public SourceChannel {
@@ -27,23 +21,31 @@ class WmaChannel final : public SourceChannel {
     {
         return kind == SourceKind::WindowsMediaFile || kind == SourceKind::WindowsMediaStream;
     }
-    std::expected<std::unique_ptr<Decoder>, EngineError> make_decoder(OpenRequest const& request) const override
-    {
-        bool network = request.kind == SourceKind::WindowsMediaStream;
-        if (!network)
-            if (auto checked = check_local_file(request.location); !checked)
-                return std::unexpected(checked.error());
-        return open_backend_decoder({ .location = request.location, .network = network });
-    }
 };
 
 class CdChannel final : public SourceChannel {
     bool accepts(SourceKind kind) const override { return kind == SourceKind::CdTrack; }
-    std::expected<std::unique_ptr<Decoder>, EngineError> make_decoder(OpenRequest const& request) const override
-    {
-        return open_cd_decoder(request.location);
-    }
 };
+
+std::expected<std::unique_ptr<Decoder>, EngineError> open_decoder(OpenRequest const& request)
+{
+    switch (request.kind) {
+    case SourceKind::FileStream:
+        return open_file_decoder(request.location);
+    case SourceKind::HttpStream:
+    case SourceKind::WindowsMediaStream:
+        return open_backend_decoder({ .location = request.location, .network = true, .cancel = request.cancel });
+    case SourceKind::WindowsMediaFile:
+        if (auto checked = check_local_file(request.location); !checked)
+            return std::unexpected(checked.error());
+        return open_backend_decoder({ .location = request.location, .network = false });
+    case SourceKind::CdTrack:
+        return open_cd_decoder(request.location);
+    case SourceKind::None:
+        break;
+    }
+    return std::unexpected(EngineError::FileFormat);
+}
 
 } // namespace
 
@@ -64,7 +66,16 @@ std::unique_ptr<SourceChannel> make_source_channel(SourceKind kind)
     return nullptr;
 }
 
-int SourceChannel::open(OpenRequest const& request, ChannelEnvironment const& environment)
+std::expected<std::unique_ptr<Channel>, EngineError> open_channel(
+    OpenRequest const& request, ChannelEnvironment const& environment)
+{
+    auto decoder = open_decoder(request);
+    if (!decoder)
+        return std::unexpected(decoder.error());
+    return Channel::create(std::move(*decoder), { environment.buffer_ms, environment.sink });
+}
+
+int SourceChannel::make_ready(OpenRequest const& request, ChannelEnvironment const& environment)
 {
     if (m_channel)
         free_channel();
@@ -72,16 +83,15 @@ int SourceChannel::open(OpenRequest const& request, ChannelEnvironment const& en
         return UnsupportedKind;
     if (!environment.initialized)
         return result_code(EngineError::NotInitialized);
-    auto decoder = make_decoder(request);
-    if (!decoder)
-        return result_code(decoder.error());
-    auto channel = Channel::create(std::move(*decoder), { environment.buffer_ms, environment.sink });
-    if (!channel)
-        return result_code(channel.error());
-    m_channel = std::move(*channel);
     set_volume(request.volume, environment.max_volume);
     set_pan(request.pan, environment.max_volume);
     return Success;
+}
+
+void SourceChannel::adopt(std::unique_ptr<Channel> channel, int max_volume)
+{
+    m_channel = std::move(channel);
+    m_channel->set_gain(stereo_gain(m_volume, max_volume, m_pan));
 }
 
 int SourceChannel::free_channel()

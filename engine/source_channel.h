@@ -7,6 +7,7 @@
 #include "engine/channel.h"
 #include "engine/codes.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -25,15 +26,25 @@ struct OpenRequest {
     SourceKind kind { SourceKind::None };
     int volume { 0 };
     int pan { 0 };
+    // For a stream opened off the caller's thread: set when the opening is abandoned.
+    std::atomic<bool> const* cancel { nullptr };
 };
+
+// Makes the decoder the request's kind calls for and a channel over it, not yet playing. Any
+// thread may call it; it touches no source. Network kinds block while connecting, until the
+// request's cancel flag is set or the back end's time-outs pass.
+std::expected<std::unique_ptr<Channel>, EngineError> open_channel(OpenRequest const&, ChannelEnvironment const&);
 
 class SourceChannel {
 public:
     virtual ~SourceChannel() = default;
 
-    // Frees any channel, then makes a new one: -919, -924 for a kind the class does not serve,
-    // or -925 - e.
-    int open(OpenRequest const&, ChannelEnvironment const&);
+    // Opening is two steps, so that a stream can be connected off the caller's thread. First
+    // the source frees any channel and takes the request's volume and pan: -919 when a channel
+    // of this kind may be made, -924 for a kind the class does not serve, or -925 - e. Then it
+    // adopts the channel open_channel made.
+    int make_ready(OpenRequest const&, ChannelEnvironment const&);
+    void adopt(std::unique_ptr<Channel>, int max_volume);
     // -920 without a channel, else -919 with the channel gone.
     int free_channel();
     // -911 without a channel, else -919.
@@ -56,7 +67,6 @@ public:
 
 protected:
     virtual bool accepts(SourceKind) const = 0;
-    virtual std::expected<std::unique_ptr<Decoder>, EngineError> make_decoder(OpenRequest const&) const = 0;
 
 private:
     std::unique_ptr<Channel> m_channel;

@@ -55,7 +55,7 @@ SourceKind kind_from_url(char* url)
     auto length = std::strlen(url);
     auto lowered = common::to_lower(std::string_view(url, length));
     // ASCII case changes keep the byte count, so the text fits where it was.
-    std::memcpy(url, lowered.data(), std::min(length, lowered.size()));
+    std::copy_n(lowered.data(), std::min(length, lowered.size()), url);
     return kind_from_url_text(lowered);
 }
 

@@ -16,6 +16,8 @@ struct CurlGlobal {
     CurlGlobal()
         : ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
     { }
+    CurlGlobal(CurlGlobal const&) = delete;
+    CurlGlobal& operator=(CurlGlobal const&) = delete;
     ~CurlGlobal()
     {
         if (ready)

@@ -21,6 +21,8 @@ public:
     // Null when the HTTP engine cannot be started.
     static Library* instance();
     ~Library();
+    Library(Library const&) = delete;
+    Library& operator=(Library const&) = delete;
 
     enum class Delivery {
         Deliver, // read the reply and send the notify message

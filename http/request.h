@@ -20,6 +20,7 @@ public:
         char const* tag2, char const* tag3);
     // SyncSendRequestStepOne.
     Request(char const* url, platform::WindowHandle, unsigned message, TqsRequestDescription const&);
+    ~Request() = default;
     Request(Request const&) = delete;
     Request& operator=(Request const&) = delete;
 

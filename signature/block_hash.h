@@ -17,7 +17,7 @@ namespace velmora::signature {
 // A 32-bit word of the message in the digest's byte order (MD5 little-endian, SHA-1 big-endian).
 template<std::endian Order> inline std::uint32_t load32(std::uint8_t const* bytes)
 {
-    std::uint32_t word;
+    std::uint32_t word = 0;
     std::memcpy(&word, bytes, 4);
     if constexpr (std::endian::native != Order)
         word = std::byteswap(word);

@@ -43,9 +43,12 @@ void Md5::compress(std::uint8_t const* blocks, std::size_t count)
     auto [a, b, c, d] = m_state;
     for (; count > 0; --count, blocks += 64) {
         std::uint32_t x[16];
-        for (int n = 0; n < 16; ++n)
+        for (std::size_t n = 0; n < 16; ++n)
             x[n] = load32<std::endian::little>(blocks + 4 * n);
-        std::uint32_t const a0 = a, b0 = b, c0 = c, d0 = d;
+        std::uint32_t const a0 = a;
+        std::uint32_t const b0 = b;
+        std::uint32_t const c0 = c;
+        std::uint32_t const d0 = d;
 
         step<f>(a, b, c, d, x[0], 0xd76aa478, 7);
         step<f>(d, a, b, c, x[1], 0xe8c7b756, 12);
@@ -127,7 +130,7 @@ Md5::Digest Md5::finish()
 {
     pad(false);
     Digest digest;
-    for (int n = 0; n < 4; ++n)
+    for (std::size_t n = 0; n < 4; ++n)
         store32<std::endian::little>(digest.data() + 4 * n, m_state[n]);
     return digest;
 }

@@ -32,7 +32,7 @@ struct Rounds {
     template<int T> std::uint32_t word()
     {
         if constexpr (T < 16) {
-            return w[T] = load32<std::endian::big>(block + 4 * T);
+            return w[T] = load32<std::endian::big>(block + std::size_t { 4 } * T);
         } else {
             return w[T & 15] = std::rotl(w[(T + 13) & 15] ^ w[(T + 8) & 15] ^ w[(T + 2) & 15] ^ w[T & 15], 1);
         }
@@ -78,7 +78,7 @@ Sha1::Digest Sha1::finish()
 {
     pad(true);
     Digest digest;
-    for (int n = 0; n < 5; ++n)
+    for (std::size_t n = 0; n < 5; ++n)
         store32<std::endian::big>(digest.data() + 4 * n, m_state[n]);
     return digest;
 }

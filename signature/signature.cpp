@@ -4,6 +4,7 @@
 #include "signature/md5.h"
 #include "signature/sha1.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,7 +17,7 @@ namespace {
 
 // Large reads keep the digest, not the system calls, the bottleneck; the block size is not
 // visible in the result.
-constexpr std::size_t read_block_size = 256 * 1024;
+constexpr std::size_t read_block_size = std::size_t { 256 } * 1024;
 
 class FileReader {
 public:
@@ -72,7 +73,7 @@ int deliver(std::optional<std::string> const& text, char* output)
 {
     if (!text || text->empty())
         return 0;
-    std::memcpy(output, text->data(), text->size());
+    std::copy_n(text->data(), text->size(), output); // the protocol's text has no NUL
     return 1;
 }
 

@@ -1,11 +1,9 @@
 #include "updater/launcher.h"
 
+#include <csignal>
 #include <cstdlib>
-#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace velmora::updater {
 

@@ -60,6 +60,9 @@ public:
     static std::optional<InstallationLock> try_acquire(std::filesystem::path const& directory);
     InstallationLock(InstallationLock&&) noexcept = default;
     InstallationLock& operator=(InstallationLock&&) = delete;
+    InstallationLock(InstallationLock const&) = delete;
+    InstallationLock& operator=(InstallationLock const&) = delete;
+    ~InstallationLock() = default; // the descriptor's own destructor unlocks
 
 private:
     explicit InstallationLock(common::UniqueFd descriptor)

@@ -49,6 +49,8 @@ class UpdateRun {
 public:
     UpdateRun(UpdateList list, std::string information, UpdateRunSetup setup);
     ~UpdateRun();
+    UpdateRun(UpdateRun const&) = delete; // its worker and its host point back at it
+    UpdateRun& operator=(UpdateRun const&) = delete;
 
     UpdateProgress& progress() { return m_progress; }
     UpdateRunResult const& result() const { return m_result; }

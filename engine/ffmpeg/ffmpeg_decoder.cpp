@@ -44,7 +44,10 @@ std::string option_text(void* object, char const* name)
 FfmpegDecoder::FfmpegDecoder(BackendRequest const& request)
     : m_request(request)
     , m_network(request.network)
-{ }
+    , m_open_cancel(request.cancel)
+{
+    m_request.cancel = nullptr; // the caller's flag is consulted only while opening
+}
 
 FfmpegDecoder::~FfmpegDecoder()
 {
@@ -59,7 +62,8 @@ FfmpegDecoder::~FfmpegDecoder()
 int FfmpegDecoder::interrupt_callback(void* opaque)
 {
     auto* self = static_cast<FfmpegDecoder*>(opaque);
-    return self->m_interrupted || steady_nanoseconds() > self->m_deadline ? 1 : 0;
+    bool const abandoned = self->m_open_cancel != nullptr && self->m_open_cancel->load();
+    return self->m_interrupted || abandoned || steady_nanoseconds() > self->m_deadline ? 1 : 0;
 }
 
 void FfmpegDecoder::start_deadline(std::chrono::milliseconds timeout)
@@ -80,6 +84,8 @@ std::expected<std::unique_ptr<FfmpegDecoder>, EngineError> FfmpegDecoder::open(B
         return std::unexpected(opened.error());
     if (auto opened = decoder->open_codec(); !opened)
         return std::unexpected(opened.error());
+    // The caller's flag may go away with its opening; reads answer to interrupt() from now on.
+    decoder->m_open_cancel = nullptr;
     return decoder;
 }
 

@@ -80,6 +80,7 @@ private:
     bool m_first_timestamp_known { false };
     StreamMetadata m_metadata;
     std::atomic<bool> m_interrupted { false };
+    std::atomic<bool> const* m_open_cancel { nullptr }; // the caller's abandon flag, while opening
     std::atomic<std::int64_t> m_deadline { 0 }; // steady-clock nanoseconds
 };
 

@@ -44,7 +44,7 @@ bool read_at(int descriptor, std::uint64_t offset, std::span<char> out)
 
 bool write_at(int descriptor, std::uint64_t offset, std::string_view bytes)
 {
-    if (WriteFault fault; fault_now(fault)) {
+    if (WriteFault fault {}; fault_now(fault)) {
         errno = ENOSPC;
         return fault == WriteFault::Silent;
     }
@@ -65,7 +65,7 @@ bool write_at(int descriptor, std::uint64_t offset, std::string_view bytes)
 
 bool truncate_at(int descriptor, std::uint64_t length)
 {
-    if (WriteFault fault; fault_now(fault)) {
+    if (WriteFault fault {}; fault_now(fault)) {
         errno = ENOSPC;
         return fault == WriteFault::Silent;
     }

@@ -28,6 +28,9 @@ LiveQueues& live_queues()
 // finds out that the thread has ended.
 struct CurrentQueue {
     std::shared_ptr<ThreadQueue> queue;
+    CurrentQueue() = default;
+    CurrentQueue(CurrentQueue const&) = delete;
+    CurrentQueue& operator=(CurrentQueue const&) = delete;
     ~CurrentQueue()
     {
         if (queue) {
@@ -132,9 +135,14 @@ bool ThreadQueue::run_calls()
         ran = true;
         // Completes the call even when the handler throws, so that the sender never hangs.
         struct Completion {
+            explicit Completion(Call& sent)
+                : call(sent)
+            { }
+            Completion(Completion const&) = delete;
+            Completion& operator=(Completion const&) = delete;
+            ~Completion() { complete(call, result); }
             Call& call;
             LResult result { 0 };
-            ~Completion() { complete(call, result); }
         } completion { *call };
         auto const& message = call->message;
         completion.result

@@ -52,6 +52,7 @@ public:
     static void wake_all();
 
     ThreadQueue();
+    ~ThreadQueue() = default;
     ThreadQueue(ThreadQueue const&) = delete;
     ThreadQueue& operator=(ThreadQueue const&) = delete;
 

@@ -116,7 +116,7 @@ WindowHandle create_window(WindowSpec description)
     record->handler = std::move(description.handler);
     record->thread = ThreadQueue::current();
     record->native = description.top_level && record->thread->backend() != nullptr;
-    WindowHandle window;
+    WindowHandle window { 0 };
     {
         auto& windows = registry();
         std::lock_guard lock(windows.mutex);

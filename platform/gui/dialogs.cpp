@@ -66,6 +66,7 @@ int message_box(WindowHandle owner, std::string_view text, std::string_view capt
         icon_of(style), to_qstring(caption), to_qstring(text), QMessageBox::NoButton, parent_of(owner));
     auto buttons = buttons_of(style);
     std::vector<QAbstractButton*> made;
+    made.reserve(buttons.size());
     for (auto [button, result] : buttons)
         made.push_back(box->addButton(button));
     std::size_t default_index = (style & MbDefaultButton3) ? 2 : (style & MbDefaultButton2) ? 1 : 0;
@@ -117,7 +118,7 @@ std::string qt_name_filter(std::string_view filter)
         std::string description = parts[i].substr(0, parts[i].find(" ("));
         if (!result.empty())
             result += ";;";
-        result += description + " (" + patterns + ")";
+        result.append(description).append(" (").append(patterns).append(")");
     }
     return result;
 }

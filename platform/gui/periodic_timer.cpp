@@ -19,7 +19,7 @@ void PeriodicTimer::start()
     if (m_thread.joinable())
         return;
     m_pending = false;
-    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    m_thread = std::jthread([this](std::stop_token const& stop) { run(stop); });
 }
 
 void PeriodicTimer::stop()
@@ -32,7 +32,7 @@ void PeriodicTimer::stop()
     m_thread = {};
 }
 
-void PeriodicTimer::run(std::stop_token stop)
+void PeriodicTimer::run(std::stop_token const& stop)
 {
     auto next = std::chrono::steady_clock::now() + m_period;
     std::unique_lock lock(m_mutex);

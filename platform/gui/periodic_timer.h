@@ -28,7 +28,7 @@ public:
     void acknowledge() { m_pending = false; }
 
 private:
-    void run(std::stop_token);
+    void run(std::stop_token const&);
 
     WindowHandle m_window;
     unsigned m_message;

@@ -21,6 +21,8 @@ class QtBackend final : public Backend {
 public:
     QtBackend();
     ~QtBackend() override;
+    QtBackend(QtBackend const&) = delete;
+    QtBackend& operator=(QtBackend const&) = delete;
 
     // The back end installed on the calling thread's process, or null.
     static QtBackend* current();

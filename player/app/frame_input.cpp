@@ -29,7 +29,7 @@ bool PlayerFrame::key_down(unsigned virtual_key, bool system_key)
         return command(CommandLyricSearch), true;
     if (!system_key && (virtual_key == platform::VkLeft || virtual_key == platform::VkRight)
         && play_state() != engine_codes::StateOther)
-        m_lyrics->seek(m_controller->ensure_engine().get_current_play_time());
+        m_lyrics->seek(m_engine->get_current_play_time());
     m_keys->key_down(virtual_key, system_key);
     return true;
 }
@@ -63,14 +63,6 @@ void PlayerFrame::register_hot_keys()
     int const failed = hotkeys::register_hot_keys(m_settings.hot_keys, m_desktop_keys);
     if (failed)
         common::trace("hot keys: %d of them could not be registered\r\n", failed);
-}
-
-int PlayerFrame::play_state()
-{
-    auto* const* engine = m_controller ? m_controller->engine_address() : nullptr;
-    if (!engine || !*engine)
-        return engine_codes::StateOther;
-    return (*engine)->get_current_play_state();
 }
 
 } // namespace velmora::app

@@ -60,9 +60,7 @@ std::optional<mpris::Track> FrameMediaPlayer::track()
         return std::nullopt;
     auto const& song = m_frame.controller().current_song();
     std::string const path = song.path;
-    int const total_ms = m_frame.play_state() != engine_codes::StateOther
-        ? m_frame.controller().ensure_engine().get_total_play_time()
-        : 0;
+    int const total_ms = m_frame.play_state() != engine_codes::StateOther ? m_frame.engine().get_total_play_time() : 0;
     auto& lyrics = m_frame.lyrics();
     bool const song_lyrics = lyrics.is_song(path);
     std::string source = std::to_string(number) + '\n' + song.title + '\n' + song.artist + '\n' + song.album + '\n'
@@ -114,7 +112,7 @@ std::int64_t FrameMediaPlayer::position_us()
     int const state = m_frame.play_state();
     if (state != engine_codes::StatePlaying && state != engine_codes::StatePaused)
         return 0;
-    return std::int64_t(std::max(m_frame.controller().ensure_engine().get_current_play_time(), 0)) * 1000;
+    return std::int64_t(std::max(m_frame.engine().get_current_play_time(), 0)) * 1000;
 }
 
 double FrameMediaPlayer::volume()

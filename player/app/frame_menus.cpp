@@ -129,8 +129,7 @@ bool PlayerFrame::command_enabled(unsigned command) const
     case CommandPause:
     case CommandSeekBack:
     case CommandSeekForward: {
-        auto* const* engine = m_controller->engine_address();
-        return engine && *engine && (*engine)->is_active();
+        return engine_active();
     }
     case CommandSkinInformation:
         return m_main->has_skin();
@@ -245,8 +244,7 @@ void PlayerFrame::skin_changed(skin::SkinDescription const& description, int the
         PanelSkinChanged, static_cast<platform::WParam>(theme), reinterpret_cast<platform::LParam>(&description));
     if (m_notices)
         m_notices->skin_changed();
-    auto* const* engine = m_controller->engine_address();
-    if (engine && *engine && (*engine)->is_active())
+    if (engine_active())
         platform::set_timer(m_main->handle(), TimerPosition);
 }
 

@@ -65,6 +65,7 @@ PlayerFrame::PlayerFrame(FrameSetup setup)
     , m_pending_song(std::move(setup.pending_song))
     , m_publication_name(std::move(setup.publication_name))
     , m_listen_for_instances(setup.listen_for_instances)
+    , m_engine(setup.engine)
     , m_tray_available(std::move(setup.tray_available))
     , m_unpacker(m_program_directory)
 { }
@@ -113,16 +114,20 @@ bool PlayerFrame::start()
         .view = m_main.get(),
         .publication = &m_publication,
         .texts = &m_texts });
+    if (!m_engine) {
+        m_bound_engine = std::make_unique<controller::BoundEngine>(m_main->handle(), m_settings);
+        m_engine = m_bound_engine.get();
+    }
     m_service_hosts = service::load_service_hosts(m_program_directory / service::service_file_name);
     m_service_transport = std::make_unique<controller::BoundServiceTransport>([this] { return m_http.get(); });
     m_flow = std::make_unique<controller::LyricFlow>(controller::LyricFlow::Parts { .lyrics = m_lyrics.get(),
         .panels = &m_panel_port,
         .transport = m_service_transport.get(),
         .hosts = m_service_hosts,
-        .total_play_time_ms
-        = [this] { return m_controller ? m_controller->ensure_engine().get_total_play_time() : 0; } });
+        .total_play_time_ms = [this] { return m_engine->get_total_play_time(); } });
     m_controller
         = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
+            .engine = m_engine,
             .settings = &m_settings,
             .texts = &m_texts,
             .publication = &m_publication,
@@ -189,10 +194,10 @@ void PlayerFrame::open_lyric_windows()
         .texts = &m_texts,
         .host = { .block_name = m_publication_name,
             .play_time = [this]() -> std::optional<std::int32_t> {
-                auto* const* engine = m_controller ? m_controller->engine_address() : nullptr;
-                if (!engine || !*engine)
+                // An engine not put to work yet is not bound for this.
+                if (!engine_in_use())
                     return std::nullopt;
-                int const time = (*engine)->get_current_play_time();
+                int const time = m_engine->get_current_play_time();
                 return time >= 0 ? std::optional(time) : std::nullopt;
             },
             .sync_offset = [this] { return m_lyrics ? m_lyrics->sync_offset() : 0; } },
@@ -218,7 +223,8 @@ void PlayerFrame::make_panel_host()
     m_host_block = std::make_unique<binding::PanelHostBlock>();
     m_host_block->pending_song_path = m_pending_song ? m_pending_song->c_str() : nullptr;
     m_host_block->owner_window = m_owner;
-    m_host_block->engine_binding_address = m_controller->engine_address();
+    // Panels reach the engine through the binding; an engine given by the setup has none.
+    m_host_block->engine_binding_address = m_bound_engine ? m_bound_engine->binding_address() : nullptr;
     m_host_block->main_window = m_main->handle();
     platform::post_message(m_main->handle(), StartUpNotice); // the window is up
 }
@@ -374,8 +380,7 @@ platform::LResult PlayerFrame::handle_message(
         return 0;
     case PanelLibraryLineChosen:
         // The user picked a line in the media library's lyric list: the song goes there.
-        if (auto const position = m_lyrics->line_start_ms(static_cast<int>(wparam));
-            position && *m_controller->engine_address() && m_controller->ensure_engine().is_active())
+        if (auto const position = m_lyrics->line_start_ms(static_cast<int>(wparam)); position && engine_active())
             m_controller->seek_to(*position);
         return 0;
     case LyricLineChanged: {
@@ -545,8 +550,8 @@ void PlayerFrame::exit_command()
         platform::send_message(tag_editor, Close);
     platform::set_window_visible(m_owner, false);
     m_main->set_player_visible(false);
-    if (m_controller->engine_address() && *m_controller->engine_address()) {
-        int const state = m_controller->ensure_engine().get_current_play_state();
+    if (engine_in_use()) {
+        int const state = m_engine->get_current_play_state();
         if (state != engine_codes::StateOther && state != engine_codes::StateStopped)
             m_controller->stop();
     }
@@ -672,6 +677,22 @@ void PlayerFrame::end_session()
     platform::destroy_window(m_main->handle());
 }
 
+bool PlayerFrame::engine_in_use() const
+{
+    return m_engine != nullptr && (!m_bound_engine || m_bound_engine->bound());
+}
+
+int PlayerFrame::play_state() const
+{
+    return engine_in_use() ? m_engine->get_current_play_state() : engine_codes::StateOther;
+}
+
+bool PlayerFrame::engine_active() const
+{
+    int const state = play_state();
+    return state == engine_codes::StatePlaying || state == engine_codes::StatePaused;
+}
+
 void PlayerFrame::main_window_destroyed()
 {
     if (m_lyrics && m_controller)
@@ -699,12 +720,13 @@ void PlayerFrame::shut_down()
     m_tray.reset();
     m_menus.reset();
     m_host_block.reset();
-    if (m_controller)
-        m_controller->release_engine();
+    if (m_bound_engine)
+        m_bound_engine->release();
     m_search_window.reset();
     m_lyric_windows.reset();
     m_controller.reset();
     m_flow.reset();
+    m_bound_engine.reset(); // Release, then unload
     m_lyrics.reset();
     m_main.reset();
     m_unpacker.unload();

@@ -16,6 +16,7 @@
 #include "player/binding/companion_bindings.h"
 #include "player/binding/http_binding.h"
 #include "player/binding/panel_list.h"
+#include "player/controller/bound_engine.h"
 #include "player/controller/file_lyrics.h"
 #include "player/controller/loaded_panels.h"
 #include "player/controller/lyric_flow.h"
@@ -65,6 +66,8 @@ struct FrameSetup {
     std::optional<std::string> pending_song; // the file named on the command line
     std::string publication_name { publication::shared_song_block_name };
     bool listen_for_instances { true };
+    // The playback engine; null: TQSPlayer.so of the program directory, bound on first use.
+    controller::EnginePort* engine { nullptr };
     // Whether the desktop shows tray icons; the desktop is asked when none is given.
     std::function<bool()> tray_available;
 };
@@ -108,7 +111,11 @@ public:
     EventNotices* notices() { return m_notices.get(); }
     common::LanguageTable const& texts() const { return m_texts; }
     // The engine's play state; 0 while no song has put the engine to work.
-    int play_state();
+    int play_state() const;
+    // Playing or paused; false while no song has put the engine to work.
+    bool engine_active() const;
+    // The playback engine (a bound one is loaded on first use).
+    controller::EnginePort& engine() { return *m_engine; }
     // The player on the session bus as a media player; null without a bus.
     mpris::MprisService* media_player() const { return m_mpris.get(); }
     std::string const& information_text() const { return m_information_text; }
@@ -145,6 +152,8 @@ private:
     platform::LResult query_end_session();
     void end_session();
     void main_window_destroyed();
+    // Whether the engine has been put to work (a bound engine is loaded only on first use).
+    bool engine_in_use() const;
     void start_up_notice();
     void start_up_ping();
     void open_lyric_windows();
@@ -176,6 +185,7 @@ private:
     std::optional<std::string> m_pending_song;
     std::string m_publication_name;
     bool m_listen_for_instances;
+    controller::EnginePort* m_engine; // m_bound_engine, or the one the setup gave
     std::function<bool()> m_tray_available;
     std::uint32_t m_language { 0 };
 
@@ -189,6 +199,7 @@ private:
     skin::SkinUnpacker m_unpacker;
     std::unique_ptr<mainwindow::MainWindow> m_main;
     std::unique_ptr<controller::FileLyrics> m_lyrics;
+    std::unique_ptr<controller::BoundEngine> m_bound_engine;
     service::ServiceHosts m_service_hosts;
     std::unique_ptr<controller::BoundServiceTransport> m_service_transport;
     std::unique_ptr<controller::LyricFlow> m_flow;

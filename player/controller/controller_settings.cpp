@@ -24,7 +24,7 @@ void PlayerController::change_volume(int delta)
     volume = delta > 0 ? std::min(volume + delta, settings::Settings::max_volume)
                        : std::max(volume + delta, lowest_volume_step_result);
     if (!m_parts.settings->mute) {
-        ensure_engine().set_volume(volume);
+        engine().set_volume(volume);
         m_parts.publication->memory().set_volume(volume);
     }
     m_parts.view->show_volume(volume);
@@ -34,7 +34,7 @@ void PlayerController::set_volume(int volume)
 {
     m_parts.settings->volume = std::clamp(volume, 0, settings::Settings::max_volume);
     if (!m_parts.settings->mute) {
-        ensure_engine().set_volume(m_parts.settings->volume);
+        engine().set_volume(m_parts.settings->volume);
         m_parts.publication->memory().set_volume(m_parts.settings->volume);
     }
 }
@@ -44,7 +44,7 @@ void PlayerController::toggle_mute()
     bool& mute = m_parts.settings->mute;
     mute = !mute;
     int const volume = mute ? 0 : m_parts.settings->volume;
-    ensure_engine().set_volume(volume);
+    engine().set_volume(volume);
     m_parts.publication->memory().set_volume(volume);
     m_parts.view->show_mute(mute);
 }
@@ -75,16 +75,15 @@ void PlayerController::equalizer_changed()
     m_equalizer_enabled = values != nullptr;
     // Before the first song the engine is not loaded for this: the song's start applies the
     // panel's values (the equalizer panel says it is on as the player starts).
-    if (!m_engine) {
+    if (!m_song_handed_over) {
         m_equalizer_on_engine = false;
         return;
     }
-    auto& engine = ensure_engine();
     if (values) {
-        engine.set_equalizer_value(values, values[equalizer_bands]);
-        engine.enable_equalizer(1);
+        engine().set_equalizer_value(values, values[equalizer_bands]);
+        engine().enable_equalizer(1);
     } else {
-        engine.enable_equalizer(0);
+        engine().enable_equalizer(0);
     }
     m_equalizer_on_engine = m_equalizer_enabled;
 }
@@ -94,11 +93,10 @@ void PlayerController::apply_equalizer_for_start()
 {
     if (!m_equalizer_enabled)
         return;
-    auto& engine = ensure_engine();
     if (auto* values = reinterpret_cast<int*>(m_parts.panels->send(binding::equalizer_caption, PanelEqualizerValues)))
-        engine.set_equalizer_value(values, values[equalizer_bands]);
+        engine().set_equalizer_value(values, values[equalizer_bands]);
     if (!m_equalizer_on_engine) {
-        engine.enable_equalizer(1);
+        engine().enable_equalizer(1);
         m_equalizer_on_engine = true;
     }
 }

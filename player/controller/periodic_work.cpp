@@ -33,17 +33,16 @@ std::pair<std::string, std::string> split_stream_title(std::string_view title)
 
 void PlayerController::position_tick()
 {
-    auto& engine = ensure_engine();
-    int const position = engine.get_current_play_time();
-    int const total = engine.get_total_play_time();
+    int const position = engine().get_current_play_time();
+    int const total = engine().get_total_play_time();
     if (position >= 0 && total >= 0) {
         m_parts.view->show_position({ .position_ms = position,
             .total_ms = total,
-            .bitrate = engine.get_bitrate(),
-            .sample_rate_khz = engine.get_sample_rate() / 1000,
+            .bitrate = engine().get_bitrate(),
+            .sample_rate_khz = engine().get_sample_rate() / 1000,
             .stream = m_current.kind == binding::SongKindStream });
     }
-    int const state = engine.get_current_play_state();
+    int const state = engine().get_current_play_state();
     bool const known = position >= 0 && state != engine_codes::StateStopped;
     m_parts.lyrics->tick(known ? position : 0);
 }
@@ -62,35 +61,33 @@ std::int32_t published_position(std::int32_t play_time, std::int32_t sync_offset
 // A stream publishes its elapsed time and a length of 0, never an engine error for either.
 void PlayerController::publication_tick()
 {
-    auto& engine = ensure_engine();
     auto& memory = m_parts.publication->memory();
-    int const position = engine.get_current_play_time();
+    int const position = engine().get_current_play_time();
     if (m_current.kind == binding::SongKindStream) {
         memory.set_position(std::max(position, 0));
         memory.set_total_time(0);
     } else {
         memory.set_position(published_position(position, m_parts.lyrics->sync_offset()));
-        memory.set_total_time(engine.get_total_play_time());
+        memory.set_total_time(engine().get_total_play_time());
     }
     memory.set_change_toggle(m_parts.publication->change_toggle());
     memory.set_line_count(m_parts.lyrics->line_count());
-    memory.set_play_state(engine.get_current_play_state());
+    memory.set_play_state(engine().get_current_play_state());
 }
 
 void PlayerController::spectrum_tick()
 {
-    auto& engine = ensure_engine();
-    int const channels = engine.get_stereo();
+    int const channels = engine().get_stereo();
     if (channels != m_channels) {
         m_channels = channels;
         m_parts.view->show_channels(channels);
     }
     // A seek while paused starts this timer again: a paused song still shows no spectrum.
-    if (!engine.is_loaded() || !m_parts.view->shows_spectrum()
-        || engine.get_current_play_state() != engine_codes::StatePlaying)
+    // An engine whose module did not load answers no play state: it is never playing.
+    if (!m_parts.view->shows_spectrum() || engine().get_current_play_state() != engine_codes::StatePlaying)
         return;
     m_spectrum.fill(0.0f);
-    engine.get_spectrum_data_1024(m_spectrum.data());
+    engine().get_spectrum_data_1024(m_spectrum.data());
     m_parts.view->show_spectrum(m_spectrum);
 }
 
@@ -119,8 +116,9 @@ platform::LResult PlayerController::stream_text(platform::WParam wparam, char co
 {
     if (static_cast<std::intptr_t>(wparam) != stream_text_marker || !text || !*text)
         return stream_text_ignored;
-    // A text still on its way when the stream stopped is not shown on a stopped player.
-    if (!m_stream_playing)
+    // A text still on its way when the stream stopped is not shown on a stopped player; one of
+    // a stream still opening (its buffering) is.
+    if (!m_stream_playing && !m_opening_stream)
         return stream_text_ignored;
     std::string title(text);
     if (title == m_stream_title)
@@ -131,7 +129,7 @@ platform::LResult PlayerController::stream_text(platform::WParam wparam, char co
     send_play_list(EngineStreamText, wparam, reinterpret_cast<platform::LParam>(m_stream_title.c_str()));
     common::trace("%s\r\n", title.c_str());
     m_parts.publication->memory().set_title(title);
-    m_parts.lyrics->stream_title_changed(title, std::max(ensure_engine().get_current_play_time(), 0));
+    m_parts.lyrics->stream_title_changed(title, std::max(engine().get_current_play_time(), 0));
     m_parts.publication->flip_change_toggle(m_parts.lyrics->line_count());
     restart_notification_timer();
     return stream_text_taken;

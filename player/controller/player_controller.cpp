@@ -29,28 +29,7 @@ PlayerController::PlayerController(ControllerParts parts)
     , m_repeat_command(messages::repeat_command(parts.settings->repeat))
 { }
 
-PlayerController::~PlayerController()
-{
-    release_engine();
-}
-
-binding::EngineBinding& PlayerController::ensure_engine()
-{
-    if (!m_engine) {
-        m_engine = std::make_unique<binding::EngineBinding>();
-        m_engine->load(binding::ModuleBinding::module_path(binding::EngineBinding::system_name));
-        m_engine->initialize(m_parts.window, binding::engine_maximum_volume, m_parts.settings->buffer_ms,
-            binding::engine_reserved_argument, binding::engine_device_flags);
-        m_engine_pointer = m_engine.get();
-    }
-    return *m_engine;
-}
-
-void PlayerController::release_engine()
-{
-    m_engine_pointer = nullptr;
-    m_engine.reset();
-}
+PlayerController::~PlayerController() = default;
 
 bool PlayerController::handle_command(unsigned command)
 {
@@ -165,6 +144,10 @@ bool PlayerController::handle_message(
             end_of_play();
         result = 0;
         return true;
+    case EngineStreamOpened:
+        stream_opened(static_cast<int>(static_cast<platform::LParam>(wparam)), static_cast<std::uint64_t>(lparam));
+        result = 0;
+        return true;
     case EngineStreamText:
         result = stream_text(wparam, reinterpret_cast<char const*>(lparam));
         return true;
@@ -179,8 +162,7 @@ bool PlayerController::handle_message(
 
 void PlayerController::play()
 {
-    auto& engine = ensure_engine();
-    if (engine.get_current_play_state() == engine_codes::StatePaused) {
+    if (engine().get_current_play_state() == engine_codes::StatePaused) {
         pause();
         return;
     }
@@ -198,10 +180,10 @@ void PlayerController::play()
 
 void PlayerController::stop()
 {
-    auto& engine = ensure_engine();
     kill_timer(TimerSpectrum);
-    if (engine.is_active())
-        engine.stop();
+    if (engine_running())
+        engine().stop();
+    m_opening_stream.reset();
     show_stopped_displays();
     // The stop that ends a run of songs that failed keeps saying why nothing plays.
     if (!m_failure_text.empty()) {
@@ -235,17 +217,16 @@ void PlayerController::show_stopped_displays()
 void PlayerController::pause()
 {
     common::trace(" ########################Pause Called\r\n");
-    auto& engine = ensure_engine();
-    switch (engine.get_current_play_state()) {
+    switch (engine().get_current_play_state()) {
     case engine_codes::StatePlaying:
-        engine.pause();
+        engine().pause();
         // A paused song has no spectrum: it stands still on its background until play resumes.
         kill_timer(TimerSpectrum);
         m_parts.view->clear_spectrum();
         m_parts.view->show_playing(false);
         break;
     case engine_codes::StatePaused:
-        engine.pause(); // resumes
+        engine().pause(); // resumes
         m_parts.view->show_playing(true);
         set_timer(TimerSpectrum);
         break;
@@ -258,14 +239,15 @@ void PlayerController::pause()
 // taken for the end of the song.
 void PlayerController::seek(int delta_ms)
 {
-    auto& engine = ensure_engine();
-    if (!engine.is_active() || m_current.kind == binding::SongKindStream)
+    int const state = engine().get_current_play_state();
+    if ((state != engine_codes::StatePlaying && state != engine_codes::StatePaused)
+        || m_current.kind == binding::SongKindStream)
         return;
     kill_timer(TimerSpectrum);
-    int const position = engine.get_current_play_time();
+    int const position = engine().get_current_play_time();
     if (delta_ms < 0) {
         seek_to(std::max(position + delta_ms, 0));
-    } else if (position + delta_ms > engine.get_total_play_time()) {
+    } else if (position + delta_ms > engine().get_total_play_time()) {
         change_song(QueryNext);
         return;
     } else {
@@ -276,15 +258,13 @@ void PlayerController::seek(int delta_ms)
 
 void PlayerController::seek_to(int milliseconds)
 {
-    auto& engine = ensure_engine();
-    engine.seek_to_position(milliseconds);
-    int const now = engine.get_current_play_time();
+    engine().seek_to_position(milliseconds);
+    int const now = engine().get_current_play_time();
     m_parts.lyrics->seek(now >= 0 ? now : milliseconds);
 }
 
 void PlayerController::change_song(int direction)
 {
-    auto& engine = ensure_engine();
     if (library_busy_and_kept())
         return;
     kill_timer(TimerSpectrum);
@@ -293,7 +273,7 @@ void PlayerController::change_song(int direction)
         stop();
         return;
     }
-    if (engine.is_active() || m_play_requested) {
+    if (engine_running() || m_play_requested) {
         select(*song);
         set_timer(TimerStartSelected);
     } else {
@@ -327,6 +307,21 @@ void PlayerController::end_of_play()
         return;
     }
     change_song(QueryNext);
+}
+
+bool PlayerController::engine_active()
+{
+    int const state = engine().get_current_play_state();
+    return state == engine_codes::StatePlaying || state == engine_codes::StatePaused;
+}
+
+bool PlayerController::engine_running()
+{
+    if (m_opening_stream)
+        return true;
+    int const state = engine().get_current_play_state();
+    return state == engine_codes::StatePlaying || state == engine_codes::StatePaused
+        || state == engine_codes::StateStalled;
 }
 
 SongRecord const* PlayerController::ask_play_list(int which)
@@ -363,7 +358,7 @@ void PlayerController::kill_timer(unsigned timer)
 
 void PlayerController::publish_play_state()
 {
-    m_parts.publication->memory().set_play_state(ensure_engine().get_current_play_state());
+    m_parts.publication->memory().set_play_state(engine().get_current_play_state());
 }
 
 } // namespace velmora::controller

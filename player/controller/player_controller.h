@@ -8,7 +8,9 @@
 // It owns no window: its timers run on the main window, which hands it every Command, Timer
 // and engine message it receives (handle_command, handle_timer, handle_message answer whether
 // they took it). Songs change only through the play list's answers; the controller keeps no
-// list. Everything runs on the main window's thread.
+// list. A stream starts in two steps: play_url returns at once, and the song counts as playing
+// when the engine's outcome for that very call arrives. Everything runs on the main window's
+// thread.
 
 #include "common/engine_codes.h"
 #include "common/language.h"
@@ -44,6 +46,7 @@ enum ControllerText : int {
 
 struct ControllerParts {
     platform::WindowHandle window { 0 }; // the main window: timers, engine notifications
+    EnginePort* engine { nullptr }; // posts to window
     settings::Settings* settings { nullptr };
     common::LanguageTable const* texts { nullptr };
     publication::SongPublication* publication { nullptr };
@@ -62,16 +65,9 @@ public:
 
     bool handle_command(unsigned command);
     bool handle_timer(unsigned timer);
-    // Engine messages (end of play, stream text) and a file from outside. The answer goes in
-    // `result`.
+    // Engine messages (end of play, a stream opened, stream text) and a file from outside. The
+    // answer goes in `result`.
     bool handle_message(unsigned message, platform::WParam, platform::LParam, platform::LResult& result);
-
-    // The engine binding, made, loaded and initialised on first use.
-    binding::EngineBinding& ensure_engine();
-    // The address panels reach the engine through (the panel host block keeps it).
-    binding::EngineBinding** engine_address() { return &m_engine_pointer; }
-    // Releases and unloads the engine (shutdown).
-    void release_engine();
 
     // Seeks to an absolute position (the seek slider): the lyric line follows.
     void seek_to(int milliseconds);
@@ -89,6 +85,10 @@ public:
     int repeat_command() const { return m_repeat_command; }
     bool play_requested() const { return m_play_requested; }
     bool equalizer_enabled() const { return m_equalizer_enabled; }
+    // A stream was handed to the engine and its outcome has not arrived yet.
+    bool opening_stream() const { return m_opening_stream.has_value(); }
+    // Playing or paused (a stream still connecting is neither).
+    bool engine_active();
 
 private:
     // Transport (player_controller.cpp).
@@ -97,6 +97,8 @@ private:
     void seek(int delta_ms);
     void change_song(int direction);
     void end_of_play();
+    // Playing, paused, or a stream waiting for data or for its connection: Stop has work.
+    bool engine_running();
     bool library_busy_and_kept();
     SongRecord const* ask_play_list(int which);
     void select(SongRecord const&);
@@ -105,6 +107,8 @@ private:
     void start_selected(unsigned timer);
     int play_file(SongRecord const&);
     int play_stream(SongRecord const&);
+    void stream_opened(int result, std::uint64_t number);
+    void stream_failed(SongRecord const&);
     void song_playing(SongRecord const&, std::string_view path);
     void advance_after_failure(SongRecord const&);
     void song_failed(SongRecord const&, std::string text);
@@ -136,14 +140,13 @@ private:
 
     platform::LResult send_play_list(unsigned message, platform::WParam = 0, platform::LParam = 0);
     platform::LResult send_library(unsigned message, platform::WParam = 0, platform::LParam = 0);
+    EnginePort& engine() { return *m_parts.engine; }
     std::string text(int index) const { return m_parts.texts->text(index); }
     void set_timer(messages::TimerId); // with the table's period
     void kill_timer(unsigned timer);
     void publish_play_state();
 
     ControllerParts m_parts;
-    std::unique_ptr<binding::EngineBinding> m_engine;
-    binding::EngineBinding* m_engine_pointer { nullptr };
     binding::LazyBinding<binding::NotificationBinding> m_notification;
     binding::LazyBinding<binding::AboutBoxBinding> m_about_box;
 
@@ -162,8 +165,13 @@ private:
     int m_channels { 0 };
     std::array<float, 1024> m_spectrum {}; // the values of one spectrum frame, reused every frame
     bool m_play_requested { false };
+    // Streams handed to the engine so far; the number of the one whose outcome is awaited. An
+    // outcome with another number belongs to a stream the user has left.
+    std::uint64_t m_streams_begun { 0 };
+    std::optional<std::uint64_t> m_opening_stream;
     bool m_equalizer_enabled { false };
     bool m_equalizer_on_engine { false };
+    bool m_song_handed_over { false }; // the engine has been given a song to play
     // The first entry of a run of songs that failed to start: when the run comes back to it,
     // every song has been tried and the player stops instead of trying them all again. An
     // entry is its place in the play list and its path (a list may hold a file twice).

@@ -1,8 +1,9 @@
 #pragma once
 // What the player controller needs of the rest of the player, as small interfaces: the
-// windows that show playback (the main window), the plug-in panels, the lyrics of the playing
-// song, and the desktop's way of starting programs and pages. The controller is a plain class;
-// tests give it recording fakes, the program its real windows and panels.
+// playback engine, the windows that show playback (the main window), the plug-in panels, the
+// lyrics of the playing song, and the desktop's way of starting programs and pages. The
+// controller is a plain class; tests give it recording fakes, the program its real engine,
+// windows and panels.
 
 #include "common/messages.h"
 #include "platform/core/window.h"
@@ -17,6 +18,34 @@
 namespace velmora::controller {
 
 using binding::SongRecord;
+
+// The playback engine as the controller drives it. Results are the engine's codes (-919
+// success) and play states; a missing engine answers -915 to everything. The engine tells the
+// main window what happens later by posting: the end of a song, the outcome of each accepted
+// play_url, stream texts. Every call runs on the main window's thread.
+class EnginePort {
+public:
+    virtual ~EnginePort() = default;
+
+    virtual int play(char const* path, int volume) = 0;
+    // Lower-cases url in place. -919 means the stream is being opened: its outcome arrives
+    // later as EngineStreamOpened, numbered 1, 2, ... by the accepted calls (a failure code
+    // here means nothing was started and nothing follows).
+    virtual int play_url(char* url, int volume) = 0;
+    virtual int pause() = 0; // toggles
+    virtual int stop() = 0;
+    virtual int seek_to_position(int milliseconds) = 0;
+    virtual int get_current_play_state() = 0;
+    virtual int get_current_play_time() = 0;
+    virtual int get_total_play_time() = 0;
+    virtual int get_sample_rate() = 0;
+    virtual int get_bitrate() = 0;
+    virtual int set_volume(int volume) = 0;
+    virtual int set_equalizer_value(int* sliders, int preamp_slider) = 0; // ten sliders
+    virtual int enable_equalizer(int flag) = 0;
+    virtual int get_stereo() = 0;
+    virtual int get_spectrum_data_1024(float* magnitudes) = 0; // fills 1,024 values
+};
 
 // What the main window draws for the controller. Every call runs on the main window's thread.
 class PlayerView {

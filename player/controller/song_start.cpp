@@ -1,5 +1,6 @@
 // Starting the selected song: the deferred start of timers 5478 and 5479, playing a file or a
-// stream, and moving on when a song cannot be played.
+// stream (which the engine opens while the window goes on: its outcome arrives later), and
+// moving on when a song cannot be played.
 
 #include "common/messages.h"
 #include "common/song_kind.h"
@@ -22,9 +23,8 @@ void PlayerController::start_selected(unsigned timer)
     SongRecord const song = *m_selected;
     m_parts.lyrics->leave_song(m_current, song.path, timer == TimerPlaySelected);
     if (timer == TimerPlaySelected) {
-        auto& engine = ensure_engine();
-        if (engine.is_active())
-            engine.stop();
+        if (engine_running())
+            engine().stop();
         m_play_requested = true;
     }
     if (common::names_stream(song.path))
@@ -40,6 +40,7 @@ void PlayerController::prepare_start(SongRecord const& song, std::string_view pa
     m_parts.lyrics->reset_displays(path);
     kill_timer(TimerPosition);
     kill_timer(TimerPublication);
+    m_opening_stream.reset(); // a stream still opening has been left
     m_stream_playing = false;
     m_current = song;
     set_field(m_current.display_name, display_name(path));
@@ -63,10 +64,10 @@ int PlayerController::play_file(SongRecord const& song)
     set_timer(TimerPosition);
     set_timer(TimerPublication);
     m_parts.view->hide_play_bar_thumb();
-    auto& engine = ensure_engine();
     apply_equalizer_for_start();
 
-    int const result = engine.play(path.c_str(), start_volume(), 0, 0);
+    m_song_handed_over = true;
+    int const result = engine().play(path.c_str(), start_volume());
     if (result == binding::engine_success) {
         song_playing(m_current, path);
         m_parts.lyrics->song_started(m_current);
@@ -94,20 +95,41 @@ int PlayerController::play_stream(SongRecord const& song)
     set_timer(TimerPosition);
     set_timer(TimerPublication);
     m_parts.view->hide_play_bar_thumb();
-    auto& engine = ensure_engine();
 
     // The engine lower-cases the address in place: it gets a copy.
     std::string address = path;
-    int const result = engine.play_url(address.data(), start_volume(), 0, 0);
+    m_song_handed_over = true;
+    int const result = engine().play_url(address.data(), start_volume());
     if (result != binding::engine_success) {
         common::trace("stream not played (%d): %s\r\n", result, path.c_str());
-        song_failed(song, std::string(stream_failure_text));
-        advance_after_failure(song);
+        stream_failed(m_current);
         return result;
     }
-    song_playing(m_current, path);
-    m_parts.lyrics->stream_started(m_current);
+    // Connecting and buffering go on in the engine; its outcome for this call decides.
+    m_opening_stream = ++m_streams_begun;
     return result;
+}
+
+// The engine's outcome of a play_url. Only the one awaited counts: an earlier stream's outcome
+// may still have been on its way when another song started or the player stopped.
+void PlayerController::stream_opened(int result, std::uint64_t number)
+{
+    if (m_opening_stream != number)
+        return;
+    m_opening_stream.reset();
+    if (result != binding::engine_success) {
+        stream_failed(m_current);
+        return;
+    }
+    song_playing(m_current, m_current.path);
+    m_parts.lyrics->stream_started(m_current);
+}
+
+// A stream that cannot be played shows why in place of its title, and the next song is tried.
+void PlayerController::stream_failed(SongRecord const& song)
+{
+    song_failed(song, std::string(stream_failure_text));
+    advance_after_failure(song);
 }
 
 // The song started: the displays, the panels and the timers follow.

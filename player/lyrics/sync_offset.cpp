@@ -10,8 +10,8 @@ namespace velmora::lyrics {
 void SyncOffset::change(std::int32_t by)
 {
     // An offset of days is as good as any; it never wraps around.
-    std::int64_t changed = std::int64_t { m_playTimeOffset } + by;
-    m_playTimeOffset = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+    std::int64_t changed = std::int64_t { m_play_time_offset } + by;
+    m_play_time_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         changed, -std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()));
     common::trace("m_playTimeOffset...변경......\r\n");
 }
@@ -28,7 +28,7 @@ void SyncOffset::minus()
 
 void SyncOffset::reset()
 {
-    m_playTimeOffset = 0;
+    m_play_time_offset = 0;
     common::trace("m_playTimeOffset...초기화....\r\n");
 }
 

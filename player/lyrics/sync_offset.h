@@ -14,12 +14,12 @@ public:
     void plus();
     void minus();
     void reset();
-    std::int32_t milliseconds() const { return m_playTimeOffset; }
+    std::int32_t milliseconds() const { return m_play_time_offset; }
 
 private:
     void change(std::int32_t by);
 
-    std::int32_t m_playTimeOffset { 0 };
+    std::int32_t m_play_time_offset { 0 };
 };
 
 } // namespace velmora::lyrics

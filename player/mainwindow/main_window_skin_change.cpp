@@ -11,7 +11,7 @@ namespace velmora::mainwindow {
 
 bool MainWindow::pick_skin(std::string_view menu_text)
 {
-    bool const playing = m_controller && m_controller->ensure_engine().is_active();
+    bool const playing = m_controller && m_controller->engine_active();
     if (m_skin->pick(menu_text, m_parts.settings->volume, playing) != skin::MainSkin::Result::Applied)
         return false;
     skin_applied();
@@ -20,7 +20,7 @@ bool MainWindow::pick_skin(std::string_view menu_text)
 
 bool MainWindow::apply_theme(int theme)
 {
-    bool const playing = m_controller && m_controller->ensure_engine().is_active();
+    bool const playing = m_controller && m_controller->engine_active();
     if (m_skin->apply(theme, m_parts.settings->volume, playing) != skin::MainSkin::Result::Applied)
         return false;
     skin_applied();

@@ -52,7 +52,7 @@ AddResult QueryBuilder::add_number(char const* name, std::int32_t value)
     if (name == nullptr)
         return AddResult::NotAdded;
     char digits[16];
-    auto const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    auto* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
     return append_pair(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 

@@ -21,7 +21,8 @@ EngineUnderTest::EngineUnderTest(int buffer_ms)
         .caption = "engine test",
         .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam,
                        platform::LParam lparam) -> platform::LResult {
-            if (message == messages::EngineEndOfPlay || message == messages::EngineStreamText) {
+            if (message == messages::EngineEndOfPlay || message == messages::EngineStreamText
+                || message == messages::EngineStreamOpened) {
                 Posted posted { message, wparam, lparam, {} };
                 if (message == messages::EngineStreamText && lparam != 0)
                     posted.text = reinterpret_cast<char const*>(lparam);
@@ -62,6 +63,27 @@ int EngineUnderTest::play(std::string const& path, int volume, int pan) const
 int EngineUnderTest::play_url(std::string& url) const
 {
     return m_module.function<exports::PlayUrlFunction>("PlayUrl")(url.data(), 255, 0, 0);
+}
+
+int EngineUnderTest::open_stream(std::string& url, std::chrono::milliseconds limit)
+{
+    auto const outcomes_before = stream_outcomes().size();
+    int const started = play_url(url);
+    if (started != -919)
+        return started;
+    if (!pump_until([&] { return stream_outcomes().size() > outcomes_before; }, limit))
+        return 0;
+    return stream_outcomes().back().first;
+}
+
+std::vector<std::pair<int, std::uint64_t>> EngineUnderTest::stream_outcomes() const
+{
+    std::vector<std::pair<int, std::uint64_t>> outcomes;
+    for (auto const& posted : m_posted)
+        if (posted.message == messages::EngineStreamOpened)
+            outcomes.emplace_back(static_cast<int>(static_cast<platform::LParam>(posted.wparam)),
+                static_cast<std::uint64_t>(posted.lparam));
+    return outcomes;
 }
 
 int EngineUnderTest::raw(std::string const& source, std::string const& output) const

@@ -31,7 +31,13 @@ public:
     int call(char const* name, int argument) const;
     int initialize(platform::WindowHandle window, int buffer_ms = 500) const;
     int play(std::string const& path, int volume = 255, int pan = 0) const;
+    // PlayUrl's immediate result: -919 when the stream is being opened.
     int play_url(std::string& url) const;
+    // PlayUrl, then the outcome the engine posts for it (or PlayUrl's own failure); 0 when no
+    // outcome came within the limit.
+    int open_stream(std::string& url, std::chrono::milliseconds limit = std::chrono::seconds(15));
+    // The outcomes posted for PlayUrl calls: (code, number) in order.
+    std::vector<std::pair<int, std::uint64_t>> stream_outcomes() const;
     int raw(std::string const& source, std::string const& output) const;
     int spectrum(float* magnitudes) const;
     int set_equalizer(std::vector<int> sliders, int preamp) const;

@@ -55,9 +55,10 @@ std::string metadata_block(std::string const& text)
 
 } // namespace
 
-StreamServer::StreamServer(Behaviour behaviour, std::string mp3)
+StreamServer::StreamServer(Behaviour behaviour, std::string mp3, std::chrono::milliseconds answer_delay)
     : m_behaviour(behaviour)
     , m_mp3(std::move(mp3))
+    , m_answer_delay(answer_delay)
 {
     m_listener = listen_on_loopback(m_port);
     m_thread = std::thread(&StreamServer::serve, this);
@@ -141,6 +142,9 @@ void StreamServer::answer(int connection)
         m_request_line = request.substr(0, request.find("\r\n"));
         m_asked_for_metadata = strcasestr(request.c_str(), "Icy-MetaData: 1") != nullptr;
     }
+    ++m_requests;
+    if (!delay_answer(connection))
+        return;
     switch (m_behaviour) {
     case Behaviour::IcyStream:
         stream_icy(connection);
@@ -165,6 +169,22 @@ void StreamServer::answer(int connection)
     }
     while (!m_stopping)
         std::this_thread::sleep_for(20ms);
+}
+
+bool StreamServer::delay_answer(int connection)
+{
+    auto const due = std::chrono::steady_clock::now() + m_answer_delay;
+    while (!m_stopping && std::chrono::steady_clock::now() < due) {
+        pollfd waiting { connection, POLLIN, 0 };
+        if (poll(&waiting, 1, 10) > 0) {
+            char discarded[256];
+            if (recv(connection, discarded, sizeof discarded, 0) <= 0) {
+                ++m_closed_by_client;
+                return false;
+            }
+        }
+    }
+    return !m_stopping;
 }
 
 // 48 KiB at once (what a station sends to fill a new listener's buffer), then twice real time.

@@ -1,8 +1,10 @@
 #pragma once
 // A radio station on 127.0.0.1 for the stream tests: it answers one kind of way (an ICY MP3
-// stream with titles, a web page, a 404, or silence) to every connection, on a port of its own.
+// stream with titles, a web page, a 404, or silence) to every connection, on a port of its own,
+// at once or after a delay (a station slow to answer).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,8 +24,8 @@ public:
         ShortStream, // answers, sends 32 KiB of audio (2 s) and "icy-name: Test FM", closes
     };
 
-    // mp3 is looped as the stream's audio.
-    StreamServer(Behaviour, std::string mp3 = {});
+    // mp3 is looped as the stream's audio. The answer follows the request after answer_delay.
+    StreamServer(Behaviour, std::string mp3 = {}, std::chrono::milliseconds answer_delay = {});
     ~StreamServer();
 
     // The ICY stream's two titles (before and after its first 80 KiB), for connections made
@@ -35,6 +37,9 @@ public:
     // The first request line received ("GET /Radio HTTP/1.1") and whether it asked for metadata.
     std::string request_line() const;
     bool asked_for_metadata() const;
+    // Connections whose request has been read, and those the client has closed since.
+    int requests() const { return m_requests.load(); }
+    int closed_by_client() const { return m_closed_by_client.load(); }
 
     static std::uint16_t closed_port();
 
@@ -43,8 +48,14 @@ private:
     void answer(int connection);
     void stream_icy(int connection);
 
+    // Waits out the answer delay; false when the client closed the connection meanwhile.
+    bool delay_answer(int connection);
+
     Behaviour m_behaviour;
     std::string m_mp3;
+    std::chrono::milliseconds m_answer_delay;
+    std::atomic<int> m_requests { 0 };
+    std::atomic<int> m_closed_by_client { 0 };
     int m_listener { -1 };
     std::uint16_t m_port { 0 };
     std::atomic<bool> m_stopping { false };

@@ -30,7 +30,9 @@ private:
 };
 
 // Initializes the engine on the window and starts the file or, for an address the engine
-// streams ("http://", "mms://", ...), the stream. The engine's result code.
+// streams ("http://", "mms://", ...), the stream. The engine's result code; for a stream, the
+// outcome the engine posts once it is connected and buffered (the window's messages are
+// dispatched while waiting).
 int start_playback(EngineLibrary const&, std::uintptr_t window, std::string source, int volume);
 
 // "-919 (success)", "-927 (the file cannot be opened ...)": a result code with its meaning.

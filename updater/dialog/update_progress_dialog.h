@@ -23,6 +23,8 @@ QImage make_window_bitmap();
 QRegion opaque_region(QImage const&);
 
 class UpdateProgressDialog final : public QDialog, public UpdateRunHost, private UpdateProgressObserver {
+    Q_DISABLE_COPY_MOVE(UpdateProgressDialog)
+
 public:
     explicit UpdateProgressDialog(UpdateRun&, QWidget* parent = nullptr);
     ~UpdateProgressDialog() override;

@@ -37,6 +37,7 @@ std::vector<ShownColumn> shown_columns(settings::ColumnTable const& table)
     std::ranges::stable_sort(
         positions, [&](std::size_t left, std::size_t right) { return orders[left] < orders[right]; });
     std::vector<ShownColumn> ordered;
+    ordered.reserve(positions.size());
     for (std::size_t position : positions)
         ordered.push_back(columns[position]);
     return ordered;

@@ -11,7 +11,7 @@ namespace velmora::playlist {
 TagScanner::TagScanner(std::function<void()> wake, Reader reader)
     : m_wake(std::move(wake))
     , m_reader(reader ? std::move(reader) : Reader(read_tags))
-    , m_thread([this](std::stop_token stop) { run(stop); })
+    , m_thread([this](std::stop_token const& stop) { run(stop); })
 { }
 
 TagScanner::~TagScanner()
@@ -54,7 +54,7 @@ bool TagScanner::idle() const
     return m_queue.empty() && !m_reading;
 }
 
-void TagScanner::run(std::stop_token stop)
+void TagScanner::run(std::stop_token const& stop)
 {
     std::unique_lock lock(m_mutex);
     while (!stop.stop_requested()) {

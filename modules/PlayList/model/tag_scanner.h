@@ -39,7 +39,7 @@ public:
     bool idle() const;
 
 private:
-    void run(std::stop_token);
+    void run(std::stop_token const&);
 
     std::function<void()> m_wake;
     Reader m_reader;

@@ -1,6 +1,6 @@
 #pragma once
 // The player's frame in a test program directory (the shipped skin and lyric-tag modules, the
-// stub engine, the test play list), with its own config and runtime directories, its own shared
+// test play list) with a fake engine, its own config and runtime directories, its own shared
 // song block, Qt offscreen and the manual clock. Message boxes are closed as soon as they open;
 // their texts are kept.
 
@@ -11,6 +11,7 @@
 #include "platform/gui/gui_session.h"
 #include "platform/gui/input.h"
 #include "player/app/player_frame.h"
+#include "tests/player/controller/fake_engine.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,12 +28,6 @@
 #include <vector>
 
 namespace velmora::app::test {
-
-inline std::vector<std::string>& engine_calls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
 
 // Made once and never ended: Qt's xcb platform (the real-window tests under Xvfb use this
 // fixture too) does not survive being torn down from an exit handler.
@@ -80,7 +75,6 @@ protected:
         setenv("VELMORA_CONFIG_DIR", (m_directory / "config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (m_directory / "run").c_str(), 1);
         setenv("XDG_CACHE_HOME", (m_directory / "cache").c_str(), 1); // the unpacked skin
-        engine_calls().clear();
         load_test_modules();
         // Message boxes close themselves: the test sees their texts.
         m_box_closer.setInterval(20);
@@ -99,7 +93,6 @@ protected:
         // A Quit the player left for its loop would hold up the next test's posted messages.
         platform::Message left;
         while (platform::peek_message(left)) { }
-        m_engine.function<void(void (*)(char const*))>("StubEngineObserve")(nullptr);
         unsetenv("VELMORA_PROGRAM_DIR");
         unsetenv("VELMORA_CONFIG_DIR");
         unsetenv("XDG_RUNTIME_DIR");
@@ -109,13 +102,9 @@ protected:
 
     void load_test_modules()
     {
-        auto engine = platform::Module::load(std::filesystem::path(APP_TEST_PROGRAM) / "TQSPlayer.so");
         auto play_list = platform::Module::load(std::filesystem::path(APP_TEST_PROGRAM) / "PlugIns/PlayList.ui");
-        ASSERT_TRUE(engine && play_list);
-        m_engine = std::move(*engine);
+        ASSERT_TRUE(play_list);
         m_play_list = std::move(*play_list);
-        m_engine.function<void(void (*)(char const*))>("StubEngineObserve")(
-            [](char const* call) { engine_calls().push_back(call); });
         m_play_list.function<void()>("TestPlayListReset")();
     }
 
@@ -128,9 +117,11 @@ protected:
             .files = settings::SettingsFiles::open(m_directory / "config"),
             .pending_song = std::move(pending),
             .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count),
+            .engine = &m_engine,
             .tray_available = [this] { return m_desktop_has_tray; } };
         m_frame = std::make_unique<PlayerFrame>(std::move(setup));
         ASSERT_TRUE(m_frame->start());
+        m_engine.window = main();
         if (run_start_up)
             advance(20);
     }
@@ -164,20 +155,15 @@ protected:
 
     std::string play_list_log() { return m_play_list.function<char const*()>("TestPlayListLog")(); }
     void add_song(std::string const& path) { m_play_list.function<void(char const*)>("TestPlayListAdd")(path.c_str()); }
-    void set_engine(int state, int position, int total)
-    {
-        m_engine.function<void(int, int, int, int)>("StubEngineSet")(state, position, total, 2);
-    }
+    void set_engine(int state, int position, int total) { m_engine.set(state, position, total); }
     void set_rates(int bitrate, int sample_rate)
     {
-        m_engine.function<void(int, int)>("StubEngineSetRates")(bitrate, sample_rate);
+        m_engine.bitrate = bitrate;
+        m_engine.sample_rate = sample_rate;
     }
-    int engine_count(std::string const& prefix) const
-    {
-        auto const& calls = engine_calls();
-        return static_cast<int>(
-            std::count_if(calls.begin(), calls.end(), [&](auto const& c) { return c.starts_with(prefix); }));
-    }
+    std::vector<std::string> const& engine_calls() const { return m_engine.calls; }
+    int engine_state() const { return m_engine.state; }
+    int engine_count(std::string const& prefix) const { return m_engine.count(prefix); }
     std::filesystem::path song(std::string const& name, int seconds = 1)
     {
         auto const path = m_directory / name;
@@ -189,7 +175,7 @@ protected:
     static inline int s_count = 0;
     platform::ManualClock m_clock;
     std::filesystem::path m_directory;
-    platform::Module m_engine;
+    controller::test::FakeEngine m_engine;
     platform::Module m_play_list;
     QTimer m_box_closer;
     std::vector<std::string> m_boxes;

@@ -173,6 +173,8 @@ TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
     command(CommandNext);
     advance(1);
     ASSERT_EQ(engine_count("PlayUrl http://radio.example/live"), 1);
+    m_engine.stream_opened(-919);
+    advance(1);
     EXPECT_EQ(m_frame->window().desktop_title(), "live") << "the address's name until the station names its song";
     std::string const now_playing = "Artist - Song(Test FM)";
     platform::send_message(main(), EngineStreamText, static_cast<platform::WParam>(stream_text_marker),

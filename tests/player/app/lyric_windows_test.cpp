@@ -131,7 +131,7 @@ TEST_F(LyricWindowsTest, TheBarsButtonsAndKeysSendTheirCommands)
 
     click_bar("PAUSE");
     EXPECT_EQ(engine_calls().back(), "Pause");
-    engine_calls().clear();
+    m_engine.calls.clear();
     platform::send_message(bar().handle(), KeyDown, platform::VkRight);
     advance(1);
     EXPECT_EQ(engine_calls().back(), "Seek 10000") << "the right arrow seeks forward";

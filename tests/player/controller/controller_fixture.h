@@ -1,15 +1,15 @@
 #pragma once
 // The controller on the manual clock: a plain message window stands in for the main window
-// and hands the controller its commands, timers and engine messages; the stub engine module
-// (TQSPlayer.so of a test program directory) keeps a play state; panels are small windows
-// answering as the play list, the media library and the equalizer would; the view, the
-// lyrics and the launcher record what they are asked.
+// and hands the controller its commands, timers and engine messages; a fake engine keeps a play
+// state; panels are small windows answering as the play list, the media library and the
+// equalizer would; the view, the lyrics and the launcher record what they are asked.
 
 #include "common/messages.h"
 #include "platform/core/clock.h"
-#include "platform/core/module.h"
 #include "platform/gui/dialogs.h"
+#include "player/controller/bound_engine.h"
 #include "player/controller/player_controller.h"
+#include "tests/player/controller/fake_engine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,41 +19,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace velmora::controller::test {
-
-inline std::vector<std::string>& engine_calls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
-
-class StubEngine {
-public:
-    StubEngine()
-    {
-        auto module = platform::Module::load(std::filesystem::path(CONTROLLER_TEST_PROGRAM) / "TQSPlayer.so");
-        if (!module)
-            throw std::runtime_error(module.error());
-        m_module = std::move(*module);
-        m_module.function<void(void (*)(char const*))>("StubEngineObserve")(
-            [](char const* call) { engine_calls().push_back(call); });
-    }
-    ~StubEngine() { m_module.function<void(void (*)(char const*))>("StubEngineObserve")(nullptr); }
-
-    void set(int state, int position, int total, int channels = 2)
-    {
-        m_module.function<void(int, int, int, int)>("StubEngineSet")(state, position, total, channels);
-    }
-    void finish() { m_module.function<void()>("StubEngineFinish")(); }
-    void set_spectrum(float level) { m_module.function<void(float)>("StubEngineSetSpectrum")(level); }
-
-private:
-    platform::Module m_module;
-};
 
 class RecordingView final : public PlayerView {
 public:
@@ -121,6 +92,10 @@ public:
     void seek(std::int32_t ms) override { seen.push_back("seek " + std::to_string(ms)); }
     void playback_stopped() override { seen.push_back("stopped"); }
     bool is_song(std::string_view path) const override { return path == open_song; }
+    bool saw_stream(std::string const& path) const
+    {
+        return std::find(seen.begin(), seen.end(), "stream " + path) != seen.end();
+    }
     int line_count() const override { return 7; }
     void sync_plus() override { offset += 200; }
     void sync_minus() override { offset -= 200; }
@@ -262,19 +237,28 @@ public:
     }
 };
 
-// The controller with its fakes, on whatever clock runs.
+// The main window and the controller's fakes, on whatever clock runs; the test makes the
+// controller with the engine it wants.
 class ControllerHarness : public ::testing::Test {
 protected:
     ControllerHarness()
     {
-        setenv("VELMORA_PROGRAM_DIR", CONTROLLER_TEST_PROGRAM, 1);
-        engine_calls().clear();
         m_window = platform::create_window({ .class_name = "Velmora",
             .caption = "Player",
             .handler = [this](platform::WindowHandle, unsigned message, platform::WParam wparam,
                            platform::LParam lparam) { return route(message, wparam, lparam); } });
         m_publication.create("Velmora Controller Test " + std::to_string(getpid()));
+    }
+    ~ControllerHarness() override
+    {
+        m_controller.reset();
+        platform::destroy_window(m_window);
+    }
+
+    void make_controller(EnginePort& engine)
+    {
         m_controller = std::make_unique<PlayerController>(ControllerParts { .window = m_window,
+            .engine = &engine,
             .settings = &m_settings,
             .texts = &m_texts,
             .publication = &m_publication,
@@ -282,12 +266,6 @@ protected:
             .panels = &m_panels,
             .lyrics = &m_lyrics,
             .launcher = &m_launcher });
-    }
-    ~ControllerHarness() override
-    {
-        m_controller.reset();
-        platform::destroy_window(m_window);
-        unsetenv("VELMORA_PROGRAM_DIR");
     }
 
     platform::LResult route(unsigned message, platform::WParam wparam, platform::LParam lparam)
@@ -304,20 +282,6 @@ protected:
     }
 
     void command(unsigned id) { platform::send_message(m_window, messages::Command, id); }
-    int engine_count(std::string const& prefix) const
-    {
-        auto const& calls = engine_calls();
-        return static_cast<int>(
-            std::count_if(calls.begin(), calls.end(), [&](auto const& c) { return c.starts_with(prefix); }));
-    }
-    std::string last_engine_call(std::string const& prefix) const
-    {
-        auto const& calls = engine_calls();
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->starts_with(prefix))
-                return *it;
-        return {};
-    }
     std::filesystem::path song_file(std::string const& name, std::size_t size = 4096)
     {
         auto const path = m_files / name;
@@ -339,9 +303,16 @@ protected:
     std::unique_ptr<PlayerController> m_controller;
 };
 
-// The controller on the manual clock with the stub engine.
+// The controller on the manual clock with the fake engine.
 class ControllerTest : public ControllerHarness {
 protected:
+    ControllerTest()
+    {
+        m_engine.window = m_window;
+        make_controller(m_engine);
+    }
+    ~ControllerTest() override { m_controller.reset(); }
+
     void advance(int ms) { m_clock.advance(std::chrono::milliseconds { ms }); }
     // Plays the play list's current song and lets the deferred start run.
     void start_playing()
@@ -349,9 +320,24 @@ protected:
         command(messages::CommandPlay);
         advance(1);
     }
+    int engine_count(std::string const& prefix) const { return m_engine.count(prefix); }
+    std::string last_engine_call(std::string const& prefix) const { return m_engine.last(prefix); }
 
     platform::ManualClock m_clock;
-    StubEngine m_engine;
+    FakeEngine m_engine;
+};
+
+// The controller over TQSPlayer.so at the given place, bound as the player binds it.
+class BoundEngineHarness : public ControllerHarness {
+protected:
+    explicit BoundEngineHarness(std::filesystem::path module)
+        : m_engine(m_window, m_settings, std::move(module))
+    {
+        make_controller(m_engine);
+    }
+    ~BoundEngineHarness() override { m_controller.reset(); }
+
+    BoundEngine m_engine;
 };
 
 } // namespace velmora::controller::test

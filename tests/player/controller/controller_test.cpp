@@ -18,7 +18,6 @@ TEST_F(ControllerTest, PlayStartsTheCurrentSongOnTheNextTickAndTheTimersKeepTheD
     EXPECT_TRUE(list.saw("mark 0"));
     advance(1);
     EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(0) + std::string(" 120"));
-    EXPECT_EQ(last_engine_call("Initialize"), "Initialize 5000");
     EXPECT_TRUE(m_view.saw("playing 1"));
     EXPECT_TRUE(m_view.saw("song One"));
     EXPECT_TRUE(m_view.saw("thumb hidden"));
@@ -170,7 +169,7 @@ TEST_F(ControllerTest, EngineFailuresShowTheirTextOrMoveOn)
     for (auto const& test_case : cases) {
         SCOPED_TRACE(test_case.file);
         m_view.seen.clear();
-        engine_calls().clear();
+        m_engine.calls.clear();
         FakePlayList list;
         list.add(song_file(test_case.file).string());
         list.add(song_file("next.mp3").string());
@@ -203,6 +202,16 @@ TEST_F(ControllerTest, StreamsPlayThroughPlayUrlAndAFailedOneShowsTheStreamError
     })) << "the play list's title of the entry is left alone";
     EXPECT_EQ(last_engine_call("PlayUrl"), "PlayUrl http://127.0.0.1:8000/live 0");
     EXPECT_EQ(m_controller->current_song().kind, binding::SongKindStream);
+
+    // The engine is still connecting: the song does not count as playing yet.
+    EXPECT_TRUE(m_controller->opening_stream());
+    EXPECT_FALSE(m_view.saw("playing 1"));
+    EXPECT_NE(m_lyrics.seen.back(), "stream HTTP://127.0.0.1:8000/live");
+    m_engine.stream_opened(-919);
+    advance(1);
+    EXPECT_FALSE(m_controller->opening_stream());
+    EXPECT_TRUE(m_view.saw("playing 1"));
+    EXPECT_TRUE(list.saw("mark 1"));
     EXPECT_EQ(m_lyrics.seen.back(), "stream HTTP://127.0.0.1:8000/live");
 
     m_engine.set(engine_codes::StatePlaying, 3000, 0);
@@ -256,7 +265,7 @@ TEST_F(ControllerTest, SeekingAStreamIsIgnored)
     EXPECT_EQ(engine_count("Seek"), 0);
     EXPECT_EQ(engine_count("Stop"), 0);
     EXPECT_FALSE(m_view.saw("stopped"));
-    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), engine_codes::StatePlaying);
+    EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StatePlaying);
 }
 
 // A file that does not start leaves a stopped player that says why (also when it was the only
@@ -298,6 +307,63 @@ TEST_F(ControllerTest, AFailedFileLeavesAStoppedPlayerSayingWhyAndPlayWorksAgain
     command(CommandStop);
     EXPECT_EQ(m_view.count("info "), 0);
     EXPECT_EQ(m_view.seen.back(), "channels 0") << "no channel mark on a stopped player";
+}
+
+// The outcome of a stream arrives later by message, numbered after its PlayUrl: a failure moves
+// on, and an outcome for a stream the user has left (by another song or by Stop) changes nothing.
+TEST_F(ControllerTest, OnlyTheOutcomeOfTheStreamAwaitedCounts)
+{
+    enum class Then { Nothing, Next, Stop };
+    struct Case {
+        char const* name;
+        Then then; // what the user does while the first stream connects
+        int outcome; // the engine's outcome for the first stream, arriving afterwards
+        bool first_plays;
+        bool failure_shown;
+    };
+    Case const cases[] = {
+        { "connected", Then::Nothing, -919, true, false },
+        { "refused", Then::Nothing, -940, false, true },
+        { "left for the next song, then connected", Then::Next, -919, false, false },
+        { "left for the next song, then refused", Then::Next, -940, false, false },
+        { "stopped, then connected", Then::Stop, -919, false, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view.seen.clear();
+        m_lyrics.seen.clear();
+        m_engine.calls.clear();
+        FakePlayList list;
+        list.add("http://127.0.0.1:8000/first");
+        list.add("http://127.0.0.1:8000/second");
+        list.add(song_file("third.mp3").string());
+        start_playing();
+        auto const first = m_engine.streams_begun;
+        ASSERT_TRUE(m_controller->opening_stream());
+        if (c.then == Then::Next) {
+            command(CommandNext);
+            advance(1);
+            EXPECT_EQ(last_engine_call("PlayUrl"), "PlayUrl http://127.0.0.1:8000/second 0")
+                << "a connecting stream counts as playing: the next song starts";
+        } else if (c.then == Then::Stop) {
+            command(CommandStop);
+            EXPECT_EQ(last_engine_call("Stop"), "Stop") << "the engine abandons the connection";
+            EXPECT_FALSE(m_controller->opening_stream());
+        }
+        m_engine.stream_opened(c.outcome, first);
+        advance(5);
+        EXPECT_EQ(m_lyrics.saw_stream("http://127.0.0.1:8000/first"), c.first_plays);
+        EXPECT_EQ(m_view.saw("info " + std::string(stream_failure_text)), c.failure_shown);
+        EXPECT_EQ(engine_count("PlayUrl http://127.0.0.1:8000/second"), c.then == Then::Next || c.failure_shown ? 1 : 0)
+            << "a failure moves on to the next song, once";
+        EXPECT_EQ(m_controller->opening_stream(), c.then == Then::Next || c.failure_shown);
+        if (c.then == Then::Next) {
+            m_engine.stream_opened(-919);
+            advance(1);
+            EXPECT_TRUE(m_lyrics.saw_stream("http://127.0.0.1:8000/second"));
+        }
+        command(CommandStop);
+    }
 }
 
 TEST_F(ControllerTest, RepeatCommandsCycleAndTheSameOneTwiceTurnsRepeatOff)
@@ -625,17 +691,29 @@ TEST_F(ControllerTest, PagesOpenOnTheirHostsAndAbsentProgramsDoNothing)
             "page http://portal.test/tavio_mini_home_bbs/home/main_skin.asp" }));
 }
 
-TEST_F(ControllerTest, WithoutAnEngineModuleNothingPlaysAndNothingBreaks)
+class MissingEngineTest : public BoundEngineHarness {
+protected:
+    MissingEngineTest()
+        : BoundEngineHarness(std::filesystem::path(::testing::TempDir()) / "no-program" / "TQSPlayer.so")
+    { }
+    platform::ManualClock m_clock;
+};
+
+TEST_F(MissingEngineTest, WithoutAnEngineModuleNothingPlaysAndNothingBreaks)
 {
-    setenv("VELMORA_PROGRAM_DIR", CONTROLLER_EMPTY_PROGRAM, 1);
     FakePlayList list;
     list.add(song_file("one.mp3").string());
-    for (unsigned id :
-        { CommandPlay, CommandPause, CommandNext, CommandSeekForward, CommandVolumeUp, CommandMute, CommandStop })
+    list.add("http://127.0.0.1:8000/live");
+    for (unsigned id : { CommandPlay, CommandPause, CommandNext, CommandSeekForward, CommandVolumeUp, CommandMute,
+             CommandStop, CommandNext, CommandPlay })
         command(id);
-    advance(500);
-    EXPECT_TRUE(engine_calls().empty());
-    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), binding::engine_not_loaded);
+    m_clock.advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(m_engine.bound());
+    ASSERT_NE(*m_engine.binding_address(), nullptr) << "panels find the binding, which answers for the engine";
+    EXPECT_EQ((*m_engine.binding_address())->get_current_play_state(), binding::engine_not_loaded);
+    EXPECT_EQ(m_engine.get_current_play_state(), binding::engine_not_loaded);
+    EXPECT_FALSE(m_view.saw("playing 1"));
+    EXPECT_FALSE(m_controller->opening_stream()) << "no stream is awaited from an engine that is not there";
 }
 
 } // namespace

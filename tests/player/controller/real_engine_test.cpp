@@ -1,8 +1,12 @@
 // The controller with the real playback engine of build/dist on its null sink: songs really
-// play to their end, in real time (each a second long).
+// play to their end, in real time (each a second long), and streams come from stations on
+// 127.0.0.1.
 
 #include "controller_fixture.h"
+#include "engine/exports.h"
 #include "platform/core/message_loop.h"
+#include "platform/core/module.h"
+#include "tests/engine/stream_server.h"
 
 #include <cstdio>
 #include <fstream>
@@ -14,29 +18,32 @@ namespace {
 
 using namespace messages;
 using namespace std::chrono_literals;
+using engine::test::StreamServer;
 
-class RealEngineTest : public ControllerHarness {
+class RealEngineTest : public BoundEngineHarness {
 protected:
     RealEngineTest()
-    {
-        setenv("VELMORA_PROGRAM_DIR", VELMORA_DIST_DIR, 1);
-        setenv("VELMORA_AUDIO", "null", 1);
-    }
-    ~RealEngineTest() override { unsetenv("VELMORA_AUDIO"); }
+        : BoundEngineHarness(std::filesystem::path(VELMORA_DIST_DIR) / "TQSPlayer.so")
+    { }
 
     // A second of a sine tone as a WAV file (16-bit mono, 8 kHz).
     std::string tone(std::string const& name) { return encoded(name, "-ar 8000 -ac 1"); }
 
-    // A second of a sine tone, encoded with the ffmpeg options given.
-    std::string encoded(std::string const& name, std::string const& options)
+    // A sine tone of the given length, encoded with the ffmpeg options given.
+    std::string encoded(std::string const& name, std::string const& options, int seconds = 1)
     {
         auto const path = m_files / name;
         std::filesystem::create_directories(m_files);
-        std::string const command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 " + options
-            + " '" + path.string() + "'";
+        std::string const command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration="
+            + std::to_string(seconds) + " " + options + " '" + path.string() + "'";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("ffmpeg could not make " + path.string());
         return path.string();
+    }
+    std::string station_audio()
+    {
+        std::ifstream in(encoded("station.mp3", "-c:a libmp3lame -b:a 128k", 3), std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), {} };
     }
 
     // Runs the loop until the condition holds or the time is up.
@@ -68,9 +75,16 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
     auto const second = tone("second.wav");
     list.add(first);
     list.add(second);
+    m_settings.buffer_ms = 1500;
 
     command(CommandPlay);
     ASSERT_TRUE(run_until([&] { return songs_started(first) == 1; }));
+    // The engine was bound on first use with the settings' buffer length (the module is the
+    // one the controller loaded: the same engine).
+    auto module = platform::Module::load(std::filesystem::path(VELMORA_DIST_DIR) / "TQSPlayer.so");
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->function<engine::exports::NoArgumentFunction>("GetBufferSize")(), 1500);
+
     ASSERT_TRUE(run_until([&] { return songs_started(second) == 1; })) << "the end of the first song starts the next";
     EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == engine_codes::StatePlaying; }));
     EXPECT_TRUE(std::any_of(m_view.seen.begin(), m_view.seen.end(), [](auto const& shown) {
@@ -83,7 +97,48 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
 
     command(CommandRepeatOne); // off again: the end of the list stops the player
     ASSERT_TRUE(run_until([&] { return m_view.ends_stopped(); }));
-    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), engine_codes::StateStopped);
+    EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StateStopped);
+}
+
+// A station slow to answer never holds up the window: the stream counts as playing once the
+// engine says it is, and Stop while it connects abandons it for good.
+TEST_F(RealEngineTest, AStreamStartsWhenTheEngineHasOpenedItAndStopAbandonsOneStillConnecting)
+{
+    auto const slow = 1500ms;
+    StreamServer station(StreamServer::Behaviour::IcyStream, station_audio(), slow);
+    for (bool stop_while_connecting : { false, true }) {
+        SCOPED_TRACE(stop_while_connecting ? "stopped while connecting" : "connected");
+        m_view.seen.clear();
+        FakePlayList list;
+        list.add(station.url(), "Station");
+        auto const requests = station.requests();
+        auto const started = std::chrono::steady_clock::now();
+        command(CommandPlay);
+        ASSERT_TRUE(run_until([&] { return m_controller->opening_stream(); }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms) << "the window never waits for the station";
+        EXPECT_FALSE(m_view.saw("playing 1"));
+        EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StateStalled);
+
+        if (!stop_while_connecting) {
+            ASSERT_TRUE(run_until([&] { return m_lyrics.saw_stream(station.url()); }));
+            EXPECT_GE(std::chrono::steady_clock::now() - started, slow);
+            EXPECT_TRUE(m_view.saw("playing 1"));
+            EXPECT_TRUE(run_until([&] { return m_controller->stream_title() == "Artist - Song(Test FM)"; }));
+            EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StatePlaying);
+            command(CommandStop);
+            continue;
+        }
+        ASSERT_TRUE(run_until([&] { return station.requests() > requests; }));
+        auto const closed = station.closed_by_client();
+        command(CommandStop);
+        EXPECT_FALSE(m_controller->opening_stream());
+        EXPECT_EQ(m_engine.get_current_play_state(), engine_codes::StateNoChannel) << "a source without a channel";
+        EXPECT_TRUE(run_until([&] { return station.closed_by_client() > closed; }, 2s));
+        run_until([] { return false; }, slow);
+        EXPECT_FALSE(m_view.saw("playing 1"));
+        EXPECT_EQ(std::count(m_lyrics.seen.begin(), m_lyrics.seen.end(), "stream " + station.url()), 1)
+            << "only the stream that connected earlier";
+    }
 }
 
 // Speex in an Ogg file: the engine knows the container but has no decoder for its coding. The

@@ -1,4 +1,4 @@
-// The player's lyric retrieval in the player's own frame (offscreen, stub engine, the test play
+// The player's lyric retrieval in the player's own frame (offscreen, fake engine, the test play
 // list) with the real HTTP and signature libraries against a lyrics service the test scripts:
 // late replies, songs searched once, the start-up ping, lyrics chosen by hand, radio titles.
 
@@ -218,8 +218,7 @@ TEST_F(LyricFlowTest, HostileRepliesLoadNothingWriteNothingAndEveryWaitEnds)
     for (std::size_t n = 0; n < cases.size(); ++n) {
         ASSERT_TRUE(pump_until([&] { return search_ended_for(songs[n]); }, 20s)) << cases[n].what;
         EXPECT_EQ(line_count(), 0) << cases[n].what;
-        EXPECT_EQ(m_frame->controller().ensure_engine().get_current_play_state(), 2)
-            << cases[n].what << ": it plays on";
+        EXPECT_EQ(engine_state(), 2) << cases[n].what << ": it plays on";
         command(CommandNext);
         pump_for(50ms);
     }

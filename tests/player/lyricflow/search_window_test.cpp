@@ -1,4 +1,4 @@
-// The lyric search window in a real X window (label gui): the player's frame with the stub
+// The lyric search window in a real X window (label gui): the player's frame with a fake
 // engine, `lyricsd` on loopback. The window fills from the service, asks which artist when
 // several match, and a lyric chosen for a song that is not playing goes into that song's file.
 

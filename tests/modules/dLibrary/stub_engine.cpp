@@ -1,10 +1,9 @@
-// A playback engine for the controller tests, loaded as TQSPlayer.so from a test program
-// directory. It keeps a play state the way the real engine does (Play starts, Pause toggles,
-// Stop stops), notes every call through the observer the test installs, and lets the test set
-// the position, the length, the channel count, the rates and the spectrum's level, and end the
-// song as the engine's watchdog would. Paths choose failures: "codec" a missing codec, "noinit"
-// an engine not initialised, "broken" out of memory, and an address containing "nowhere" an
-// unsupported kind.
+// A playback engine for the media-library panel's tests, loaded as TQSPlayer.so from a test
+// program directory, as a panel reaches the engine the player made through its binding. It keeps a play state the way
+// the real engine does (Play starts, Pause toggles, Stop stops), notes every call through the observer the test
+// installs, and lets the test set the position, the length, the channel count, the rates and the spectrum's level, and
+// end the song as the engine's watchdog would. Paths choose failures: "codec" a missing codec, "noinit" an engine not
+// initialised, "broken" out of memory, and an address containing "nowhere" an unsupported kind.
 
 #include "common/engine_codes.h"
 #include "common/messages.h"
