@@ -119,7 +119,7 @@ void MiniWindow::volume_moved(int value, bool released)
 platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam, platform::LParam)
 {
     switch (message) {
-    case msg::SkinStripTick:
+    case msg::Timer:
         m_ticker->handle(message, wparam);
         return 0;
     case msg::Command:
