@@ -36,7 +36,9 @@ bool StripTicker::handle(unsigned message, platform::WParam wparam)
     if (message != messages::Timer || wparam != m_timer_id)
         return false;
     if (m_strip.is_running()) {
-        platform::WindowSurface surface(m_window);
+        // Only the strip is shown again: a whole window shown again five times a second is
+        // blended by Qt's worker threads, each of them woken for it.
+        platform::WindowSurface surface(m_window, m_strip.area());
         m_strip.tick(surface);
     }
     return true;
