@@ -1,7 +1,6 @@
 // Sinks without a device. The null sink "plays" what it is given at the pace of the real clock,
-// with a device-like buffer of 200 ms in two periods of 100 ms, so everything timed by playback
-// behaves as with a sound card and the output thread wakes ten times a second. The capture sink does the same and also
-// records the samples to a float WAV file.
+// with a device-like buffer of 200 ms, so everything timed by playback behaves as with a sound
+// card. The capture sink does the same and also records the samples to a float WAV file.
 
 #include "engine/audio_sink.h"
 
@@ -21,7 +20,7 @@ public:
         : m_rate(format.sample_rate)
         , m_channels(format.channels)
         , m_buffer_frames(format.sample_rate / 5)
-        , m_period_frames(static_cast<std::size_t>(format.sample_rate / 10))
+        , m_period_frames(static_cast<std::size_t>(format.sample_rate / 25))
     { }
 
     std::size_t period_frames() const override { return m_period_frames; }

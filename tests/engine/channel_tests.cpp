@@ -61,10 +61,10 @@ TEST(Channel, PlaysInRealTimeOnTheNullSink)
 
     ASSERT_TRUE(channel->pause());
     EXPECT_FALSE(channel->pause());
-    // The device stops within a block (100 ms) of the pause; from then on the position holds.
-    std::this_thread::sleep_for(150ms);
+    // The device stops within a block of the pause; from then on the position holds.
+    std::this_thread::sleep_for(100ms);
     auto held = channel->position();
-    EXPECT_NEAR(held, position, 0.15 * 44100);
+    EXPECT_NEAR(held, position, 0.1 * 44100);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(channel->position(), held);
     EXPECT_EQ(channel->activity(), Channel::Activity::Paused);
