@@ -78,6 +78,7 @@ enum Panel : unsigned {
     = 3060, // play list. wParam: play-list index (-1: none); lParam: file path; show the entry's lyric status
     PanelStartUp = 3061, // play list. the staged start-up reached its last step
     PanelLyricsWritten = 3062, // play list. lParam: file path; lyrics were written into the file by hand
+    PanelSongFailed = 3063, // play list. wParam: play-list index; lParam: path; the song could not be started
     PanelHttpLibrary = 3934, // play list. lParam: the HTTP library binding
     PanelRepeatMode = 6101, // play list. wParam: RepeatMode
     PanelShuffle = 6102, // play list. wParam: shuffle flag
@@ -161,8 +162,9 @@ enum CommandId : unsigned {
     CommandAbout = 5404, // the about box
     CommandMiniHome = 5405, // the home program on its start page
     CommandCompanyPage = 5602, // web page: company information
-    CommandTrayLyric = 7201, // the tray lyric window on/off (the lyric windows' command)
+    CommandTrayLyric = 7201, // the lyric windows on/off ("traylyric"; the tray lyric bar's EXIT and Escape)
     CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
+    CommandDesktopLyric = 7203, // the desktop lyric on/off ("showminilyric"; on also opens the lyric windows)
 };
 
 // The repeat mode: the "repeat" setting, the wParam of PanelRepeatMode, and the offset from
@@ -200,6 +202,8 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerPlaySelected, 5479, 0) /* main window, once: start the song play chose (stops the engine first) */          \
     X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
     X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
+    X(TimerTrayLyricCheck, 123, 1000) /* tray lyric bar: hide two seconds after the pointer left it */                 \
+    X(TimerLyricWatch, 124, 200) /* tray lyric bar: feed the desktop lyric, call the bar back on hover */              \
     X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */
 
 enum TimerId : unsigned {

@@ -1,6 +1,8 @@
 #pragma once
 // What a song's path or stream address names, judged by its text alone: the one reading the
-// engine, the player and the play list share. Texts are in the active code page.
+// engine, the player and the play list share. Texts are in the active code page. The name only
+// decides whether a file is taken for a song; the engine and the lyric-tag modules then go by
+// what the file holds (an ".ogg" holding Opus plays as Opus).
 
 #include <string_view>
 
@@ -16,6 +18,10 @@ enum class SongFormat {
     Aiff, // ".aif" and ".aiff"
     Wma,
     CdTrack, // ".cda": the shortcut to a track of an audio CD
+    Flac,
+    Opus, // Opus in Ogg
+    Mp4, // ".m4a", ".m4b", ".mp4": AAC (or another coding) in an ISO media file
+    Aac, // ".aac": raw AAC in ADTS frames
 };
 
 struct SongExtension {
@@ -29,11 +35,18 @@ inline constexpr SongExtension song_extensions[] = {
     { ".mp2", SongFormat::Mp2 },
     { ".mp1", SongFormat::Mp1 },
     { ".ogg", SongFormat::Ogg },
+    { ".oga", SongFormat::Ogg },
     { ".wav", SongFormat::Wav },
     { ".aif", SongFormat::Aiff },
     { ".aiff", SongFormat::Aiff },
     { ".wma", SongFormat::Wma },
     { ".cda", SongFormat::CdTrack },
+    { ".flac", SongFormat::Flac },
+    { ".opus", SongFormat::Opus },
+    { ".m4a", SongFormat::Mp4 },
+    { ".m4b", SongFormat::Mp4 },
+    { ".mp4", SongFormat::Mp4 },
+    { ".aac", SongFormat::Aac },
 };
 
 enum class StreamProtocol {

@@ -48,6 +48,34 @@ bool is_mpeg_audio_at(std::span<std::byte const> bytes, std::size_t at)
         && second.sample_rate == first.sample_rate;
 }
 
+// The coding of an Ogg stream, told by its first packet, which begins on the first page after
+// the 27-byte page header and the segment table.
+ContentType ogg_content(std::span<std::byte const> head)
+{
+    if (head.size() < 27)
+        return { Container::Ogg };
+    std::size_t packet = 27 + byte_at(head, 26);
+    if (starts_with(head, packet, "OpusHead"))
+        return { Container::Opus };
+    if (starts_with(head, packet, "\177FLAC")) // 0x7F, then "FLAC"
+        return { Container::Flac, 0, true };
+    return { Container::Ogg };
+}
+
+// Raw AAC: an ADTS header (twelve sync bits, layer 0) whose frame length leads to another.
+bool is_adts_at(std::span<std::byte const> bytes, std::size_t at)
+{
+    auto header_at = [&](std::size_t offset) {
+        return offset + 7 <= bytes.size() && byte_at(bytes, offset) == 0xFF
+            && (byte_at(bytes, offset + 1) & 0xF6) == 0xF0;
+    };
+    if (!header_at(at))
+        return false;
+    std::size_t length
+        = (byte_at(bytes, at + 3) & 3u) << 11 | byte_at(bytes, at + 4) << 3 | byte_at(bytes, at + 5) >> 5;
+    return length >= 7 && header_at(at + length);
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -88,7 +116,14 @@ MpegHeader parse_mpeg_header(std::span<std::byte const, 4> header)
 ContentType sniff(std::span<std::byte const> head)
 {
     if (starts_with(head, 0, "OggS"))
-        return { Container::Ogg };
+        return ogg_content(head);
+    if (starts_with(head, 0, "fLaC"))
+        return { Container::Flac };
+    // An ISO media file begins with its "ftyp" box: size, then the type.
+    if (starts_with(head, 4, "ftyp"))
+        return { Container::Mp4 };
+    if (is_adts_at(head, 0))
+        return { Container::Adts };
     if ((starts_with(head, 0, "RIFF") || starts_with(head, 0, "RF64")) && starts_with(head, 8, "WAVE"))
         return { Container::Wave };
     if (starts_with(head, 0, "FORM") && (starts_with(head, 8, "AIFF") || starts_with(head, 8, "AIFC")))

@@ -14,15 +14,20 @@ namespace velmora::engine {
 enum class Container {
     Unknown,
     Mpeg, // MPEG audio frames, possibly after an ID3v2 tag
-    Ogg,
+    Ogg, // Ogg Vorbis, or an Ogg stream of a coding the engine has no decoder for
     Wave, // RIFF WAVE, RF64
     Aiff, // FORM AIFF, AIFC
     Asf, // Windows Media
+    Flac, // native FLAC ("fLaC"), or FLAC in Ogg
+    Opus, // Opus in Ogg
+    Mp4, // an ISO media file (M4A, MP4): AAC and the like
+    Adts, // raw AAC in ADTS frames
 };
 
 struct ContentType {
     Container container { Container::Unknown };
     int mpeg_layer { 0 }; // 1, 2 or 3 for Mpeg
+    bool in_ogg { false }; // for Flac: in Ogg pages rather than native
 };
 
 // Judges the bytes at the start of the audio data (after any ID3v2 tag). MPEG audio counts only

@@ -27,6 +27,9 @@ enum class Codec : std::uint32_t {
     WindowsMedia = 6, // anything the FFmpeg back end decodes from a file
     CdAudio = 7,
     NetworkStream = 8, // anything the FFmpeg back end decodes from a network stream
+    Flac = 9,
+    Opus = 10,
+    Aac = 11, // an MP4 (M4A) file or raw AAC, through the FFmpeg back end
 };
 
 struct AudioFormat {

@@ -19,7 +19,13 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(
     case Container::Wave:
     case Container::Aiff:
         return open_pcm_file_decoder(path);
+    case Container::Flac:
+        return open_flac_decoder(path, content->in_ogg);
+    case Container::Opus:
+        return open_opus_decoder(path);
     case Container::Asf:
+    case Container::Mp4:
+    case Container::Adts:
         return open_backend_decoder({ .location = path.string() });
     case Container::Unknown:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 // The lean decoders of local files: libmpg123 for MPEG audio, libvorbisfile for Ogg Vorbis,
-// libsndfile for WAV and AIFF. open_file_decoder picks one by the file's content.
+// libsndfile for WAV and AIFF, libFLAC for FLAC, libopusfile for Opus. open_file_decoder picks
+// one by the file's content.
 
 #include "engine/content_type.h"
 #include "engine/decoder.h"
@@ -23,9 +24,11 @@ std::expected<std::unique_ptr<Decoder>, EngineError> open_mpeg_decoder(
     std::filesystem::path const&, int layer, FileDecoderOptions);
 std::expected<std::unique_ptr<Decoder>, EngineError> open_vorbis_decoder(std::filesystem::path const&);
 std::expected<std::unique_ptr<Decoder>, EngineError> open_pcm_file_decoder(std::filesystem::path const&);
+std::expected<std::unique_ptr<Decoder>, EngineError> open_flac_decoder(std::filesystem::path const&, bool in_ogg);
+std::expected<std::unique_ptr<Decoder>, EngineError> open_opus_decoder(std::filesystem::path const&);
 
-// The decoder the file's content calls for. An ASF file (Windows Media under another name)
-// goes to the FFmpeg back end; anything unrecognised is FileFormat.
+// The decoder the file's content calls for. ASF (Windows Media), MP4 (M4A) and raw AAC go to
+// the FFmpeg back end; anything unrecognised is FileFormat.
 std::expected<std::unique_ptr<Decoder>, EngineError> open_file_decoder(
     std::filesystem::path const&, FileDecoderOptions = {});
 

@@ -145,7 +145,7 @@ int PlaybackEngine::play_info(PlayInfoRecord& record)
     record.flags = (format.source_bits == 8 ? play_info_8bit_source : 0) | (format.channels == 1 ? play_info_mono : 0);
     record.channel_type = static_cast<std::uint32_t>(codec);
     record.source_bits = static_cast<std::uint32_t>(format.source_bits);
-    record.decoder = codec == Codec::WindowsMedia || codec == Codec::NetworkStream ? 1 : 0;
+    record.decoder = codec == Codec::WindowsMedia || codec == Codec::NetworkStream || codec == Codec::Aac ? 1 : 0;
     return Success;
 }
 

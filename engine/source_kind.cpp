@@ -17,6 +17,10 @@ SourceKind kind_from_path(std::string_view path)
     case common::SongFormat::Ogg:
     case common::SongFormat::Wav:
     case common::SongFormat::Aiff:
+    case common::SongFormat::Flac:
+    case common::SongFormat::Opus:
+    case common::SongFormat::Mp4:
+    case common::SongFormat::Aac:
         return SourceKind::FileStream;
     case common::SongFormat::Wma:
         return SourceKind::WindowsMediaFile;

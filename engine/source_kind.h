@@ -7,9 +7,9 @@
 
 namespace velmora::engine {
 
-// By the file name's extension (common/song_kind.h), in any case: MP3, MP2, MP1, Ogg, WAV and
-// AIFF (".aif", ".aiff") are file streams, ".wma" a Windows Media file, ".cda" a CD track;
-// anything else, or no extension at all, is None.
+// By the file name's extension (common/song_kind.h), in any case: MP3, MP2, MP1, Ogg, WAV,
+// AIFF (".aif", ".aiff"), FLAC, Opus, M4A (".m4a", ".m4b", ".mp4") and AAC are file streams, ".wma" a Windows Media
+// file, ".cda" a CD track; anything else, or no extension at all, is None.
 SourceKind kind_from_path(std::string_view path);
 
 // Lower-cases the URL in place (ASCII letters only, never a byte of a double-byte character),

@@ -178,6 +178,12 @@ std::expected<void, EngineError> FfmpegDecoder::open_codec()
         return std::unexpected(EngineError::OutOfMemory);
 
     m_format = { m_codec->sample_rate, channels, 0 };
+    // An MP4 (M4A) file or raw AAC is told apart from Windows Media by what FFmpeg found.
+    std::string_view container = m_context->iformat != nullptr ? m_context->iformat->name : "";
+    if (m_network)
+        m_codec_kind = Codec::NetworkStream;
+    else if (container.find("mp4") != std::string_view::npos || container == "aac")
+        m_codec_kind = Codec::Aac;
     bool seekable = m_context->pb != nullptr && (m_context->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
     m_live = m_network && (!seekable || m_context->duration == AV_NOPTS_VALUE || m_context->duration <= 0);
     if (!m_live && m_context->duration != AV_NOPTS_VALUE && m_context->duration > 0)

@@ -35,7 +35,7 @@ public:
     ~FfmpegDecoder() override;
 
     AudioFormat format() const override { return m_format; }
-    Codec codec() const override { return m_network ? Codec::NetworkStream : Codec::WindowsMedia; }
+    Codec codec() const override { return m_codec_kind; }
     std::optional<std::int64_t> length() const override { return m_length; }
     std::optional<std::int64_t> source_bytes() const override { return m_source_bytes; }
     std::expected<std::size_t, EngineError> read(std::span<float> output) override;
@@ -58,6 +58,7 @@ private:
 
     BackendRequest m_request;
     bool m_network;
+    Codec m_codec_kind { Codec::WindowsMedia };
     AVFormatContext* m_context { nullptr };
     AVIOContext* m_io { nullptr }; // our own connection for HTTP, so its answer can be checked first
     AVCodecContext* m_codec { nullptr };

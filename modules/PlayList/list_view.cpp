@@ -220,11 +220,14 @@ void ListView::paint(platform::DrawingSurface& surface, PlayList const& list, Ti
             painter.fillRect(row, color_of(style.highlight_color, 56));
         bool const is_playing = playing == index;
         bool const emphasised = is_playing || current == index;
-        painter.setFont(emphasised ? bold : m_font);
+        // An entry the player could not start is struck through and dimmed.
+        QFont font = emphasised ? bold : m_font;
+        font.setStrikeOut(entry.failed);
+        painter.setFont(font);
         platform::ColorRef const color = is_playing ? style.playing_color
             : entry.selected                        ? style.highlight_color
                                                     : style.normal_color;
-        painter.setPen(color_of(color, entry.unreadable ? 120 : 255));
+        painter.setPen(color_of(color, entry.unreadable || entry.failed ? 120 : 255));
         draw_cells(
             top, [&](int identifier) { return qt_text(cell_text(entry, index, identifier, mode)); },
             emphasised ? bold_metrics : metrics);

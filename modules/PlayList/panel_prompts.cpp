@@ -76,7 +76,8 @@ std::vector<std::string> PanelPrompts::choose_files() const
 
 std::optional<std::string> PanelPrompts::choose_folder() const
 {
-    QFileDialog dialog(widget_of(m_owner), "Add a folder", music_folder());
+    QFileDialog dialog(
+        widget_of(m_owner), "Add a folder", QString::fromStdString(platform::existing_folder(from_qt(music_folder()))));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!run_modal(dialog) || dialog.selectedFiles().isEmpty())
@@ -119,6 +120,14 @@ std::optional<std::string> PanelPrompts::choose_list_to_save() const
 void PanelPrompts::report(std::string_view message) const
 {
     platform::message_box(m_owner, message, caption, platform::MbOk | platform::MbIconWarning);
+}
+
+bool PanelPrompts::confirm_clear(std::size_t count) const
+{
+    std::string const question = "Clear the play list? Its " + std::to_string(count)
+        + (count == 1 ? " entry goes" : " entries go") + " and cannot be brought back.";
+    return platform::message_box(m_owner, question, caption, platform::MbYesNo | platform::MbIconQuestion)
+        == platform::IdYes;
 }
 
 MenuAction PanelPrompts::add_menu(int x, int y) const

@@ -39,6 +39,8 @@ public:
     std::optional<std::string> choose_list_to_open() const;
     std::optional<std::string> choose_list_to_save() const;
     void report(std::string_view message) const;
+    // Yes or No before the list is cleared.
+    bool confirm_clear(std::size_t count) const;
 
     // The add button's menu and the list's menu, at a point of the panel's window.
     MenuAction add_menu(int x, int y) const;

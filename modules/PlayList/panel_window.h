@@ -31,6 +31,7 @@ public:
     platform::WindowHandle handle() const { return m_window; }
 
     std::vector<std::string> choose_files() override { return m_prompts.choose_files(); }
+    bool confirm_clear(std::size_t count) override { return m_prompts.confirm_clear(count); }
     std::optional<std::string> choose_folder() override { return m_prompts.choose_folder(); }
     std::optional<std::string> ask_address() override { return m_prompts.ask_address(); }
     std::optional<std::string> choose_list_to_open() override { return m_prompts.choose_list_to_open(); }

@@ -209,9 +209,21 @@ std::expected<AudioLayout, std::string> audio_layout(
     case AudioKind::Aiff:
         return iff_layout(descriptor, end, true);
     case AudioKind::Ogg:
-        return ogg_layout(descriptor, end, bookkeeping);
+        return ogg_layout(descriptor, end, bookkeeping, 3);
+    case AudioKind::Opus:
+        return ogg_layout(descriptor, end, bookkeeping, 2);
     case AudioKind::Asf:
         return asf_layout(descriptor, end);
+    case AudioKind::Flac: {
+        auto tag = id3_extent(descriptor, end);
+        std::uint64_t const start = tag ? tag->end : 0;
+        if (start > end)
+            return std::unexpected("the ID3v2 tag claims " + std::to_string(start) + " bytes, more than the file's "
+                + std::to_string(end));
+        return flac_layout(descriptor, start, end);
+    }
+    case AudioKind::Mp4:
+        return mp4_layout(descriptor, end);
     case AudioKind::Unknown:
         break;
     }
@@ -245,7 +257,7 @@ std::expected<void, std::string> same_audio(int original, AudioLayout const& bef
         b_used += count;
         compared += count;
     }
-    return {};
+    return same_chunk_offsets(original, before, copy, after);
 }
 
 std::expected<void, std::string> mend_tag_header(int descriptor, std::uint64_t end, AudioKind kind)

@@ -8,6 +8,12 @@
 //   OGG        every page after the Vorbis header packets, but for the page's sequence
 //              number and checksum, which a longer comment packet renumbers
 //   WMA        everything after the ASF header object
+//   FLAC       the frames after the metadata blocks (and after an ID3v2 tag at the front)
+//   Opus       as OGG, after the two Opus header packets
+//   MP4        the contents of the "mdat" boxes (a tag edit may move them whole), and the
+//              movie's boxes but for "udta", "meta" and padding: the sample tables say where
+//              each sample lies. The chunk offsets ("stco", "co64") must all have moved by
+//              the distance the first "mdat" moved.
 //
 // A file whose structure does not add up (chunks past the end, an ASF header whose objects do
 // not fill the size it claims) has no layout: a tag editor would trust the numbers and write
@@ -32,6 +38,14 @@ struct AudioLayout {
     // Why the file's own bookkeeping is off (a RIFF size that is not the file's, an Ogg page
     // with a wrong checksum or out of sequence); empty when it adds up or was not checked.
     std::string inconsistency;
+    // MP4: where the chunk offset tables lie ("co64" tables marked wide) and where the first
+    // "mdat" box's contents begin.
+    struct OffsetTable {
+        ByteRange bytes;
+        bool wide { false };
+    };
+    std::vector<OffsetTable> chunk_offsets;
+    std::uint64_t media_start { 0 };
 };
 
 // Checking every Ogg page's checksum reads the whole file through; the other checks are cheap.
@@ -54,8 +68,14 @@ std::expected<void, std::string> same_audio(
 // after the tag, the start of the audio, as if they were the footer).
 std::expected<void, std::string> mend_tag_header(int descriptor, std::uint64_t end, AudioKind);
 
-// For the Ogg layout (ogg_layout.cpp).
-std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping);
+// For the layouts of their own files: the header packets are 3 for Vorbis, 2 for Opus; the
+// FLAC marker stands at start.
+std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping, int header_packets);
+std::expected<AudioLayout, std::string> flac_layout(int descriptor, std::uint64_t start, std::uint64_t end);
+std::expected<AudioLayout, std::string> mp4_layout(int descriptor, std::uint64_t end);
+// MP4: every chunk offset of the copy is the original's moved by as much as the media moved.
+std::expected<void, std::string> same_chunk_offsets(
+    int original, AudioLayout const& before, int copy, AudioLayout const& after);
 void add_range(std::vector<ByteRange>&, std::uint64_t begin, std::uint64_t end);
 
 } // namespace velmora::lyrictag

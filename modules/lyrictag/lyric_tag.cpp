@@ -22,6 +22,15 @@ std::expected<std::unique_ptr<LyricTag>, std::string> LyricTag::open(
     case AudioKind::Asf:
         tag = open_asf_tag(std::move(*stream), writable, error);
         break;
+    case AudioKind::Opus:
+        tag = open_opus_tag(std::move(*stream), writable, error);
+        break;
+    case AudioKind::Flac:
+        tag = open_flac_tag(std::move(*stream), writable, error);
+        break;
+    case AudioKind::Mp4:
+        tag = open_mp4_tag(std::move(*stream), writable, error);
+        break;
     case AudioKind::Unknown:
         break;
     }

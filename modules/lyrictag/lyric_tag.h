@@ -5,7 +5,9 @@
 //   ID3v2    USLT "TQS_LYRICS"        USLT eng ""         SYLT (milliseconds, lyrics)
 //   Vorbis   TQS_LYRICS               LYRICS              SYNCEDLYRICS (enhanced LRC)
 //   ASF      TQS_LYRICS               WM/Lyrics           -
+//   MP4      ----:...:TQS_LYRICS      ©lyr                -
 //
+// Vorbis comments are the tag of Ogg Vorbis, Opus and FLAC files alike.
 // "Ours" holds our text exactly (line-timed or word-timed); the others are what other
 // players read. Lyrics without time tags (plain USLT, UNSYNCEDLYRICS) are not ours to touch.
 
@@ -68,6 +70,9 @@ public:
 std::unique_ptr<LyricTag> open_id3_tag(std::unique_ptr<CheckedStream>, AudioKind, bool writable, std::string& error);
 std::unique_ptr<LyricTag> open_vorbis_tag(std::unique_ptr<CheckedStream>, bool writable, std::string& error);
 std::unique_ptr<LyricTag> open_asf_tag(std::unique_ptr<CheckedStream>, bool writable, std::string& error);
+std::unique_ptr<LyricTag> open_opus_tag(std::unique_ptr<CheckedStream>, bool writable, std::string& error);
+std::unique_ptr<LyricTag> open_flac_tag(std::unique_ptr<CheckedStream>, bool writable, std::string& error);
+std::unique_ptr<LyricTag> open_mp4_tag(std::unique_ptr<CheckedStream>, bool writable, std::string& error);
 
 // A save's outcome: TagLib's answer, and before it the first write the stream saw fail.
 std::expected<void, std::string> save_outcome(bool saved, CheckedStream const&, char const* what);

@@ -1,5 +1,5 @@
-// The audio of an Ogg Vorbis file: its pages after the three header packets of the first
-// stream. The comment packet (the second) may grow or shrink by pages, and TagLib then
+// The audio of an Ogg Vorbis or Opus file: its pages after the header packets of the first
+// stream (three for Vorbis, two for Opus). The comment packet (the second) may grow or shrink by pages, and TagLib then
 // renumbers every later page and sets its checksum anew; the rest of each page stays.
 
 #include "modules/lyrictag/audio_layout.h"
@@ -18,7 +18,6 @@ constexpr std::size_t page_header_size = 27;
 constexpr std::size_t sequence_at = 18;
 constexpr std::size_t checksum_at = 22;
 constexpr std::size_t largest_page = page_header_size + 255 + 255 * 255;
-constexpr int vorbis_header_packets = 3;
 
 // The Ogg checksum: CRC-32, polynomial 0x04C11DB7, not reflected, starting at 0.
 constexpr std::array<std::uint32_t, 256> checksum_table = [] {
@@ -58,7 +57,8 @@ std::uint32_t read_le32(char const* bytes)
 
 } // namespace
 
-std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t end, Bookkeeping bookkeeping)
+std::expected<AudioLayout, std::string> ogg_layout(
+    int descriptor, std::uint64_t end, Bookkeeping bookkeeping, int header_packets_wanted)
 {
     AudioLayout layout;
     std::string page(largest_page, '\0');
@@ -85,7 +85,7 @@ std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t
         std::uint32_t const serial = read_le32(&page[14]);
         if (!first_serial)
             first_serial = serial;
-        bool const header_page = serial == *first_serial && header_packets < vorbis_header_packets;
+        bool const header_page = serial == *first_serial && header_packets < header_packets_wanted;
         if (serial == *first_serial) {
             for (std::size_t i = 0; i < segments; ++i) {
                 if (static_cast<unsigned char>(page[page_header_size + i]) < 255)
@@ -111,8 +111,8 @@ std::expected<AudioLayout, std::string> ogg_layout(int descriptor, std::uint64_t
     }
     if (!first_serial)
         return std::unexpected(std::string("no Ogg page at the start"));
-    if (header_packets < vorbis_header_packets)
-        return std::unexpected(std::string("the Vorbis header packets do not end"));
+    if (header_packets < header_packets_wanted)
+        return std::unexpected(std::string("the header packets of the Ogg stream do not end"));
     add_range(layout.audio, offset, end);
     return layout;
 }

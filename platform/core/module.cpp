@@ -78,7 +78,8 @@ std::string module_file_name(std::string_view system_name)
         std::string_view suffix; // lower case
         std::string_view replacement;
     };
-    static constexpr std::array mappings { Mapping { ".dll", ".so" }, Mapping { ".exe", "" } };
+    static constexpr std::array mappings { Mapping { ".dll", ".so" }, Mapping { ".ocx", ".so" },
+        Mapping { ".exe", "" } };
     for (auto const& [suffix, replacement] : mappings) {
         if (ends_with_ignoring_case(name, suffix)) {
             name.replace(name.size() - suffix.size(), suffix.size(), replacement);

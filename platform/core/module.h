@@ -38,7 +38,7 @@ private:
 };
 
 // Maps a module name as the system's protocols spell it to the file in our program directory:
-// "TQSPlayer.dll" -> "TQSPlayer.so", "PlugIns\PlayList.ui" -> "PlugIns/PlayList.ui",
+// "TQSPlayer.dll" -> "TQSPlayer.so", "TQS20.ocx" -> "TQS20.so", "PlugIns\PlayList.ui" -> "PlugIns/PlayList.ui",
 // "Refitter.exe" -> "Refitter". Other names only have their separators turned into "/".
 std::string module_file_name(std::string_view system_name);
 

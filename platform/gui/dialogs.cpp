@@ -5,11 +5,13 @@
 #include "platform/gui/native_window.h"
 #include "platform/gui/qt_backend.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <filesystem>
 
 namespace velmora::platform {
 namespace {
@@ -120,9 +122,25 @@ std::string qt_name_filter(std::string_view filter)
     return result;
 }
 
+std::string existing_folder(std::string_view folder)
+{
+    // Given a folder that does not exist, a file dialog would put its last name into the
+    // file-name field as if it were a file to choose ("Music").
+    std::error_code error;
+    std::filesystem::path path(common::to_utf8(folder));
+    while (!path.empty() && !std::filesystem::is_directory(path, error)) {
+        if (path == path.parent_path())
+            break;
+        path = path.parent_path();
+    }
+    if (path.empty() || !std::filesystem::is_directory(path, error))
+        path = QDir::homePath().toStdString();
+    return common::from_utf8(path.string());
+}
+
 std::vector<std::string> open_file_dialog(WindowHandle owner, OpenFileOptions const& options)
 {
-    QFileDialog dialog(parent_of(owner), to_qstring(options.title), to_qstring(options.folder),
+    QFileDialog dialog(parent_of(owner), to_qstring(options.title), to_qstring(existing_folder(options.folder)),
         to_qstring(qt_name_filter(options.filter)));
     dialog.setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

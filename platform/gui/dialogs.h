@@ -50,7 +50,12 @@ struct OpenFileOptions {
     bool multiple { false };
 };
 
-// The chosen files (full paths), none when the user cancels.
+// The folder itself when it exists, else its nearest existing parent, else the home folder:
+// what a file dialog may be opened in.
+std::string existing_folder(std::string_view folder);
+
+// The chosen files (full paths), none when the user cancels. The dialog opens in
+// existing_folder(options.folder) with an empty file-name field.
 std::vector<std::string> open_file_dialog(WindowHandle owner, OpenFileOptions const&);
 
 // The Qt name filter of a desktop filter text: "Music (*.mp3 *.ogg);;All files (*)".

@@ -125,14 +125,23 @@ void NativeWindow::set_flag(Qt::WindowType flag, bool on)
         show();
 }
 
+// The move begins with the pointer's first motion while the button is still down, not at the
+// press: a window manager asked to move a window after a tap has already ended waits for a
+// release that never comes, and the window follows the pointer until the next click.
 bool NativeWindow::start_caption_move()
 {
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return true;
-    // No window manager to move us: follow the pointer until the button goes up.
-    m_dragging = true;
+    m_move_pending = true;
     m_drag_offset = m_press_global - pos();
     return true;
+}
+
+void NativeWindow::begin_pending_move()
+{
+    m_move_pending = false;
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    // No window manager to move us: follow the pointer until the button goes up.
+    m_dragging = true;
 }
 
 void NativeWindow::mousePressEvent(QMouseEvent* event)
@@ -157,9 +166,11 @@ void NativeWindow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void NativeWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_dragging && event->button() == Qt::LeftButton) {
-        // The move ends with the button; the window sees no release, as after a caption drag.
+    if ((m_dragging || m_move_pending) && event->button() == Qt::LeftButton) {
+        // The move ends with the button (or never began: a tap); the window sees no release,
+        // as after a caption drag.
         m_dragging = false;
+        m_move_pending = false;
         return;
     }
     unsigned message = event->button() == Qt::LeftButton ? msg::LeftButtonUp
@@ -171,6 +182,17 @@ void NativeWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void NativeWindow::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_move_pending) {
+        if (!event->buttons().testFlag(Qt::LeftButton)) {
+            m_move_pending = false; // the release went elsewhere
+        } else if (event->globalPosition().toPoint() != m_press_global) {
+            begin_pending_move();
+            if (!m_dragging)
+                return;
+        } else {
+            return;
+        }
+    }
     if (m_dragging) {
         move(event->globalPosition().toPoint() - m_drag_offset);
         return;

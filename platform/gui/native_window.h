@@ -53,7 +53,11 @@ private:
     QRegion m_invalid;
     QPoint m_press_global;
     QPoint m_drag_offset;
+    void begin_pending_move();
+
     bool m_dragging { false };
+    // A caption move asked for on a press, started once the pointer moves with the button held.
+    bool m_move_pending { false };
 };
 
 } // namespace velmora::platform

@@ -2,11 +2,13 @@
 
 #include "common/codepage.h"
 #include "common/program_directory.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/shared_memory.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/gui_session.h"
+#include "player/app/informational_options.h"
 #include "player/app/player_frame.h"
 #include "player/app/second_instance.h"
 #include "player/app/session_end.h"
@@ -59,14 +61,9 @@ std::string joined(std::vector<std::string> const& arguments)
 std::optional<std::string> pending_song(std::vector<std::string> const& arguments)
 {
     auto file = command_line_file(arguments);
-    if (!file)
+    if (!file || common::format_of(*file) == common::SongFormat::Unknown)
         return std::nullopt;
-    auto const dot = file->rfind('.');
-    std::string const extension = dot == std::string::npos ? std::string() : common::to_upper(file->substr(dot));
-    for (std::string_view known : { ".MP3", ".WMA", ".OGG", ".WAV", ".CDA" })
-        if (extension == known)
-            return file;
-    return std::nullopt;
+    return file;
 }
 
 long long milliseconds_since_boot()
@@ -79,6 +76,8 @@ long long milliseconds_since_boot()
 
 int run_player(std::vector<std::string> const& arguments)
 {
+    if (auto const answered = answer_informational_option(arguments, stdout))
+        return *answered;
     common::trace(".....(%lld)\r\n", milliseconds_since_boot());
 
     auto claimed = platform::NamedMutex::create(player_mutex_name);

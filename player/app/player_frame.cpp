@@ -123,6 +123,7 @@ bool PlayerFrame::start()
     // "minimode" starts the player in its mini window, and the main window is never shown.
     if (!m_settings.mini_mode || !m_main->enter_mini_mode())
         platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    open_lyric_windows();
 
     if (m_listen_for_instances) {
         auto listener = platform::InstanceListener::listen(instance_channel_name, m_main->handle());
@@ -134,6 +135,40 @@ bool PlayerFrame::start()
     m_start_up = std::make_unique<StartUpSequence>(m_main->handle(), *this);
     m_start_up->begin();
     return true;
+}
+
+// The lyric windows follow the song: its lines, its name while no line is sung, and the play
+// time with the user's sync nudge for the desktop lyric.
+void PlayerFrame::open_lyric_windows()
+{
+    m_lyric_windows = std::make_unique<lyricwindows::LyricWindows>(lyricwindows::LyricWindowsParts {
+        .main_window = m_main->handle(),
+        .settings = &m_settings,
+        .info = &m_files.info,
+        .texts = &m_texts,
+        .host = { .block_name = m_publication_name,
+            .play_time = [this]() -> std::optional<std::int32_t> {
+                auto* const* engine = m_controller ? m_controller->engine_address() : nullptr;
+                if (!engine || !*engine)
+                    return std::nullopt;
+                int const time = (*engine)->get_current_play_time();
+                return time >= 0 ? std::optional(time) : std::nullopt;
+            },
+            .sync_offset = [this] { return m_lyrics ? m_lyrics->sync_offset() : 0; } },
+    });
+    m_main->set_song_listener([this](binding::SongRecord const* song) {
+        if (!song) {
+            m_lyric_windows->show_line({}, {});
+            return;
+        }
+        std::string_view const artist = song->artist;
+        std::string_view const title = song->title;
+        m_lyric_windows->show_line(
+            artist.empty() ? std::string(title) : std::string(artist) + " - " + std::string(title), {});
+    });
+    m_main->set_playing_listener([this](bool playing) { m_lyric_windows->show_playing(playing); });
+    if (m_main->has_skin())
+        m_lyric_windows->start(m_main->description(), m_main->section_loader());
 }
 
 void PlayerFrame::make_panel_host()
@@ -191,6 +226,14 @@ void PlayerFrame::step_out_of_range()
     m_main->message_box(m_texts.text(TextStartUpStep), m_texts.text(mainwindow::TextCaption), platform::MbOk);
 }
 
+void PlayerFrame::start_up_finished()
+{
+    if (m_exit_pending) {
+        m_exit_pending = false;
+        exit_command();
+    }
+}
+
 platform::LResult PlayerFrame::handle(
     platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
@@ -213,6 +256,8 @@ platform::LResult PlayerFrame::handle(
     case LyricLineChanged: {
         auto const shown = lyrics::on_line_changed(wparam, lparam, m_lyrics->lyric_panels());
         m_main->show_lyric_line(shown.text, shown.begin_ms, shown.end_ms);
+        auto const* line = reinterpret_cast<lyrics::LyricLine const*>(lparam);
+        m_lyric_windows->show_line(shown.text, line && line->next_text ? *line->next_text : std::string {});
         return 0;
     }
     case InstanceQuery:
@@ -258,6 +303,12 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandTrayToggle:
         tray_toggle();
         return 0;
+    case CommandTrayLyric:
+        m_lyric_windows->toggle();
+        return 0;
+    case CommandDesktopLyric:
+        m_lyric_windows->toggle_desk_lyric();
+        return 0;
     case CommandMiniMode:
         m_main->enter_mini_mode();
         return 0;
@@ -291,15 +342,14 @@ bool PlayerFrame::translate(platform::Message const& message)
     return false;
 }
 
-// The exit command is obeyed from ten seconds after the start-up's last step on. The window
-// goes when the panels have finished their exit; a panel that never says so does not keep the
-// player alive: after three seconds the window goes anyway.
+// The exit command is carried out from ten seconds after the start-up's last step on. Given
+// earlier, the player leaves the screen and falls silent at once and exits when the start-up
+// finishes. The window goes when the panels have finished their exit; a panel that never says
+// so does not keep the player alive: after three seconds the window goes anyway.
 void PlayerFrame::exit_command()
 {
-    if (!m_start_up || !m_start_up->finished() || m_exiting) {
-        common::trace("exit ignored: the start-up has not finished\r\n");
+    if (m_exiting)
         return;
-    }
     if (auto const tag_editor = platform::find_window("Tagsmith", "태그자동정리"))
         platform::send_message(tag_editor, Close);
     platform::set_window_visible(m_owner, false);
@@ -308,6 +358,11 @@ void PlayerFrame::exit_command()
         int const state = m_controller->ensure_engine().get_current_play_state();
         if (state != engine_codes::StateOther && state != engine_codes::StateStopped)
             m_controller->stop();
+    }
+    if (!m_start_up || !m_start_up->finished()) {
+        common::trace("exit waits for the start-up to finish\r\n");
+        m_exit_pending = true;
+        return;
     }
     m_exiting = true;
     m_unpacker.unload();
@@ -360,6 +415,8 @@ void PlayerFrame::save_settings()
     settings::write_settings(m_settings, m_files);
     if (!m_main_destroyed)
         m_main->write_position();
+    if (m_lyric_windows)
+        m_lyric_windows->write_position();
     m_files.save();
 }
 
@@ -413,6 +470,7 @@ void PlayerFrame::shut_down()
     m_host_block.reset();
     if (m_controller)
         m_controller->release_engine();
+    m_lyric_windows.reset();
     m_controller.reset();
     m_lyrics.reset();
     m_main.reset();

@@ -17,6 +17,7 @@
 #include "player/controller/loaded_panels.h"
 #include "player/controller/outside_programs.h"
 #include "player/controller/player_controller.h"
+#include "player/lyricwindows/lyric_windows.h"
 #include "player/mainwindow/main_window.h"
 #include "player/publication/song_publication.h"
 #include "player/settings/settings_files.h"
@@ -76,7 +77,9 @@ public:
     publication::SongPublication& publication() { return m_publication; }
     binding::PanelList& panels() { return m_panels; }
     StartUpSequence& start_up() { return *m_start_up; }
+    lyricwindows::LyricWindows& lyric_windows() { return *m_lyric_windows; }
     bool exiting() const { return m_exiting; }
+    bool exit_pending() const { return m_exit_pending; }
     std::string const& information_text() const { return m_information_text; }
 
     // StartUpSteps.
@@ -86,6 +89,7 @@ public:
     void last_step() override;
     void request_event_notices() override;
     void step_out_of_range() override;
+    void start_up_finished() override;
 
 private:
     platform::LResult handle(platform::WindowHandle, unsigned message, platform::WParam, platform::LParam);
@@ -99,6 +103,7 @@ private:
     platform::LResult query_end_session();
     void end_session();
     void main_window_destroyed();
+    void open_lyric_windows();
 
     settings::SettingsFiles m_files;
     settings::Settings m_settings;
@@ -122,11 +127,13 @@ private:
     std::unique_ptr<mainwindow::MainWindow> m_main;
     std::unique_ptr<controller::FileLyrics> m_lyrics;
     std::unique_ptr<controller::PlayerController> m_controller;
+    std::unique_ptr<lyricwindows::LyricWindows> m_lyric_windows;
     std::unique_ptr<StartUpSequence> m_start_up;
     std::unique_ptr<platform::InstanceListener> m_listener;
     binding::LazyBinding<binding::HttpBinding> m_http;
     binding::LazyBinding<binding::InstallationBinding> m_installation;
     bool m_exiting { false };
+    bool m_exit_pending { false }; // an exit given before the start-up finished
     bool m_main_destroyed { false };
 };
 

@@ -30,6 +30,7 @@ bool StartUpSequence::handle_timer(unsigned timer)
     case TimerStartUpFinished:
         platform::kill_timer(m_window, TimerStartUpFinished);
         m_finished = true;
+        m_steps.start_up_finished();
         return true;
     default:
         return false;

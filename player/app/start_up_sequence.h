@@ -4,7 +4,7 @@
 // is made), timer 1212 loads one plug-in panel per tick and then, in its last step, the HTTP
 // library and the rest; a second later timer 1501 asks for the event notices, and ten seconds
 // after the last step timer 1218 sets the start-up-finished flag, from which on the exit
-// command is obeyed.
+// command is carried out (an exit given before waits for it).
 
 #include "platform/core/window.h"
 
@@ -22,6 +22,7 @@ public:
     virtual void last_step() = 0; // step 3
     virtual void request_event_notices() = 0; // timer 1501
     virtual void step_out_of_range() = 0; // a step beyond 3: language text 229
+    virtual void start_up_finished() = 0; // timer 1218: an exit given before is carried out now
 };
 
 class StartUpSequence {

@@ -58,6 +58,9 @@ enum SongKind : std::int32_t {
     SongKindWma = 3,
     SongKindStream = 6,
     SongKindCda = 8,
+    SongKindFlac = 9,
+    SongKindOpus = 10,
+    SongKindM4a = 11, // M4A, MP4 and raw AAC
 };
 
 // The LanguageTable holder the player hands to every panel's Initialize (and to the

@@ -18,6 +18,13 @@ SongKind song_kind_of(std::string_view location)
         return SongKindWma;
     case common::SongFormat::CdTrack:
         return SongKindCda;
+    case common::SongFormat::Flac:
+        return SongKindFlac;
+    case common::SongFormat::Opus:
+        return SongKindOpus;
+    case common::SongFormat::Mp4:
+    case common::SongFormat::Aac:
+        return SongKindM4a;
     case common::SongFormat::Mp3:
     case common::SongFormat::Mp2:
     case common::SongFormat::Mp1:

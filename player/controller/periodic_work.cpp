@@ -7,6 +7,8 @@
 #include "player/controller/player_controller.h"
 #include "player/controller/song_record.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace velmora::controller {
@@ -46,12 +48,30 @@ void PlayerController::position_tick()
     m_parts.lyrics->tick(known ? position : 0);
 }
 
+// The published position is the lyric's time: the play time with the user's sync nudge, which
+// readers (the desktop lyric, companion programs) must not add again. The engine's failure codes
+// go out as they are.
+std::int32_t published_position(std::int32_t play_time, std::int32_t sync_offset)
+{
+    if (play_time < 0)
+        return play_time;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t { play_time } + sync_offset, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// A stream publishes its elapsed time and a length of 0, never an engine error for either.
 void PlayerController::publication_tick()
 {
     auto& engine = ensure_engine();
     auto& memory = m_parts.publication->memory();
-    memory.set_position(engine.get_current_play_time());
-    memory.set_total_time(engine.get_total_play_time());
+    int const position = engine.get_current_play_time();
+    if (m_current.kind == binding::SongKindStream) {
+        memory.set_position(std::max(position, 0));
+        memory.set_total_time(0);
+    } else {
+        memory.set_position(published_position(position, m_parts.lyrics->sync_offset()));
+        memory.set_total_time(engine.get_total_play_time());
+    }
     memory.set_change_toggle(m_parts.publication->change_toggle());
     memory.set_line_count(m_parts.lyrics->line_count());
     memory.set_play_state(engine.get_current_play_state());
@@ -98,6 +118,9 @@ void PlayerController::restart_notification_timer()
 platform::LResult PlayerController::stream_text(platform::WParam wparam, char const* text)
 {
     if (static_cast<std::intptr_t>(wparam) != stream_text_marker || !text || !*text)
+        return stream_text_ignored;
+    // A text still on its way when the stream stopped is not shown on a stopped player.
+    if (!m_stream_playing)
         return stream_text_ignored;
     std::string title(text);
     if (title == m_stream_title)

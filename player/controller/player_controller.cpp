@@ -202,18 +202,34 @@ void PlayerController::stop()
     kill_timer(TimerSpectrum);
     if (engine.is_active())
         engine.stop();
-    m_parts.view->clear_spectrum();
-    m_parts.view->show_playing(false);
-    m_info_text.clear();
-    m_parts.view->show_stopped();
-    kill_timer(TimerPosition);
-    kill_timer(TimerPublication);
+    show_stopped_displays();
+    // The stop that ends a run of songs that failed keeps saying why nothing plays.
+    if (!m_failure_text.empty()) {
+        show_failure();
+        m_failure_text.clear();
+    }
     m_failure_run_start.reset();
     publish_play_state();
     m_parts.lyrics->playback_stopped();
     if (auto const* song = ask_play_list(QueryCurrent); song && m_parts.lyrics->is_song(song->path))
         send_play_list(PanelLyricStatus, static_cast<platform::WParam>(song->play_list_index),
             reinterpret_cast<platform::LParam>(song->path));
+}
+
+// A stopped player shows no song: no spectrum, PLAY, an empty strip, no channel mark, and its
+// timers rest.
+void PlayerController::show_stopped_displays()
+{
+    kill_timer(TimerSpectrum);
+    kill_timer(TimerPosition);
+    kill_timer(TimerPublication);
+    m_stream_playing = false;
+    m_parts.view->clear_spectrum();
+    m_parts.view->show_playing(false);
+    m_info_text.clear();
+    m_parts.view->show_stopped();
+    m_channels = 0;
+    m_parts.view->show_channels(0);
 }
 
 void PlayerController::pause()
@@ -238,10 +254,12 @@ void PlayerController::pause()
     }
 }
 
+// A stream has no place to seek to (its length is 0): seeking it is ignored, rather than
+// taken for the end of the song.
 void PlayerController::seek(int delta_ms)
 {
     auto& engine = ensure_engine();
-    if (!engine.is_active())
+    if (!engine.is_active() || m_current.kind == binding::SongKindStream)
         return;
     kill_timer(TimerSpectrum);
     int const position = engine.get_current_play_time();

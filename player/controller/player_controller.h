@@ -27,8 +27,12 @@
 
 namespace velmora::controller {
 
-// The text a stream that cannot be played shows in place of its title.
+// The text the strip shows for a stream that cannot be played.
 inline constexpr std::string_view stream_failure_text = "인터넷 방송 재생 오류";
+
+// The position the shared song block carries: the play time plus the sync nudge, never below
+// 0; the engine's negative codes pass unchanged.
+std::int32_t published_position(std::int32_t play_time, std::int32_t sync_offset);
 
 // Language texts the controller shows.
 enum ControllerText : int {
@@ -103,6 +107,9 @@ private:
     int play_stream(SongRecord const&);
     void song_playing(SongRecord const&, std::string_view path);
     void advance_after_failure(SongRecord const&);
+    void song_failed(SongRecord const&, std::string text);
+    void show_failure();
+    void show_stopped_displays();
     void prepare_start(SongRecord const&, std::string_view path);
     int start_volume() const;
 
@@ -149,6 +156,9 @@ private:
     unsigned m_repeat_command;
     std::string m_info_text;
     std::string m_stream_title;
+    // Why the last song could not start; shown until a song plays or a stop has shown it.
+    std::string m_failure_text;
+    bool m_stream_playing { false }; // a stream started and has not stopped since
     int m_channels { 0 };
     std::array<float, 1024> m_spectrum {}; // the values of one spectrum frame, reused every frame
     bool m_play_requested { false };

@@ -7,6 +7,7 @@
 #include "platform/gui/dialogs.h"
 #include "player/controller/player_controller.h"
 #include "player/controller/song_record.h"
+#include "player/controller/start_failure.h"
 
 namespace velmora::controller {
 
@@ -39,6 +40,7 @@ void PlayerController::prepare_start(SongRecord const& song, std::string_view pa
     m_parts.lyrics->reset_displays(path);
     kill_timer(TimerPosition);
     kill_timer(TimerPublication);
+    m_stream_playing = false;
     m_current = song;
     set_field(m_current.display_name, display_name(path));
 }
@@ -54,6 +56,7 @@ int PlayerController::play_file(SongRecord const& song)
     prepare_start(song, path);
     if (!is_playable_file(path)) {
         common::trace("not playable: %s\r\n", path.c_str());
+        song_failed(song, start_failure_text(m_current.display_name, unplayable_file_reason));
         advance_after_failure(song);
         return engine_codes::NullArgument;
     }
@@ -69,6 +72,7 @@ int PlayerController::play_file(SongRecord const& song)
         m_parts.lyrics->song_started(m_current);
         return result;
     }
+    song_failed(song, start_failure_text(m_current.display_name, start_failure_reason(result)));
     if (result == engine_codes::result_code(engine_codes::EngineError::Codec)) {
         m_parts.view->message_box(
             text(TextNoCodec), text(TextMessageBoxCaption), platform::MbOk | platform::MbIconError);
@@ -88,6 +92,7 @@ int PlayerController::play_stream(SongRecord const& song)
     prepare_start(song, path);
     m_current.kind = binding::SongKindStream;
     set_timer(TimerPosition);
+    set_timer(TimerPublication);
     m_parts.view->hide_play_bar_thumb();
     auto& engine = ensure_engine();
 
@@ -95,8 +100,8 @@ int PlayerController::play_stream(SongRecord const& song)
     std::string address = path;
     int const result = engine.play_url(address.data(), start_volume(), 0, 0);
     if (result != binding::engine_success) {
-        std::string const failure(stream_failure_text);
-        stream_text(static_cast<platform::WParam>(stream_text_marker), failure.c_str());
+        common::trace("stream not played (%d): %s\r\n", result, path.c_str());
+        song_failed(song, std::string(stream_failure_text));
         advance_after_failure(song);
         return result;
     }
@@ -110,6 +115,8 @@ void PlayerController::song_playing(SongRecord const& song, std::string_view pat
 {
     bool const stream = song.kind == binding::SongKindStream;
     m_failure_run_start.reset();
+    m_failure_text.clear();
+    m_stream_playing = stream;
     m_parts.view->show_playing(true);
     send_play_list(PanelMarkPlaying, static_cast<platform::WParam>(song.play_list_index));
     std::string const address(path);
@@ -120,6 +127,27 @@ void PlayerController::song_playing(SongRecord const& song, std::string_view pat
     m_stream_title.clear();
     if (!stream)
         restart_notification_timer();
+}
+
+// The song did not start: nothing plays, so the window shows a stopped player with the song's
+// name and the reason in the strip, and the play list marks the entry. The address or title of
+// the entry stays as it was.
+void PlayerController::song_failed(SongRecord const& song, std::string text)
+{
+    show_stopped_displays();
+    m_failure_text = std::move(text);
+    common::trace("%s\r\n", m_failure_text.c_str());
+    show_failure();
+    publish_play_state();
+    std::string const path(song.path);
+    send_play_list(PanelSongFailed, static_cast<platform::WParam>(song.play_list_index),
+        reinterpret_cast<platform::LParam>(path.c_str()));
+}
+
+void PlayerController::show_failure()
+{
+    m_info_text = m_failure_text;
+    m_parts.view->show_info_text(m_info_text);
 }
 
 // A song that cannot be played gives way to the next one. When the run of failures comes back

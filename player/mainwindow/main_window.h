@@ -51,6 +51,8 @@ using skin::SkinControlList;
 inline constexpr char const* main_window_class = "Velmora";
 inline constexpr char const* main_window_caption = "Player";
 inline constexpr char const* program_title = "Velmora";
+// The bit-rate display's three digits: a faster rate leaves them blank.
+inline constexpr int largest_shown_bitrate = 999;
 
 // Language texts the main window shows.
 enum MainWindowText : int {
@@ -90,6 +92,13 @@ public:
     {
         m_dock_windows = std::move(windows);
     }
+    // Told of every song shown (null when playback stopped) and of PLAY or PAUSE standing in
+    // the pair's place, for the other windows that show them.
+    void set_song_listener(std::function<void(binding::SongRecord const*)> listener)
+    {
+        m_song_listener = std::move(listener);
+    }
+    void set_playing_listener(std::function<void(bool playing)> listener) { m_playing_listener = std::move(listener); }
 
     // The skin at start-up: the package named in the registry (or the default one) is
     // unpacked, its description read, and the "MAIN" background, indicators and sliders read;
@@ -137,6 +146,7 @@ public:
     // What tests and screenshots look at.
     SkinControlList const& controls() const { return m_skin->controls(); }
     skin::SkinDescription const& description() const { return m_skin->description(); }
+    skin::SkinSectionLoader section_loader() const { return m_skin->section_loader(); }
     skin::SliderTrack const& seek_slider() const { return m_skin->seek_slider(); }
     skin::SliderTrack const& volume_slider() const { return m_skin->volume_slider(); }
     skin::MarqueeText const& strip() const { return m_strip; }
@@ -146,7 +156,12 @@ public:
     bool in_message_box() const { return m_message_boxes > 0; }
     int shown_seconds() const { return m_shown_seconds; }
     bool shows_remaining() const { return m_shows_remaining; }
-    int shown_bitrate() const { return m_shown_bitrate.value_or(-1); }
+    std::string const& desktop_title() const { return m_title; }
+    // The number the bit-rate digits show; -1 when they show none (a rate they cannot hold).
+    int shown_bitrate() const
+    {
+        return m_shown_bitrate && *m_shown_bitrate <= largest_shown_bitrate ? *m_shown_bitrate : -1;
+    }
     int shown_sample_rate() const { return m_shown_sample_rate.value_or(-1); }
 
 private:
@@ -195,6 +210,8 @@ private:
     controller::PlayerController* m_controller { nullptr };
     platform::MessageHandler m_forward;
     std::function<std::vector<platform::WindowHandle>()> m_dock_windows;
+    std::function<void(binding::SongRecord const*)> m_song_listener;
+    std::function<void(bool)> m_playing_listener;
 
     bool m_skinned { false };
     std::unique_ptr<skin::MainSkin> m_skin;
@@ -230,6 +247,7 @@ private:
     };
     std::optional<StripContent> m_strip_content;
     std::string m_title;
+    bool m_playing_stream { false };
     bool m_playing { false };
 
     skin::SpectrumView m_spectrum;

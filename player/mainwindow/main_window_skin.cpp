@@ -141,8 +141,12 @@ void MainWindow::paint_displays(platform::DrawingSurface& surface)
     int const width = platform::client_size(m_handle).width;
     if (m_shown_time && m_time.is_set())
         m_time.draw_time(surface, m_shown_seconds, m_shows_remaining, width);
-    if (m_shown_bitrate && m_bitrate.is_set())
-        m_bitrate.draw_number(surface, *m_shown_bitrate);
+    if (m_shown_bitrate && m_bitrate.is_set()) {
+        if (*m_shown_bitrate > largest_shown_bitrate)
+            m_bitrate.draw_blank(surface);
+        else
+            m_bitrate.draw_number(surface, *m_shown_bitrate);
+    }
     if (m_shown_sample_rate && m_sample_rate.is_set())
         m_sample_rate.draw_number(surface, *m_shown_sample_rate);
     draw_strip(surface);

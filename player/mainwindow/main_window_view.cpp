@@ -3,6 +3,7 @@
 #include "common/trace.h"
 #include "platform/gui/window_ops.h"
 #include "player/mainwindow/main_window.h"
+#include "player/mainwindow/window_title.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,6 +35,8 @@ void MainWindow::show_playing(bool playing)
     pair.show_for(playing);
     if (pair.is_pair())
         platform::invalidate_window(m_handle);
+    if (m_playing_listener)
+        m_playing_listener(playing);
     if (m_mini_mode)
         m_mini->show_playing(playing);
 }
@@ -43,7 +46,10 @@ void MainWindow::show_song(binding::SongRecord const& song)
     ensure_playback_sections();
     auto const language_file = common::ProfileFile::load(m_parts.program_directory / m_parts.texts->file_name());
     set_strip_text(song_strip_text(song, language_file), 0, 0);
-    set_title(song.title);
+    m_playing_stream = song.kind == binding::SongKindStream;
+    set_title(window_title(song.title, m_playing_stream ? std::string_view() : std::string_view(song.artist)));
+    if (m_song_listener)
+        m_song_listener(&song);
 }
 
 void MainWindow::show_stopped()
@@ -61,7 +67,10 @@ void MainWindow::show_stopped()
     m_shown_sample_rate.reset();
     m_strip_content.reset();
     m_playing = false;
+    m_playing_stream = false;
     platform::invalidate_window(m_handle);
+    if (m_song_listener)
+        m_song_listener(nullptr);
     if (m_mini_mode)
         m_mini->show_stopped();
 }
@@ -113,8 +122,10 @@ void MainWindow::show_position(Position const& at)
     choose_shown_time();
     if (m_mini_mode)
         m_mini->show_time(m_shown_seconds, m_shows_remaining);
-    // Three digits of kbps and two of kHz: a WAV file's 1,411 kbps shows 999, an engine error 0.
-    m_shown_bitrate = std::clamp(at.bitrate, 0, 999);
+    // Three digits of kbps and two of kHz; an engine error shows 0. A rate of 1,000 kbps or more
+    // (a WAV file's 1,411) has no three-digit form: the display stays blank rather than show a
+    // number that is not the rate.
+    m_shown_bitrate = std::max(at.bitrate, 0);
     m_shown_sample_rate = std::clamp(at.sample_rate_khz, 0, 99);
     draw_displays();
 }
@@ -211,6 +222,9 @@ void MainWindow::clear_spectrum()
 void MainWindow::show_info_text(std::string_view text)
 {
     set_strip_text(text, 0, 0);
+    // During radio the text is the station's current song.
+    if (m_playing_stream && m_playing && !text.empty())
+        set_title(std::string(text));
 }
 
 void MainWindow::show_lyric_line(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms)
@@ -261,7 +275,7 @@ void MainWindow::show_strip_text()
 // a second instance finds it by.
 void MainWindow::set_title(std::string const& song_text)
 {
-    m_title = song_text.empty() ? std::string(program_title) : song_text + " - " + m_parts.texts->text(TextCaption);
+    m_title = song_text.empty() ? std::string(program_title) : song_text;
     if (m_parts.owner)
         platform::set_window_caption(m_parts.owner, m_title);
     platform::set_desktop_title(m_handle, m_title);

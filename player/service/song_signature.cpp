@@ -1,42 +1,22 @@
 #include "player/service/song_signature.h"
 
-#include "common/codepage.h"
+#include "player/service/signed_audio.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
 namespace velmora::service {
-namespace {
-
-constexpr std::size_t id3_header_size = 10;
-
-bool is_mp3(std::filesystem::path const& path)
-{
-    // The text after the last "." of the file name, so that ".mp3" alone counts too.
-    std::string const name = path.filename().string();
-    std::size_t const dot = name.rfind('.');
-    return dot != std::string::npos && common::equals_ignoring_case(std::string_view(name).substr(dot + 1), "mp3");
-}
-
-} // namespace
-
 std::uint64_t signature_block_start(std::filesystem::path const& path)
 {
     std::error_code error;
-    if (!is_mp3(path) || !std::filesystem::is_regular_file(path, error))
+    if (!std::filesystem::is_regular_file(path, error))
         return 0;
     std::ifstream file(path, std::ios::binary);
-    std::array<unsigned char, id3_header_size> header {};
-    if (!file.read(reinterpret_cast<char*>(header.data()), header.size()))
+    std::uint64_t const size = std::filesystem::file_size(path, error);
+    if (!file || error)
         return 0;
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3')
-        return 0;
-    std::uint64_t const tag_size = std::uint64_t(header[6] & 0x7F) << 21 | std::uint64_t(header[7] & 0x7F) << 14
-        | std::uint64_t(header[8] & 0x7F) << 7 | std::uint64_t(header[9] & 0x7F);
-    std::uint64_t const file_size = std::filesystem::file_size(path, error);
-    if (error || file_size < tag_size)
-        return id3_header_size;
-    return tag_size + id3_header_size;
+    return signed_audio(path, file, size).start;
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_signature_block(std::filesystem::path const& path)
@@ -46,12 +26,21 @@ std::expected<std::vector<std::uint8_t>, std::string> read_signature_block(std::
     if (!std::filesystem::is_regular_file(path, error))
         return std::unexpected(path.string() + " is no regular file");
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::uint64_t const size = std::filesystem::file_size(path, error);
+    if (!file || error)
         return std::unexpected("cannot open " + path.string());
-    std::uint64_t const start = signature_block_start(path);
-    if (!file.seekg(static_cast<std::streamoff>(start)))
-        return std::unexpected("cannot seek to byte " + std::to_string(start) + " of " + path.string());
-    std::vector<std::uint8_t> block(signature_block_size);
+    auto const audio = signed_audio(path, file, size);
+    if (audio.ogg_pages) {
+        std::string const bodies = ogg_page_bodies(file, audio.start, audio.end, signature_block_size);
+        if (file.bad())
+            return std::unexpected("cannot read " + path.string());
+        return std::vector<std::uint8_t>(bodies.begin(), bodies.end());
+    }
+    file.clear();
+    if (!file.seekg(static_cast<std::streamoff>(audio.start)))
+        return std::unexpected("cannot seek to byte " + std::to_string(audio.start) + " of " + path.string());
+    std::vector<std::uint8_t> block(
+        static_cast<std::size_t>(std::min<std::uint64_t>(signature_block_size, audio.end - audio.start)));
     file.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
     if (file.bad())
         return std::unexpected("cannot read " + path.string());

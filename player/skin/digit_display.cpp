@@ -91,6 +91,14 @@ void DigitDisplay::draw_number(DrawingSurface& surface, int value)
     cursor.digit(value % 10);
 }
 
+void DigitDisplay::draw_blank(DrawingSurface& surface)
+{
+    if (!is_set() || m_parts.digits->is_hidden())
+        return;
+    Cursor cursor(surface, m_parts, 0);
+    cursor.restore(area(0));
+}
+
 void DigitDisplay::draw_time(DrawingSurface& surface, int seconds, bool remaining, int client_width)
 {
     if (!is_set() || m_parts.digits->is_hidden())

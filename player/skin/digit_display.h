@@ -33,6 +33,8 @@ public:
 
     // Bit rate and sample rate: the hundreds only when not 0, then always tens and units.
     void draw_number(DrawingSurface&, int value);
+    // The background alone, for a value the digits cannot hold.
+    void draw_blank(DrawingSurface&);
     // Minutes and seconds (minutes beyond 99 leave the first place blank), with the remaining
     // sign shown or erased.
     void draw_time(DrawingSurface&, int seconds, bool remaining, int client_width);

@@ -15,6 +15,7 @@
 #include "platform/core/window.h"
 #include "player/skin/skin_description.h"
 #include "player/skin/skin_package.h"
+#include "player/skin/skin_section_loader.h"
 #include "player/skin/slider_track.h"
 #include "player/skin/theme.h"
 #include "player/skin/toggle_pair.h"
@@ -68,6 +69,8 @@ public:
     bool busy() const { return m_busy; }
     std::string const& current_skin_name() const { return m_current_name; }
     int theme() const { return m_theme; }
+    // A loader for the other windows' sections, with the theme the skin was applied with.
+    SkinSectionLoader section_loader() const { return SkinSectionLoader(m_theme, m_values, m_context.double_density); }
     ThemeValues const& applied_theme_values() const { return m_values; }
     bool double_density() const { return m_context.double_density; }
     SkinDescription const& description() const { return *m_description; }

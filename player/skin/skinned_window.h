@@ -35,6 +35,8 @@ public:
         bool anchor_negative_x { false };
     };
     using ClickHandler = std::function<void(SkinControl&)>;
+    // Draws what the owner adds on top of the skin (texts), at every paint.
+    using PaintOverlay = std::function<void(platform::DrawingSurface&)>;
     // Messages the skinned window does not handle itself go here (0 when none).
     using MessageHandler = platform::MessageHandler;
     // Sees the pointer messages first: true when it took the message (a slider held, a grip

@@ -27,6 +27,13 @@ TEST(ContentType, JudgesTheBytesNotTheName)
         { "sweep.wav", Container::Wave, 0 },
         { "sweep.aif", Container::Aiff, 0 },
         { "sweep.wma", Container::Asf, 0 },
+        { "sweep.flac", Container::Flac, 0 },
+        { "sweep-ogg.oga", Container::Flac, 0 },
+        { "sweep.opus", Container::Opus, 0 },
+        { "opus.ogg", Container::Opus, 0 },
+        { "speex.ogg", Container::Ogg, 0 },
+        { "sweep.m4a", Container::Mp4, 0 },
+        { "sweep.aac", Container::Adts, 0 },
     };
     for (auto const& c : cases) {
         auto content = sniff_file(test::material(c.material));

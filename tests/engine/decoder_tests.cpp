@@ -48,6 +48,12 @@ KindCase const kinds[] = {
     { "sweep.aif", Codec::Pcm, 2, 16 },
     { "sweep.wma", Codec::WindowsMedia, 2, 0 },
     { "mono.mp3", Codec::MpegLayer3, 1, 0 },
+    { "sweep.flac", Codec::Flac, 2, 16 },
+    { "sweep-24bit.flac", Codec::Flac, 2, 24 },
+    { "sweep-ogg.oga", Codec::Flac, 2, 16 },
+    { "sweep.opus", Codec::Opus, 2, 0 },
+    { "sweep.m4a", Codec::Aac, 2, 0 },
+    { "sweep.aac", Codec::Aac, 2, 0 },
 };
 
 // Every kind decodes to what FFmpeg decodes, from the same first sample, to FFmpeg's length.
@@ -72,7 +78,11 @@ TEST(Decoders, MatchFfmpegInLengthAndSamples)
         // The same number of samples as FFmpeg decodes; the announced length agrees to the
         // sample for our own decoders and to the container's word for the back end's.
         EXPECT_NEAR(frames(ours), frames(reference), format.sample_rate / 1000);
-        EXPECT_NEAR(length, frames(ours), kind.codec == Codec::WindowsMedia ? format.sample_rate / 20 : 0);
+        // Raw AAC states no length: FFmpeg estimates it from the bitrate.
+        int const slack = kind.codec == Codec::WindowsMedia ? format.sample_rate / 20
+            : kind.codec == Codec::Aac                      ? format.sample_rate / 10
+                                                            : 0;
+        EXPECT_NEAR(length, frames(ours), slack);
         auto compared = std::min(
             { ours.size(), reference.size(), static_cast<std::size_t>(format.sample_rate * 2 * format.channels) });
         ASSERT_GT(compared, 1000U);
@@ -95,7 +105,8 @@ TEST(Decoders, Layer1FixtureDecodes)
 // decode from the start, sample for sample in phase.
 TEST(Decoders, SeekIsSampleAccurate)
 {
-    for (auto const* name : { "sweep-vbr.mp3", "sweep.ogg", "sweep.wav", "sweep.mp2", "sweep.wma" }) {
+    for (auto const* name : { "sweep-vbr.mp3", "sweep.ogg", "sweep.wav", "sweep.mp2", "sweep.wma", "sweep.flac",
+             "sweep-ogg.oga", "sweep.opus", "sweep.m4a" }) {
         SCOPED_TRACE(name);
         auto path = test::material(name);
         auto whole = open_any(path);
@@ -103,15 +114,16 @@ TEST(Decoders, SeekIsSampleAccurate)
         auto everything = decode_all(**whole);
         auto decoder = open_any(path);
         ASSERT_TRUE(decoder);
-        constexpr std::int64_t target = 66150; // 1.5 s
+        std::int64_t const rate = (*decoder)->format().sample_rate;
+        std::int64_t const target = rate * 3 / 2; // 1.5 s
         ASSERT_TRUE((*decoder)->seek(target));
-        std::vector<float> block(4410 * 2);
+        std::vector<float> block(static_cast<std::size_t>(rate / 10 * 2));
         auto frames = (*decoder)->read(block);
         ASSERT_TRUE(frames);
-        ASSERT_EQ(*frames, 4410U);
+        ASSERT_EQ(*frames, static_cast<std::size_t>(rate / 10));
         EXPECT_GT(test::correlation(block.data(), everything.data() + target * 2, block.size()), 0.995);
         // One millisecond off would not correlate like that.
-        EXPECT_LT(test::correlation(block.data(), everything.data() + (target + 44) * 2, block.size()), 0.9);
+        EXPECT_LT(test::correlation(block.data(), everything.data() + (target + rate / 1000) * 2, block.size()), 0.9);
     }
 }
 
@@ -149,6 +161,28 @@ TEST(Decoders, DamagedFilesGiveCodesOrWhatTheyHold)
     auto renamed = open_file_decoder(directory / "ogg-named.mp3");
     ASSERT_TRUE(renamed);
     EXPECT_EQ((*renamed)->codec(), Codec::Vorbis);
+
+    // The newer formats are judged by their bytes too, and a cut file plays what it holds.
+    auto flac = test::read_file(test::material("sweep.flac"));
+    test::write_file(directory / "flac-named.ogg", flac);
+    test::write_file(directory / "opus-named.mp3", test::read_file(test::material("sweep.opus")));
+    test::write_file(directory / "m4a-named.flac", test::read_file(test::material("sweep.m4a")));
+    test::write_file(directory / "cut.flac", flac.substr(0, flac.size() / 2));
+    test::write_file(directory / "cut-header.flac", flac.substr(0, 20));
+    struct Renamed {
+        char const* name;
+        Codec codec;
+    };
+    for (auto const& file : { Renamed { "flac-named.ogg", Codec::Flac }, Renamed { "opus-named.mp3", Codec::Opus },
+             Renamed { "m4a-named.flac", Codec::Aac }, Renamed { "cut.flac", Codec::Flac } }) {
+        auto decoder = open_file_decoder(directory / file.name);
+        ASSERT_TRUE(decoder) << file.name << ": " << describe(decoder.error());
+        EXPECT_EQ((*decoder)->codec(), file.codec) << file.name;
+        EXPECT_GT(decode_all(**decoder).size(), 0U) << file.name;
+    }
+    auto no_frames = open_file_decoder(directory / "cut-header.flac");
+    ASSERT_FALSE(no_frames);
+    EXPECT_EQ(no_frames.error(), EngineError::DamagedData);
 
     auto claimed = open_file_decoder(directory / "huge.wav");
     ASSERT_TRUE(claimed);

@@ -72,7 +72,7 @@ TEST(Exports, KindsDecideTheSource)
     std::filesystem::copy_file(test::material("sweep.mp3"), directory / "LOUD.MP3");
     std::filesystem::create_directories(directory / "my.music");
     test::write_file(directory / "my.music" / "song", test::read_file(test::material("sweep.mp3")));
-    test::write_file(directory / "song.flac", "fLaC");
+    test::write_file(directory / "song.ape", "MAC ");
     // AIFF under either of its extensions, in any case, as the player and the play list take it.
     std::filesystem::copy_file(test::material("sweep.aif"), directory / "long.AIFF");
     std::filesystem::copy_file(test::material("sweep.aif"), directory / "short.aif");
@@ -82,7 +82,7 @@ TEST(Exports, KindsDecideTheSource)
         EXPECT_EQ(engine.play((directory / name).string()), success) << name;
     EXPECT_EQ(engine.call("GetCurrentPlayState"), 2);
     // Another kind frees the playing source first; nothing plays afterwards.
-    EXPECT_EQ(engine.play((directory / "song.flac").string()), -924);
+    EXPECT_EQ(engine.play((directory / "song.ape").string()), -924);
     EXPECT_EQ(engine.call("GetCurrentPlayState"), 0);
     EXPECT_EQ(engine.call("GetStereo"), -912);
     EXPECT_EQ(engine.play((directory / "my.music" / "song").string()), -924);
@@ -302,7 +302,16 @@ TEST(Exports, HostileFilesGiveTheirCodes)
     test::write_file(directory / "garbage.mp3", garbage);
     test::write_file(directory / "garbage.wma", garbage);
     test::write_file(directory / "ogg.mp3", test::read_file(test::material("sweep.ogg")));
+    test::write_file(directory / "speex.ogg", test::read_file(test::material("speex.ogg")));
     test::write_file(directory / "opus.ogg", test::read_file(test::material("opus.ogg")));
+    test::write_file(directory / "flac.m4a", test::read_file(test::material("sweep.flac")));
+    test::write_file(directory / "garbage.flac", garbage);
+    test::write_file(directory / "garbage.opus", "OggS" + garbage);
+    test::write_file(directory / "garbage.m4a",
+        std::string("\0\0\0\x20"
+                    "ftypM4A ",
+            12)
+            + garbage);
     test::write_file(directory / "cut.wav", wav.substr(0, 30));
     test::write_file(directory / "cut.mp3", test::read_file(test::material("sweep.mp3")).substr(0, 3000));
     test::write_file(directory / "huge.wav", huge);
@@ -321,7 +330,12 @@ TEST(Exports, HostileFilesGiveTheirCodes)
         { "empty.mp3", result_code(EngineError::EmptyFile) },
         { "garbage.mp3", -966 }, // no file format the engine knows
         { "garbage.wma", -966 },
-        { "opus.ogg", -969 }, // a known container, but no decoder for its coding: "CODEC ERROR"
+        { "speex.ogg", -969 }, // a known container, but no decoder for its coding: "CODEC ERROR"
+        { "opus.ogg", success }, // Opus, whatever the name says
+        { "flac.m4a", success },
+        { "garbage.flac", -966 },
+        { "garbage.opus", -969 }, // "OggS" and no stream the engine has a decoder for
+        { "garbage.m4a", -966 },
         { "ogg.mp3", success },
         { "cut.wav", result_code(EngineError::DamagedData) },
         { "cut.mp3", success },

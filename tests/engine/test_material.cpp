@@ -43,8 +43,16 @@ std::map<std::string, Recipe> const& recipes()
         { "mono.mp3", { "sine=frequency=440:sample_rate=22050", 2, "-c:a libmp3lame -b:a 64k" } },
         { "short.mp3", { sweep, 1.2, "-c:a libmp3lame -b:a 128k" } },
         { "short.ogg", { sweep, 1.2, "-c:a libvorbis" } },
-        // Ogg that holds Opus, for which the engine has no decoder.
+        { "sweep.flac", { sweep, 3, "-c:a flac -sample_fmt s16" } },
+        { "sweep-24bit.flac", { sweep, 3, "-c:a flac -sample_fmt s32 -bits_per_raw_sample 24" } },
+        { "sweep-ogg.oga", { sweep, 3, "-c:a flac -sample_fmt s16 -f ogg" } },
+        { "sweep.opus", { sweep, 3, "-ar 48000 -c:a libopus -b:a 128k" } },
+        { "sweep.m4a", { sweep, 3, "-c:a aac -b:a 128k" } },
+        { "sweep.aac", { sweep, 3, "-c:a aac -b:a 128k -f adts" } },
+        // Ogg that holds Opus: played as Opus whatever the name says.
         { "opus.ogg", { sweep, 1, "-ar 48000 -c:a libopus" } },
+        // Ogg that holds Speex, for which the engine has no decoder.
+        { "speex.ogg", { sweep, 1, "-ar 16000 -ac 1 -c:a libspeex" } },
         { "twenty.mp3", { chord, 20, "-c:a libmp3lame -b:a 128k" } },
         { "long.mp3", { chord, 180, "-c:a libmp3lame -b:a 128k" } },
         { "long-8bit.wav", { chord, 31, "-c:a pcm_u8 -ac 1" } },

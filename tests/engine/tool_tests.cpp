@@ -67,7 +67,7 @@ TEST(Tool, ProbeReportsWhatTheEngineSees)
     for (auto const* expected : { "kind         310 (file stream)", "decoder      MPEG layer 3", "total        2000 ms",
              "sample rate  22050 Hz", "channels     1" })
         EXPECT_NE(probed.output.find(expected), std::string::npos) << expected << " in\n" << probed.output;
-    auto refused = run_tool("probe song.flac");
+    auto refused = run_tool("probe song.ape");
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.output.find("-924"), std::string::npos) << refused.output;
 

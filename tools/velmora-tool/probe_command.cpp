@@ -39,8 +39,9 @@ char const* kind_name(engine::SourceKind kind)
 
 char const* decoder_name(std::uint32_t channel_type)
 {
-    static constexpr std::array<char const*, 9> names { "unknown", "PCM (WAV, AIFF)", "MPEG layer 1", "MPEG layer 2",
-        "MPEG layer 3", "Ogg Vorbis", "Windows Media (FFmpeg)", "CD audio", "network stream (FFmpeg)" };
+    static constexpr std::array<char const*, 12> names { "unknown", "PCM (WAV, AIFF)", "MPEG layer 1", "MPEG layer 2",
+        "MPEG layer 3", "Ogg Vorbis", "Windows Media (FFmpeg)", "CD audio", "network stream (FFmpeg)", "FLAC", "Opus",
+        "AAC (FFmpeg)" };
     return channel_type < names.size() ? names[channel_type] : names[0];
 }
 

@@ -129,6 +129,8 @@ void PanelLogic::remove_selected()
 
 void PanelLogic::clear()
 {
+    if (m_list.size() > 0 && !m_view.confirm_clear(m_list.size()))
+        return;
     if (m_scanner)
         m_scanner->forget_queue();
     m_list.clear();
@@ -155,12 +157,20 @@ bool PanelLogic::move_selected_to(std::size_t target)
     return true;
 }
 
-void PanelLogic::run_file_command(unsigned command)
+void PanelLogic::run_file_command(unsigned command, CommandOrigin origin)
 {
     switch (command) {
-    case msg::PanelAddFiles:
-        add_paths(m_view.choose_files());
+    case msg::PanelAddFiles: {
+        std::size_t const first = m_list.size();
+        if (add_paths(m_view.choose_files()) == 0)
+            break;
+        m_view.reveal(first);
+        bool const add_only
+            = m_settings && static_cast<FileExecuteMode>(m_settings->file_execute_mode) == FileExecuteMode::AddOnly;
+        if (origin == CommandOrigin::Player && !add_only)
+            play(first);
         break;
+    }
     case msg::PanelAddFolder:
         if (auto folder = m_view.choose_folder())
             add_paths({ *folder });

@@ -88,6 +88,8 @@ std::optional<platform::LResult> PanelLogic::handle(unsigned message, platform::
         return add_from_outside(wparam, reinterpret_cast<binding::SongRecord const*>(lparam));
     case msg::PanelLyricStatus:
         return lyric_status(wparam, reinterpret_cast<char const*>(lparam));
+    case msg::PanelSongFailed:
+        return song_failed(wparam, reinterpret_cast<char const*>(lparam));
     case msg::PanelLyricsWritten:
         return lyrics_written(reinterpret_cast<char const*>(lparam));
     case msg::PanelStartUp:
@@ -118,7 +120,7 @@ std::optional<platform::LResult> PanelLogic::handle(unsigned message, platform::
     case msg::EngineStreamText:
         return stream_text(wparam, reinterpret_cast<char const*>(lparam));
     case msg::Command:
-        run_file_command(static_cast<unsigned>(wparam & 0xFFFF));
+        run_file_command(static_cast<unsigned>(wparam & 0xFFFF), CommandOrigin::Player);
         return 0;
     case msg::PanelSettingsChanged:
         return take_settings(reinterpret_cast<settings::Settings*>(lparam));
@@ -171,6 +173,7 @@ platform::LResult PanelLogic::mark_playing(platform::WParam index)
     }
     m_list.set_current(index);
     m_list.set_playing(index);
+    m_list.set_failed(index, false);
     m_order.mark_playing(index);
     m_view.reveal(index);
     m_view.list_changed();
@@ -200,18 +203,38 @@ platform::LResult PanelLogic::add_from_outside(platform::WParam mode, binding::S
     return 1;
 }
 
-platform::LResult PanelLogic::lyric_status(platform::WParam which, char const* text)
+std::optional<std::size_t> PanelLogic::entry_named(platform::WParam which, char const* text) const
 {
     std::string_view const path = text_at(reinterpret_cast<platform::LParam>(text));
-    std::optional<std::size_t> index;
-    // The index names the entry unless the text names another file.
     if (which < m_list.size() && (path.empty() || m_list[which].location == path || !m_list.find(path)))
-        index = which;
-    else if (!path.empty())
-        index = m_list.find(path);
+        return which;
+    if (!path.empty())
+        return m_list.find(path);
+    return std::nullopt;
+}
+
+platform::LResult PanelLogic::lyric_status(platform::WParam which, char const* text)
+{
+    auto const index = entry_named(which, text);
     if (!index)
         return 0;
     m_list.set_lyrics(*index, read_lyric_status(m_list[*index].location));
+    m_view.reveal(*index);
+    m_view.list_changed();
+    return 1;
+}
+
+// The player could not start the entry: it is marked, keeps its own title or address, and is
+// no longer the playing one.
+platform::LResult PanelLogic::song_failed(platform::WParam which, char const* path)
+{
+    auto const index = entry_named(which, path);
+    if (!index)
+        return 0;
+    m_list.set_failed(*index, true);
+    m_list.set_stream_title(*index, {});
+    if (m_list.playing() == index)
+        m_list.set_playing(std::nullopt);
     m_view.reveal(*index);
     m_view.list_changed();
     return 1;

@@ -37,6 +37,8 @@ public:
     virtual std::optional<std::string> choose_list_to_open() { return std::nullopt; }
     virtual std::optional<std::string> choose_list_to_save() { return std::nullopt; }
     virtual void report(std::string_view /*message*/) { }
+    // Asked before a list of `count` songs is cleared (there is no undo): true to clear.
+    virtual bool confirm_clear(std::size_t /*count*/) { return true; }
 
     virtual void list_changed() { }
     virtual void reveal(std::size_t /*index*/) { }
@@ -87,8 +89,15 @@ public:
     void clear();
     bool move_selected_by(int delta);
     bool move_selected_to(std::size_t target);
-    // The file commands 6001 to 6004 and 6041.
-    void run_file_command(unsigned command);
+    // The file commands 6001 to 6004 and 6041. Files chosen for the player's command (its OPEN
+    // button, command 5001) are played at once, the first of them, unless "filexecutemode"
+    // says to add only; files added from the panel's own menu are only added. Either way the
+    // list shows the first of them.
+    enum class CommandOrigin {
+        Panel,
+        Player,
+    };
+    void run_file_command(unsigned command, CommandOrigin = CommandOrigin::Panel);
     // Writes the kept list now; false when that failed.
     bool save_now();
 
@@ -97,6 +106,9 @@ private:
     platform::LResult mark_playing(platform::WParam);
     platform::LResult add_from_outside(platform::WParam mode, binding::SongRecord const*);
     platform::LResult lyric_status(platform::WParam index, char const* text);
+    platform::LResult song_failed(platform::WParam index, char const* path);
+    // The entry a message from the player names: its index, unless the path names another.
+    std::optional<std::size_t> entry_named(platform::WParam index, char const* path) const;
     platform::LResult lyrics_written(char const* path);
     platform::LResult stream_text(platform::WParam, char const* text);
     platform::LResult take_settings(settings::Settings*);

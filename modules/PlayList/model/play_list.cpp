@@ -260,6 +260,12 @@ void PlayList::set_lyrics(std::size_t index, LyricStatus status)
         m_entries[index].lyrics = status;
 }
 
+void PlayList::set_failed(std::size_t index, bool failed)
+{
+    if (index < m_entries.size())
+        m_entries[index].failed = failed;
+}
+
 void PlayList::set_stream_title(std::size_t index, std::string_view title)
 {
     if (index < m_entries.size())

@@ -79,6 +79,7 @@ public:
     std::size_t apply_tags(std::span<TagResult const>);
     void set_lyrics(std::size_t index, LyricStatus);
     void set_stream_title(std::size_t index, std::string_view title);
+    void set_failed(std::size_t index, bool failed);
 
     // Counts every change that is kept between runs (entries, their order, their tags, the
     // current entry).

@@ -36,6 +36,7 @@ struct PlayListEntry {
     bool unreadable { false }; // the tags were looked for and the file could not be opened
     LyricStatus lyrics { LyricStatus::Unknown };
     std::string stream_title; // what a playing stream announces (not kept between runs)
+    bool failed { false }; // the player could not start it (not kept between runs)
     bool selected { false };
 
     // The title to show: the tag title, else the name from the location.

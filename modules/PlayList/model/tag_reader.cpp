@@ -6,13 +6,21 @@
 #include "modules/PlayList/model/list_text.h"
 #include "modules/PlayList/model/song_location.h"
 
+#include <array>
 #include <fstream>
 #include <mutex>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/rifffile.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
 
 namespace velmora::playlist {
 
@@ -50,6 +58,48 @@ bool has_lyric_trailer(std::filesystem::path const& path)
         return false;
     char magic[4] {};
     return file.read(magic, 4) && std::string_view(magic, 4) == "CTAG";
+}
+
+// A lyric file beside the song ("song.lrc" or "song.LRC"), which the player reads too.
+bool has_sidecar_lyrics(std::filesystem::path const& path)
+{
+    std::error_code error;
+    for (char const* extension : { ".lrc", ".LRC" }) {
+        auto sidecar = path;
+        sidecar.replace_extension(extension);
+        if (std::filesystem::is_regular_file(sidecar, error) && std::filesystem::file_size(sidecar, error) > 0
+            && !error)
+            return true;
+    }
+    return false;
+}
+
+// A file whose name does not say what it holds (Opus in ".ogg", FLAC in ".oga"), opened by its
+// first bytes instead; null when they name nothing TagLib reads.
+TagLib::File* open_by_content(std::filesystem::path const& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::array<char, 64> head {};
+    stream.read(head.data(), head.size());
+    std::string_view const bytes(head.data(), static_cast<std::size_t>(stream.gcount()));
+    auto valid = [](TagLib::File* file) -> TagLib::File* {
+        if (file->isValid())
+            return file;
+        delete file;
+        return nullptr;
+    };
+    auto const properties = TagLib::AudioProperties::Average;
+    if (bytes.starts_with("OggS")) {
+        if (bytes.find("OpusHead") != std::string_view::npos)
+            return valid(new TagLib::Ogg::Opus::File(path.c_str(), true, properties));
+        if (bytes.find("vorbis") != std::string_view::npos)
+            return valid(new TagLib::Ogg::Vorbis::File(path.c_str(), true, properties));
+    }
+    if (bytes.starts_with("fLaC") || bytes.starts_with("ID3"))
+        return valid(new TagLib::FLAC::File(path.c_str(), true, properties));
+    if (bytes.size() >= 8 && bytes.substr(4, 4) == "ftyp")
+        return valid(new TagLib::MP4::File(path.c_str(), true, properties));
+    return nullptr;
 }
 
 bool has_lyric_tag(TagLib::File* file)
@@ -97,7 +147,11 @@ SongTags read_tags(std::string_view location)
     if (!std::filesystem::is_regular_file(path, error))
         return tags;
     TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
-    tags.lyrics = has_lyric_trailer(path) ? LyricStatus::Present : LyricStatus::None;
+    if (file.isNull()) {
+        if (auto* by_content = open_by_content(path))
+            file = TagLib::FileRef(by_content);
+    }
+    tags.lyrics = has_lyric_trailer(path) || has_sidecar_lyrics(path) ? LyricStatus::Present : LyricStatus::None;
     if (file.isNull())
         return tags;
     tags.readable = true;
@@ -106,6 +160,15 @@ SongTags read_tags(std::string_view location)
         tags.artist = text_of(tag->artist());
         tags.album = text_of(tag->album());
         tags.genre = text_of(tag->genre());
+    }
+    // A WAV file's tag may be an "id3 " chunk, a LIST INFO chunk or both; TagLib's tag() is
+    // the ID3v2 one alone. Each text missing there comes from INFO.
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file.file()); wav && wav->hasInfoTag()) {
+        TagLib::RIFF::Info::Tag const* info = wav->InfoTag();
+        for (auto [field, text] : { std::pair { &tags.title, info->title() }, { &tags.artist, info->artist() },
+                 { &tags.album, info->album() }, { &tags.genre, info->genre() } })
+            if (field->empty())
+                *field = text_of(text);
     }
     if (TagLib::AudioProperties const* properties = file.audioProperties())
         tags.length_seconds = std::max(0, properties->lengthInSeconds());

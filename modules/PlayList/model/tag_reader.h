@@ -1,8 +1,9 @@
 #pragma once
 // Tags of a song file, through TagLib: title, artist, album, genre, length, and whether the
-// file carries lyrics of its own (a lyric tag: ID3v2 USLT or SYLT, a Vorbis or APE "LYRICS"
-// field, the ASF "WM/Lyrics"; or the binary lyric trailer at the file's end). Texts that an
-// old tagger wrote in CP949 into Latin-1 frames are read as CP949.
+// file carries lyrics the player will show (a lyric tag: ID3v2 USLT or SYLT, a Vorbis, APE or
+// MP4 "LYRICS" field, the ASF "WM/Lyrics"; the binary lyric trailer at the file's end; or a
+// lyric file "song.lrc" beside it). Texts that an old tagger wrote in CP949 into Latin-1 frames
+// are read as CP949. A file whose name does not say what it holds is opened by its content.
 //
 // Safe to call from any thread (each call opens its own file).
 

@@ -1,3 +1,4 @@
+#include "modules/PlayList/model/columns.h"
 #include "modules/PlayList/model/panel_logic.h"
 #include "modules/PlayList/model/song_location.h"
 #include "platform/core/clock.h"
@@ -34,6 +35,13 @@ public:
     std::optional<std::string> choose_list_to_save() override { return list_to_save; }
     void report(std::string_view message) override { reports.emplace_back(message); }
     void settings_changed(settings::Settings const&) override { ++settings_seen; }
+    bool confirm_clear(std::size_t count) override
+    {
+        clear_questions.push_back(count);
+        return clear_answer;
+    }
+    bool clear_answer { false };
+    std::vector<std::size_t> clear_questions;
 };
 
 class PanelLogicTest : public ::testing::Test {
@@ -201,6 +209,33 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_EQ(send(msg::PanelHttpLibrary, 0, 1234), 1);
 }
 
+// A song the player could not start: the entry is marked and no longer playing, and keeps its
+// address as its title (a stream's last announced title goes); starting it again clears the mark.
+TEST_F(PanelLogicTest, ASongThePlayerCouldNotStartIsMarkedAndKeepsItsAddress)
+{
+    auto const plain = song("plain.mp3");
+    start();
+    std::string const address = "http://radio.example/live";
+    m_logic->add_paths({ plain.string(), address });
+    EXPECT_EQ(send(msg::PanelMarkPlaying, 1), 1);
+    send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker),
+        reinterpret_cast<platform::LParam>("Artist - Song"));
+
+    EXPECT_EQ(send(msg::PanelSongFailed, 1, reinterpret_cast<platform::LParam>(address.c_str())), 1);
+    EXPECT_TRUE(list()[1].failed);
+    EXPECT_FALSE(list()[0].failed);
+    EXPECT_EQ(list().playing(), std::nullopt);
+    EXPECT_EQ(cell_text(list()[1], 1, ColumnTitle, TitleMode::Tags), display_name_of(address));
+    // A stale index: the path names the entry.
+    EXPECT_EQ(send(msg::PanelSongFailed, 7, reinterpret_cast<platform::LParam>(plain.c_str())), 1);
+    EXPECT_TRUE(list()[0].failed);
+    EXPECT_EQ(send(msg::PanelSongFailed, 7, reinterpret_cast<platform::LParam>("/nowhere.mp3")), 0);
+    EXPECT_EQ(send(msg::PanelSongFailed, 7, 0), 0);
+
+    EXPECT_EQ(send(msg::PanelMarkPlaying, 1), 1);
+    EXPECT_FALSE(list()[1].failed);
+}
+
 TEST_F(PanelLogicTest, FileCommandsAddFilesFoldersAddressesAndOpenAndSaveLists)
 {
     start();
@@ -213,8 +248,25 @@ TEST_F(PanelLogicTest, FileCommandsAddFilesFoldersAddressesAndOpenAndSaveLists)
     velmora::test::write_bytes(m_directory / "album" / "cover.bmp", "BM");
 
     m_view.files = { loose.string(), (m_directory / "notes.txt").string() };
+    m_main.forget();
     send(msg::Command, msg::PanelAddFiles);
     EXPECT_EQ(list().size(), 1u);
+    auto const asked_to_play = [&] {
+        return std::ranges::count_if(
+            m_main.received(), [](auto const& received) { return received.wparam == msg::PanelAskPlay; });
+    };
+    // The player's OPEN plays the file it opened, unless "filexecutemode" says to add only.
+    EXPECT_EQ(asked_to_play(), 1);
+    ASSERT_NE(ask(0), nullptr);
+    EXPECT_EQ(std::string(ask(0)->path), loose.string());
+    settings::Settings add_only;
+    add_only.file_execute_mode = static_cast<int>(FileExecuteMode::AddOnly);
+    send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&add_only));
+    m_view.files = { song("kept.mp3").string() };
+    send(msg::Command, msg::PanelAddFiles);
+    EXPECT_EQ(asked_to_play(), 1) << "added only";
+    m_logic->list().remove(1);
+    add_only.file_execute_mode = static_cast<int>(FileExecuteMode::AddAndPlay);
 
     m_view.folder = (m_directory / "album").string();
     send(msg::Command, msg::PanelAddFolder);
@@ -238,7 +290,15 @@ TEST_F(PanelLogicTest, FileCommandsAddFilesFoldersAddressesAndOpenAndSaveLists)
     m_view.list_to_save = (m_directory / "saved.pls").string();
     send(msg::Command, msg::PanelSaveList);
 
+    // Clearing cannot be undone: the user is asked first, and No keeps the list.
     m_logic->clear();
+    EXPECT_EQ(m_view.clear_questions, (std::vector<std::size_t> { 5 }));
+    EXPECT_EQ(list().size(), 5u);
+    m_view.clear_answer = true;
+    m_logic->clear();
+    EXPECT_EQ(list().size(), 0u);
+    m_logic->clear();
+    EXPECT_EQ(m_view.clear_questions.size(), 2u) << "an empty list is cleared without a question";
     m_view.list_to_open = (m_directory / "saved.pls").string();
     send(msg::Command, msg::PanelOpenList);
     ASSERT_EQ(list().size(), 5u);

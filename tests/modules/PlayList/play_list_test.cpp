@@ -45,6 +45,10 @@ TEST(SongLocationTest, KindsNamesAndStreams)
         { "/m/x.AIFF", binding::SongKindWav, "x", "AIFF", false },
         { "/m/x.wma", binding::SongKindWma, "x", "WMA", false },
         { "/cd/Track01.cda", binding::SongKindCda, "Track01", "CDA", false },
+        { "/m/x.FLAC", binding::SongKindFlac, "x", "FLAC", false },
+        { "/m/x.opus", binding::SongKindOpus, "x", "OPUS", false },
+        { "/m/x.m4a", binding::SongKindM4a, "x", "M4A", false },
+        { "/m/x.aac", binding::SongKindM4a, "x", "AAC", false },
         { "/m/noextension", binding::SongKindMp3, "noextension", "", false },
         { "/m/.hidden", binding::SongKindMp3, ".hidden", "", false },
         { "http://radio.example:8000/live.mp3?id=1", binding::SongKindStream, "live.mp3", "STREAM", true },
@@ -62,6 +66,9 @@ TEST(SongLocationTest, KindsNamesAndStreams)
     EXPECT_FALSE(is_address("http://"));
     EXPECT_FALSE(is_address("/m/http.mp3"));
     EXPECT_TRUE(has_audio_extension("a.WAV"));
+    EXPECT_TRUE(has_audio_extension("a.flac"));
+    EXPECT_TRUE(has_audio_extension("a.Opus"));
+    EXPECT_TRUE(has_audio_extension("a.m4a"));
     EXPECT_FALSE(has_audio_extension("a.m3u"));
 }
 

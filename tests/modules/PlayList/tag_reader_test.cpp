@@ -10,6 +10,7 @@
 #include <taglib/synchronizedlyricsframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/wavfile.h>
 
 namespace velmora::playlist::test {
 namespace {
@@ -29,6 +30,11 @@ TEST(TagReaderTest, TagsOfEveryFormatOrTheFileNameWhenThereAreNone)
         { "korean.mp3", { { "title", "첫 노래" }, { "artist", "가수" }, { "album", "앨범" } }, "첫 노래", "가수" },
         { "vorbis.ogg", { { "title", "Ogg Title" }, { "artist", "Ogg Artist" } }, "Ogg Title", "Ogg Artist" },
         { "windows.wma", { { "title", "Wma Title" }, { "artist", "Wma Artist" } }, "Wma Title", "Wma Artist" },
+        { "lossless.flac", { { "title", "Flac Title" }, { "artist", "Flac Artist" } }, "Flac Title", "Flac Artist" },
+        { "voice.opus", { { "title", "Opus Title" }, { "artist", "Opus Artist" } }, "Opus Title", "Opus Artist" },
+        { "album.m4a", { { "title", "M4a Title" }, { "artist", "M4a Artist" } }, "M4a Title", "M4a Artist" },
+        // WAV keeps its tags in a LIST INFO chunk (as FFmpeg writes them) or an "id3 " chunk.
+        { "info.wav", { { "title", "Wav Title" }, { "artist", "Wav Artist" } }, "Wav Title", "Wav Artist" },
         { "untagged.wav", {}, "", "" },
         { "untagged.aiff", {}, "", "" },
     };
@@ -51,6 +57,20 @@ TEST(TagReaderTest, TagsOfEveryFormatOrTheFileNameWhenThereAreNone)
         EXPECT_EQ(record.play_list_index, 4);
         EXPECT_EQ(record.panel_flags & SongTagsRead, SongTagsRead);
     }
+}
+
+TEST(TagReaderTest, WavTagsInAnId3ChunkAndInInfo)
+{
+    ScratchDirectory directory;
+    auto const both = make_song(directory / "both.wav", 2, { { "title", "Info Title" }, { "artist", "Info Artist" } });
+    {
+        TagLib::RIFF::WAV::File file(both.c_str());
+        file.ID3v2Tag()->setTitle("Id3 Title");
+        ASSERT_TRUE(file.save());
+    }
+    SongTags const tags = read_tags(both.string());
+    EXPECT_EQ(tags.title, "Id3 Title") << "the ID3 chunk first";
+    EXPECT_EQ(tags.artist, "Info Artist") << "what it lacks from INFO";
 }
 
 TEST(TagReaderTest, LyricsInTheFileAreFoundInEveryForm)
@@ -89,6 +109,25 @@ TEST(TagReaderTest, LyricsInTheFileAreFoundInEveryForm)
     bytes += "CTAG" + std::string(252, '\0');
     velmora::test::write_bytes(trailer, bytes);
     EXPECT_EQ(read_lyric_status(trailer.string()), LyricStatus::Present);
+
+    // Lyrics in the places other players keep them in the newer formats.
+    for (auto const* name : { "lyrics.flac", "lyrics.opus", "lyrics.m4a" }) {
+        auto const song = make_song(directory / name, 2, { { "lyrics", "[00:01.00]la" } });
+        EXPECT_EQ(read_lyric_status(song.string()), LyricStatus::Present) << name;
+    }
+
+    // A lyric file beside the song, which the player shows, counts too.
+    auto const beside = make_song(directory / "beside.mp3", 2);
+    EXPECT_EQ(read_lyric_status(beside.string()), LyricStatus::None);
+    velmora::test::write_bytes(directory / "beside.lrc", "[00:01.00]la");
+    EXPECT_EQ(read_lyric_status(beside.string()), LyricStatus::Present);
+
+    // Opus under a name that says Vorbis is read by what it holds.
+    auto const opus = make_song(directory / "named.opus", 2, { { "title", "Held" } });
+    std::filesystem::rename(opus, directory / "named.ogg");
+    SongTags const renamed = read_tags((directory / "named.ogg").string());
+    EXPECT_TRUE(renamed.readable);
+    EXPECT_EQ(renamed.title, "Held");
 
     EXPECT_EQ(read_lyric_status("http://radio.example/live"), LyricStatus::Unknown);
     EXPECT_EQ(read_lyric_status((directory / "missing.mp3").string()), LyricStatus::Unknown);

@@ -26,6 +26,10 @@ inline constexpr KindSample kind_samples[] = {
     { AudioKind::Wav, "wav", "-c:a pcm_s16le" },
     { AudioKind::Aiff, "aiff", "-c:a pcm_s16be" },
     { AudioKind::Asf, "wma", "-c:a wmav2 -b:a 64k" },
+    { AudioKind::Flac, "flac", "-c:a flac" },
+    { AudioKind::Opus, "opus", "-ar 48000 -c:a libopus -b:a 32k" },
+    // The movie box first, so a growing tag moves the audio and its chunk offsets must follow.
+    { AudioKind::Mp4, "m4a", "-c:a aac -b:a 64k -movflags +faststart" },
 };
 
 // Test names and messages show the kind by its extension.

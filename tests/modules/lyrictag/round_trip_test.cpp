@@ -68,9 +68,11 @@ TEST_P(RoundTrip, OtherPlayersFindTheirForms)
     auto line_lrc = std::ranges::find_if(found, [](auto const& f) { return f.role == Role::Lrc && !f.word_level; });
     ASSERT_NE(line_lrc, found.end());
     EXPECT_EQ(line_lrc->text, "[00:00.20]Hello world\n[00:01.00]안녕");
-    bool id3 = GetParam().kind != AudioKind::Ogg && GetParam().kind != AudioKind::Asf;
+    auto const kind = GetParam().kind;
+    bool id3 = kind == AudioKind::Mpeg || kind == AudioKind::Wav || kind == AudioKind::Aiff;
     auto words = std::ranges::count_if(found, [](auto const& f) { return f.word_level; });
-    EXPECT_EQ(words, GetParam().kind == AudioKind::Asf ? 0 : 1);
+    // WMA and MP4 have no word-timed form of their own; our text keeps the words.
+    EXPECT_EQ(words, kind == AudioKind::Asf || kind == AudioKind::Mp4 ? 0 : 1);
     if (id3) {
         auto sylt = std::ranges::find(found, Role::Sylt, &LyricField::role);
         ASSERT_NE(sylt, found.end());

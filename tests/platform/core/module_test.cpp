@@ -72,6 +72,7 @@ TEST(Module, SystemNamesMapToOurFileNames)
     Case const cases[] = {
         { "TQSPlayer.dll", "TQSPlayer.so" },
         { "tonesig.DLL", "tonesig.so" },
+        { "TQS20.ocx", "TQS20.so" },
         { "PlugIns\\PlayList.ui", "PlugIns/PlayList.ui" },
         { "Refitter.exe", "Refitter" },
         { "Verstamp.dll.bak", "Verstamp.dll.bak" },

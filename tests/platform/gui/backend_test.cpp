@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
@@ -208,6 +209,29 @@ TEST_F(Backend, CaptionMoveFollowsThePointerWhenNoWindowManagerMovesIt)
     EXPECT_TRUE(window.messages_of(msg::LeftButtonUp).empty());
 }
 
+// A tap (press and release without motion) moves nothing, and the pointer belongs to the window
+// again at once: the window does not follow it afterwards.
+TEST_F(Backend, ATapOnTheCaptionStartsNoMove)
+{
+    RecordingWindow window;
+    window.on_message = [](WindowHandle self, unsigned message, WParam, LParam) {
+        if (message == msg::LeftButtonDown)
+            start_caption_move(self);
+    };
+    QWidget* widget = window.widget();
+    Point const before = window_rect(window.handle).top_left();
+    QPoint start = widget->mapToGlobal(QPoint(10, 10));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(start), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &release);
+    QMouseEvent hover(
+        QEvent::MouseMove, QPointF(40, 30), QPointF(start + QPoint(30, 20)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &hover);
+    EXPECT_EQ(window_rect(window.handle).top_left(), before);
+    EXPECT_EQ(window.messages_of(msg::MouseMove).size(), 1u) << "the window has the pointer again";
+}
+
 TEST_F(Backend, PeriodicTimerPostsTheNextTickOnlyAfterTheLastWasTaken)
 {
     RecordingWindow window;
@@ -314,6 +338,18 @@ TEST_F(Backend, OpenFileDialogReturnsTheChosenFiles)
         test::ModalAnswer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
         EXPECT_TRUE(open_file_dialog(0, { "Open", "", folder.string(), true }).empty());
     }
+    // A folder that does not exist (a fresh account has no ~/Music): the dialog opens in its
+    // parent, and its name is not offered as a file name.
+    {
+        test::ModalAnswer<QFileDialog> look([&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.string());
+            for (auto* field : dialog.findChildren<QLineEdit*>())
+                EXPECT_TRUE(field->text().isEmpty()) << field->text().toStdString();
+            dialog.reject();
+        });
+        EXPECT_TRUE(open_file_dialog(0, { "Open", "", (folder / "Music").string(), false }).empty());
+    }
+    EXPECT_EQ(existing_folder((folder / "Music" / "deeper").string()), folder.string());
     std::filesystem::remove_all(folder);
 }
 

@@ -46,16 +46,18 @@ TEST_F(AppTest, StartUpShapesTheWindowLoadsThePanelsOnePerTickAndExitWaitsTenSec
     EXPECT_EQ(m_boxes, std::vector<std::string> { common::LanguageTable().text(TextHttpLibraryMissing) })
         << "the test program has no HTTP library";
 
-    // Exit is ignored until ten seconds after the last step.
+    // Exit waits until ten seconds after the last step, and is then carried out by itself: the
+    // player leaves the screen at once.
     command(CommandExit);
+    EXPECT_FALSE(platform::is_window_visible(main())) << "hidden at once";
+    EXPECT_TRUE(m_frame->exit_pending());
     advance(9'000);
     command(CommandExit);
     EXPECT_TRUE(platform::is_window(main()));
     EXPECT_FALSE(m_frame->exiting());
     advance(1'000);
-    command(CommandExit);
-    EXPECT_TRUE(m_frame->exiting());
-    EXPECT_FALSE(platform::is_window_visible(main())) << "hidden at once";
+    EXPECT_TRUE(m_frame->exiting()) << "the waiting exit is carried out, not forgotten";
+    EXPECT_FALSE(m_frame->exit_pending());
     advance(1); // the play list confirms with 4026
     EXPECT_FALSE(platform::is_window(main()));
     EXPECT_NE(play_list_log().find("exiting"), std::string::npos);
@@ -157,8 +159,10 @@ TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
     EXPECT_EQ(m_frame->window().shown_seconds(), 30) << "elapsed";
     click("TIME_BIG");
 
-    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] : { std::array { 1411, 44'100, 999, 44 },
-             std::array { 4608, 192'000, 999, 99 }, std::array { -925, -911, 0, 0 } }) {
+    // Three digits hold no rate of 1,000 kbps or more: they show none rather than 999.
+    for (auto [bitrate, sample_rate, shown_bitrate, shown_khz] :
+        { std::array { 1411, 44'100, -1, 44 }, std::array { 999, 48'000, 999, 48 },
+            std::array { 4608, 192'000, -1, 99 }, std::array { -925, -911, 0, 0 } }) {
         set_rates(bitrate, sample_rate);
         advance(100);
         EXPECT_EQ(m_frame->window().shown_bitrate(), shown_bitrate) << bitrate;
@@ -169,6 +173,11 @@ TEST_F(AppTest, TheDigitDisplaysShowOnlyWhatTheirDigitsCanHold)
     command(CommandNext);
     advance(1);
     ASSERT_EQ(engine_count("PlayUrl http://radio.example/live"), 1);
+    EXPECT_EQ(m_frame->window().desktop_title(), "live") << "the address's name until the station names its song";
+    std::string const now_playing = "Artist - Song(Test FM)";
+    platform::send_message(main(), EngineStreamText, static_cast<platform::WParam>(stream_text_marker),
+        reinterpret_cast<platform::LParam>(now_playing.c_str()));
+    EXPECT_EQ(m_frame->window().desktop_title(), now_playing) << "the station's current song, no trailing dash";
     set_engine(2, 125'000, 0);
     advance(100);
     EXPECT_EQ(m_frame->window().shown_seconds(), 125) << "a stream counts up";
@@ -300,7 +309,8 @@ TEST_F(AppTest, TheSessionsEndClosesADialogAPanelHasOpen)
         platform::post_message(main(), QueryEndSession);
         platform::post_message(main(), EndSession, 1);
     });
-    QTimer::singleShot(3000, [&] {
+    // Bound to the dialog: a timer left over when the player closed it never fires in a later test.
+    QTimer::singleShot(3000, &dialog, [&] {
         closed_by_test = dialog.isVisible();
         dialog.reject();
     });

@@ -86,6 +86,11 @@ public:
     }
 
     void note(std::string text) { seen.push_back(std::move(text)); }
+    // The last thing shown is a stopped player: the stop, then no channel mark.
+    bool ends_stopped() const
+    {
+        return seen.size() >= 2 && seen[seen.size() - 2] == "stopped" && seen.back() == "channels 0";
+    }
     bool saw(std::string const& text) const { return std::find(seen.begin(), seen.end(), text) != seen.end(); }
     int count(std::string const& prefix) const
     {
@@ -210,6 +215,10 @@ private:
         case messages::PanelLyricStatus:
             seen.push_back(
                 "status " + std::to_string(static_cast<int>(wparam)) + " " + reinterpret_cast<char const*>(lparam));
+            return 0;
+        case messages::PanelSongFailed:
+            seen.push_back(
+                "failed " + std::to_string(static_cast<int>(wparam)) + " " + reinterpret_cast<char const*>(lparam));
             return 0;
         case messages::PanelRepeatMode:
             repeat = static_cast<int>(wparam);

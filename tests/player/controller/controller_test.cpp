@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 
+#include <map>
+
 namespace velmora::controller::test {
 namespace {
 
@@ -160,6 +162,11 @@ TEST_F(ControllerTest, EngineFailuresShowTheirTextOrMoveOn)
         { "noinit.mp3", "Init Error Play", false, true },
         { "broken.mp3", nullptr, true, false },
     };
+    std::map<std::string, std::string> const strip_texts {
+        { "codec.mp3", "Cannot play codec: the content's audio coding has no decoder here" },
+        { "noinit.mp3", "Cannot play noinit: Initialize has not been called" },
+        { "broken.mp3", "Cannot play broken: out of memory" },
+    };
     for (auto const& test_case : cases) {
         SCOPED_TRACE(test_case.file);
         m_view.seen.clear();
@@ -171,7 +178,10 @@ TEST_F(ControllerTest, EngineFailuresShowTheirTextOrMoveOn)
         advance(5);
         EXPECT_EQ(m_view.saw(std::string("box ") + (test_case.box ? test_case.box : "")), test_case.box != nullptr);
         EXPECT_EQ(engine_count("Play " + list.path(1)), test_case.advances ? 1 : 0);
-        EXPECT_EQ(m_view.saw("stopped"), test_case.stops);
+        // A failed start shows a stopped player (and the stop after it a second time).
+        EXPECT_EQ(m_view.count("stopped"), test_case.stops ? 2 : 1);
+        EXPECT_TRUE(m_view.saw("info " + strip_texts.at(test_case.file))) << "the strip says why";
+        EXPECT_TRUE(list.saw("failed 0 " + list.path(0))) << "the entry is marked";
         command(CommandStop);
     }
 }
@@ -185,7 +195,12 @@ TEST_F(ControllerTest, StreamsPlayThroughPlayUrlAndAFailedOneShowsTheStreamError
     advance(5);
     EXPECT_EQ(engine_count("PlayUrl radio http://127.0.0.1:9/nowhere"), 1)
         << "an address anywhere in the text is a stream";
+    // The error goes to the strip; the entry is marked and keeps its address.
     EXPECT_TRUE(m_view.saw("info " + std::string(stream_failure_text)));
+    EXPECT_TRUE(list.saw("failed 0 radio http://127.0.0.1:9/nowhere"));
+    EXPECT_FALSE(std::any_of(list.seen.begin(), list.seen.end(), [](auto const& s) {
+        return s.starts_with("stream text");
+    })) << "the play list's title of the entry is left alone";
     EXPECT_EQ(last_engine_call("PlayUrl"), "PlayUrl http://127.0.0.1:8000/live 0");
     EXPECT_EQ(m_controller->current_song().kind, binding::SongKindStream);
     EXPECT_EQ(m_lyrics.seen.back(), "stream HTTP://127.0.0.1:8000/live");
@@ -193,7 +208,96 @@ TEST_F(ControllerTest, StreamsPlayThroughPlayUrlAndAFailedOneShowsTheStreamError
     m_engine.set(engine_codes::StatePlaying, 3000, 0);
     advance(100);
     EXPECT_TRUE(m_view.saw("position 3000/0 128kbps 44kHz stream"));
-    EXPECT_EQ(m_publication.memory().position(), 0) << "streams have no publication tick";
+}
+
+// The shared block follows a stream as it follows a file: its play state, its elapsed time and
+// a length of 0, where the previous file's length and position stood.
+TEST_F(ControllerTest, AStreamPublishesItsStateElapsedTimeAndNoLength)
+{
+    FakePlayList list;
+    list.add(song_file("one.mp3").string());
+    list.add("http://127.0.0.1:8000/live");
+    start_playing();
+    m_engine.set(engine_codes::StatePlaying, 61'500, 200'000);
+    advance(20);
+    auto const& block = m_publication.memory();
+    EXPECT_EQ(block.total_time(), 200'000);
+
+    command(CommandNext);
+    advance(1);
+    ASSERT_EQ(m_controller->current_song().kind, binding::SongKindStream);
+    struct Row {
+        int engine_state;
+        int engine_position;
+        int published_position;
+    };
+    for (auto const row : { Row { engine_codes::StatePlaying, 4000, 4000 },
+             Row { engine_codes::StateStalled, 4500, 4500 }, Row { engine_codes::StateNoChannel, -911, 0 } }) {
+        SCOPED_TRACE(row.engine_state);
+        m_engine.set(row.engine_state, row.engine_position, 0);
+        advance(20);
+        EXPECT_EQ(block.play_state(), row.engine_state);
+        EXPECT_EQ(block.position(), row.published_position);
+        EXPECT_EQ(block.total_time(), 0);
+    }
+}
+
+// Seeking means nothing on a stream: the arrows neither seek nor end it (a stream's length of
+// 0 once made the forward step skip to the next song, and stop after the last).
+TEST_F(ControllerTest, SeekingAStreamIsIgnored)
+{
+    FakePlayList list;
+    list.add("http://127.0.0.1:8000/live");
+    start_playing();
+    m_engine.set(engine_codes::StatePlaying, 12'000, 0);
+    command(CommandSeekForward);
+    command(CommandSeekBack);
+    advance(5);
+    EXPECT_EQ(engine_count("Seek"), 0);
+    EXPECT_EQ(engine_count("Stop"), 0);
+    EXPECT_FALSE(m_view.saw("stopped"));
+    EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), engine_codes::StatePlaying);
+}
+
+// A file that does not start leaves a stopped player that says why (also when it was the only
+// song, and after the list ran out), the entry marked, and Play working for the next song.
+TEST_F(ControllerTest, AFailedFileLeavesAStoppedPlayerSayingWhyAndPlayWorksAgain)
+{
+    FakePlayList list;
+    list.add(song_file("good.mp3").string(), "Good");
+    list.add(song_file("broken.mp3").string());
+    list.add((m_files / "gone.mp3").string());
+    start_playing();
+    m_engine.set(engine_codes::StatePlaying, 1000, 200'000, 2);
+    advance(100);
+    ASSERT_TRUE(m_view.saw("channels 2"));
+    m_view.seen.clear();
+
+    command(CommandNext); // broken fails, gone fails, the list runs out
+    advance(5);
+    EXPECT_TRUE(list.saw("failed 1 " + list.path(1)));
+    EXPECT_TRUE(list.saw("failed 2 " + list.path(2)));
+    ASSERT_FALSE(m_view.seen.empty());
+    EXPECT_EQ(m_view.seen.back(), "info Cannot play gone: missing, unreadable or 1,024 bytes or less")
+        << "the last word of the stopped player is why";
+    EXPECT_TRUE(m_view.saw("playing 0"));
+    EXPECT_TRUE(m_view.saw("channels 0"));
+    EXPECT_EQ(m_publication.memory().play_state(), engine_codes::StateStopped);
+    EXPECT_EQ(m_controller->info_text(), "Cannot play gone: missing, unreadable or 1,024 bytes or less");
+    auto const positions = m_view.count("position");
+    advance(300);
+    EXPECT_EQ(m_view.count("position"), positions) << "no timer runs for a song that did not start";
+
+    list.current = 0;
+    start_playing();
+    EXPECT_EQ(last_engine_call("Play "), "Play " + list.path(0) + " 0");
+    EXPECT_TRUE(m_view.saw("song Good"));
+
+    // A stop of a song that played shows no old failure.
+    m_view.seen.clear();
+    command(CommandStop);
+    EXPECT_EQ(m_view.count("info "), 0);
+    EXPECT_EQ(m_view.seen.back(), "channels 0") << "no channel mark on a stopped player";
 }
 
 TEST_F(ControllerTest, RepeatCommandsCycleAndTheSameOneTwiceTurnsRepeatOff)
@@ -378,7 +482,7 @@ TEST_F(ControllerTest, EndOfPlayRepeatsOneStopsForABusyLibraryOrMovesOn)
     library_state = 0;
     m_engine.finish();
     advance(1);
-    EXPECT_EQ(m_view.seen.back(), "stopped") << "the end of the list";
+    EXPECT_TRUE(m_view.ends_stopped()) << "the end of the list";
 }
 
 TEST_F(ControllerTest, StreamTextsAreTakenOnceAndOnlyWithTheEngineMarker)
@@ -389,6 +493,8 @@ TEST_F(ControllerTest, StreamTextsAreTakenOnceAndOnlyWithTheEngineMarker)
     auto send_text = [&](platform::WParam wparam, char const* text) {
         return platform::send_message(m_window, EngineStreamText, wparam, reinterpret_cast<platform::LParam>(text));
     };
+    list.add("http://127.0.0.1:8000/live");
+    start_playing();
     EXPECT_EQ(send_text(marker, "Artist - Song(Test FM)"), 100);
     EXPECT_EQ(send_text(marker, "Artist - Song(Test FM)"), 100);
     EXPECT_EQ(send_text(marker, ""), 255);
@@ -398,6 +504,11 @@ TEST_F(ControllerTest, StreamTextsAreTakenOnceAndOnlyWithTheEngineMarker)
     EXPECT_EQ(m_publication.change_toggle(), toggle_before == -1 ? 0 : 1 - toggle_before);
     EXPECT_EQ(m_publication.memory().title(), "Artist - Song(Test FM)");
     EXPECT_EQ(m_controller->stream_title(), "Artist - Song(Test FM)");
+
+    // A text still on its way when the stream stopped stays off the stopped player.
+    command(CommandStop);
+    EXPECT_EQ(send_text(marker, "Late - Song(Test FM)"), 255);
+    EXPECT_EQ(m_view.count("info "), 1);
 }
 
 TEST_F(ControllerTest, AFileFromOutsideGoesToThePlayListAsARecord)

@@ -5,6 +5,8 @@
 #include "platform/core/message_loop.h"
 
 #include <cstdio>
+#include <fstream>
+#include <random>
 #include <thread>
 
 namespace velmora::controller::test {
@@ -80,16 +82,16 @@ TEST_F(RealEngineTest, ASongPlaysToItsEndAndTheNextStartsThenRepeatOneRestartsIt
     EXPECT_EQ(songs_started(first), 1);
 
     command(CommandRepeatOne); // off again: the end of the list stops the player
-    ASSERT_TRUE(run_until([&] { return m_view.seen.back() == "stopped"; }));
+    ASSERT_TRUE(run_until([&] { return m_view.ends_stopped(); }));
     EXPECT_EQ(m_controller->ensure_engine().get_current_play_state(), engine_codes::StateStopped);
 }
 
-// Opus in an Ogg file: the engine knows the container but has no decoder for its coding. The
+// Speex in an Ogg file: the engine knows the container but has no decoder for its coding. The
 // code it answers is the one the player tells the user about, and the player stays on the song.
 TEST_F(RealEngineTest, ASongWithoutADecoderShowsTheCodecErrorAndStays)
 {
     FakePlayList list;
-    auto const undecodable = encoded("opus.ogg", "-ar 48000 -c:a libopus");
+    auto const undecodable = encoded("speex.ogg", "-ar 16000 -ac 1 -c:a libspeex");
     auto const next = tone("next.wav");
     list.add(undecodable);
     list.add(next);
@@ -98,6 +100,38 @@ TEST_F(RealEngineTest, ASongWithoutADecoderShowsTheCodecErrorAndStays)
     ASSERT_TRUE(run_until([&] { return m_view.saw("box CODEC ERROR"); }));
     EXPECT_FALSE(run_until([&] { return songs_started(next) > 0; }, 500ms)) << "no automatic advance";
     EXPECT_EQ(songs_started(undecodable), 0);
+}
+
+// Random bytes named .mp3 (the same bytes every run): the engine refuses them. The strip says
+// why, the entry is marked, the player goes on to the next song, and after a run that ended on
+// the bad file Play plays again.
+TEST_F(RealEngineTest, RandomBytesNamedMp3AreRefusedVisiblyAndPlayWorksAfterwards)
+{
+    FakePlayList list;
+    auto const good = tone("good.wav");
+    auto const noise = (m_files / "noise.mp3").string();
+    {
+        std::mt19937 random(20);
+        std::string bytes(64 * 1024, '\0');
+        for (auto& byte : bytes)
+            byte = static_cast<char>(random() & 0xFF);
+        std::ofstream(noise, std::ios::binary) << bytes;
+    }
+    list.add(good);
+    list.add(noise);
+
+    command(CommandPlay);
+    ASSERT_TRUE(run_until([&] { return songs_started(good) == 1; }));
+    ASSERT_TRUE(run_until([&] { return list.saw("failed 1 " + noise); })) << "the end of the song tries the noise";
+    // The failed start says why, and so does the stop when the list runs out after it.
+    ASSERT_TRUE(run_until([&] { return m_view.count("info Cannot play noise: ") == 2; }));
+    EXPECT_EQ(m_view.seen.back(), "info Cannot play noise: the content is in no file format the engine knows");
+    EXPECT_NE(m_publication.memory().play_state(), engine_codes::StatePlaying);
+
+    list.current = 0;
+    command(CommandPlay);
+    EXPECT_TRUE(run_until([&] { return songs_started(good) == 2; })) << "Play plays again";
+    EXPECT_TRUE(run_until([&] { return m_publication.memory().play_state() == engine_codes::StatePlaying; }));
 }
 
 } // namespace

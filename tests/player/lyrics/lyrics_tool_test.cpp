@@ -5,6 +5,7 @@
 #include "tests/support/command_output.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace velmora::lyrics {
@@ -73,6 +74,21 @@ TEST(LyricsTool, SongsWithKoreanNamesUnderCp949)
     EXPECT_EQ(tool("read " + quoted, cp949).output, "mode\t1\n[00:00:50]one\r\n[00:00:90]two");
     EXPECT_EQ(tool("delete " + quoted, cp949).status, 0);
     EXPECT_EQ(tool("read " + quoted, cp949).output, "mode\t0\n");
+}
+
+// The demo song made at build time carries its word-timed lyrics in its own tag, and the lyric
+// file beside it is word-timed too, as README says.
+TEST(LyricsTool, TheDemoSongCarriesWordTimedLyrics)
+{
+    std::filesystem::path const demo = std::filesystem::path(VELMORA_DIST_DIR) / "Demo";
+    if (!std::filesystem::exists(demo / "velmora-demo.mp3"))
+        GTEST_SKIP() << "the demo song is made only where espeak-ng and FFmpeg are installed";
+    auto const read = tool("read " + (demo / "velmora-demo.mp3").string());
+    EXPECT_EQ(read.status, 0);
+    EXPECT_TRUE(read.output.starts_with("mode\t2\nTQS_SYNC 1.0.0.0")) << read.output.substr(0, 200);
+    EXPECT_NE(read.output.find("]Welcome[00:00:000][00:00:000] "), std::string::npos) << "timed word by word";
+    auto const shown = tool("show " + (demo / "velmora-demo.tqs").string());
+    EXPECT_TRUE(shown.output.starts_with("kind\t2\n")) << shown.output.substr(0, 200);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "player/service/song_signature.h"
 #include "signature/signature.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
+#include <taglib/fileref.h>
+#include <taglib/opusfile.h>
+#include <taglib/tpropertymap.h>
 #include <unistd.h>
 
 namespace velmora::service {
@@ -77,6 +81,44 @@ TEST_F(SongSignature, AbsentWhenNothingCanBeSigned)
     EXPECT_FALSE(song_signature(write("only-tag.mp3", id3_header(20), 30), &signature::get_tonesig3));
     EXPECT_FALSE(song_signature(write("no-library.wav", "RIFF", 100), nullptr));
     EXPECT_FALSE(read_signature_block(m_folder / "missing.wav"));
+}
+
+// FLAC, Opus and M4A sign their audio alone: a tag that grows by kilobytes (lyrics written into
+// the file) leaves the signature as it was, and the tag is not part of what is signed.
+TEST_F(SongSignature, TagsOfTheNewerFormatsAreNotSigned)
+{
+    struct Case {
+        char const* name;
+        char const* codec;
+    };
+    for (auto const& c : { Case { "song.flac", "-c:a flac" }, Case { "song.opus", "-c:a libopus -b:a 64k" },
+             Case { "song.m4a", "-c:a aac -b:a 96k -movflags +faststart" },
+             Case { "opus-named.ogg", "-c:a libopus -b:a 64k -f ogg" } }) {
+        SCOPED_TRACE(c.name);
+        auto const path = m_folder / c.name;
+        // Noise, long enough that even Opus at 64 kbps has more than the 512 KiB signed.
+        std::string const command = "ffmpeg -nostdin -v error -y -f lavfi -i \"anoisesrc=duration=90:amplitude=0.3\" "
+            + std::string(c.codec) + " '" + path.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        auto const before = song_signature(path, &signature::get_tonesig3);
+        ASSERT_TRUE(before);
+        EXPECT_GT(signature_block_start(path), 0u);
+        auto const block = read_signature_block(path);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->size(), signature_block_size);
+        {
+            TagLib::FileRef file(path.c_str());
+            if (file.isNull()) // an Opus file under an Ogg Vorbis name
+                file = TagLib::FileRef(new TagLib::Ogg::Opus::File(path.c_str()));
+            ASSERT_FALSE(file.isNull());
+            auto properties = file.file()->properties();
+            properties.replace("LYRICS", TagLib::StringList(TagLib::String(std::string(20000, 'l'))));
+            properties.replace("TITLE", TagLib::StringList(TagLib::String("A title")));
+            file.file()->setProperties(properties);
+            ASSERT_TRUE(file.save());
+        }
+        EXPECT_EQ(song_signature(path, &signature::get_tonesig3), before);
+    }
 }
 
 // A FIFO would keep the reader waiting for a writer: a child ended by an alarm should it hang.

@@ -3,6 +3,7 @@
 // generator painted straight from the description, and every control must stand where the
 // description puts it.
 
+#include "common/messages.h"
 #include "common/registry.h"
 #include "player/skin/skin_check.h"
 #include "player/skin/skin_package.h"
@@ -195,6 +196,23 @@ TEST_P(DefaultSkin, CheckFindsNoProblem)
 
 INSTANTIATE_TEST_SUITE_P(Shipped, DefaultSkin, ::testing::Values("벨모라_기본스킨.velmora", "벨모라_다크스킨.velmora"),
     [](auto const& info) { return info.index == 0 ? std::string("Light") : std::string("Dark"); });
+
+// The REPEAT indicator shows the image of the repeat mode in force: image 1 is repeat all (the
+// list wraps round), image 2 repeat one. The pictures were once the other way round, so the
+// "1" lit while the whole list repeated.
+TEST(SkinDesign, TheRepeatIndicatorShowsTheModeInForce)
+{
+    pugi::xml_document design;
+    ASSERT_TRUE(design.load_file((std::filesystem::path(VELMORA_SOURCE_DIR) / "skins" / "design.xml").c_str()));
+    auto const repeats = design.select_nodes("//Control[@name='REPEAT']");
+    ASSERT_FALSE(repeats.empty());
+    std::string const by_mode[] = { "repeat-off", "repeat-all", "repeat-one" };
+    static_assert(static_cast<int>(messages::RepeatMode::All) == 1 && static_cast<int>(messages::RepeatMode::One) == 2);
+    for (auto const& repeat : repeats) {
+        std::string const icons = repeat.node().attribute("icons").value();
+        EXPECT_EQ(icons, by_mode[0] + "," + by_mode[1] + "," + by_mode[2]);
+    }
+}
 
 TEST(SkinPackages, ResolveFallsBackToTheDefaultAndThenToNothing)
 {
