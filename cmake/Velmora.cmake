@@ -50,12 +50,13 @@ function(velmora_module target)
 endfunction()
 
 # A GoogleTest executable, one per library, registered with CTest.
-#   velmora_test(target SOURCES ... LIBRARIES ... [LABELS unit] [ENVIRONMENT VAR=value ...])
+#   velmora_test(target SOURCES ... LIBRARIES ... [LABELS unit] [ENVIRONMENT VAR=value ...]
+#                [TIMEOUT s] [RESOURCE_LOCK name])
 function(velmora_test target)
   if(NOT VELMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -76,9 +77,17 @@ function(velmora_test target)
   # them (tests/support/test_main.cpp): the given ones, then the defaults.
   string(REPLACE ";" "\\n" environment "${ARG_ENVIRONMENT}")
   target_compile_definitions(${target} PRIVATE VELMORA_TEST_ENVIRONMENT="${environment}")
+  # Tests that share something never run at the same time: real-window tests share one display's
+  # pointer, keyboard focus and windows; RESOURCE_LOCK names another shared thing.
+  set(lock "")
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  elseif("gui" IN_LIST ARG_LABELS)
+    set(lock RESOURCE_LOCK x_display)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ${lock})
 endfunction()
 
 # A fuzz target: a file defining LLVMFuzzerTestOneInput, linked with our small mutation driver

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@ namespace velmora::common {
 
 // "ISLANG_KOREAN" for 18, "ISLANG_ALL" for 0, "" for an identifier not in the table.
 std::string_view islang_name(std::uint32_t language_identifier);
+// The identifier of an ISLANG name ("ISLANG_KOREAN" -> 18); none for a name not in the table.
+std::optional<std::uint32_t> islang_identifier(std::string_view name);
 
 inline constexpr int language_text_count = 238;
 inline constexpr std::string_view missing_language_text = "### Error Resource Msg.. ###";

@@ -427,6 +427,14 @@ std::string_view islang_name(std::uint32_t language_identifier)
     return found != islang_rows.end() && found->identifier == language_identifier ? found->name : std::string_view();
 }
 
+std::optional<std::uint32_t> islang_identifier(std::string_view name)
+{
+    for (auto const& row : islang_rows)
+        if (row.name == name)
+            return row.identifier;
+    return std::nullopt;
+}
+
 std::string_view LanguageTable::key(int index)
 {
     return index >= 0 && index < language_text_count ? language_texts[static_cast<std::size_t>(index)].key

@@ -27,6 +27,7 @@ enum System : unsigned {
     KeyUp = 0x0101,
     Char = 0x0102,
     SystemKeyDown = 0x0104,
+    HotKey = 0x0312, // a desktop-wide hot key: wParam its identifier; lParam modifiers | virtual key << 16
     Command = 0x0111, // wParam: command number (low 16 bits)
     SystemCommand = 0x0112,
     Timer = 0x0113, // wParam: timer id
@@ -83,6 +84,9 @@ enum Panel : unsigned {
     PanelRepeatMode = 6101, // play list. wParam: RepeatMode
     PanelShuffle = 6102, // play list. wParam: shuffle flag
     PanelPlayListMode = 7402, // play list. wParam: "playlistmode"
+    PanelPlayListModeChanged = 7401, // play list. wParam: the new "playlistmode", chosen in the preferences
+    PanelPlayListFont = 7404, // play list. lParam: settings record; its play-list font record changed
+    PanelLyricStyleChanged = 4925, // every panel. lParam: settings record; the mini lyric style changed
     // The file commands 5001..5005, forwarded to the play list as the wParam of Command.
     PanelAddFiles = 6001, // play list (Command). add files (5001, key L)
     PanelAddFolder = 6002, // play list (Command). add a folder (5002, Ctrl+L)
@@ -106,8 +110,16 @@ enum Panel : unsigned {
     PanelAskPlay = 5102, // play list -> main window. play the current song (after the panel made it current)
     PanelAskStop = 5103, // play list -> main window. stop (a paused player would only resume on play)
     PanelAskShowPlayList = 5202, // play list -> main window. show or hide the play list (its close button)
+    PanelOpenLyricSearch
+    = 3796, // play list -> main window. lParam: SongRecord* of an entry (valid during the send); search its lyrics
     // The play list's own window (its timer is in the timer table).
     PlayListTagsRead = User + 0x0E01, // play list. its tag reader has results waiting
+    // What the media library asks of the main window, beyond the lyric commands below.
+    PanelLibraryLineChosen
+    = User + 0x0E11, // media library -> main window. wParam: the lyric document line picked; seek to it
+    // The media library's own window (its timer is in the timer table).
+    LibraryScanProgress = User + 0x0E12, // media library. its scanner has progress or a result waiting
+    LibraryFoldersChanged = User + 0x0E13, // media library. files under its folders appeared, changed or vanished
 };
 
 // Lyrics service replies delivered by the HTTP library to the requesting window.
@@ -120,6 +132,9 @@ enum Service : unsigned {
     SearchWindowArtistReply = 5026, // lyric search window: artists matching the typed name
     SearchWindowTitleReply = 5027, // lyric search window: titles of one artist
     SearchWindowLyricReply = 3795, // lyric search window: the lyrics of the opened song
+    SearchWindowChosenLyric
+    = 3797, // search window -> main window (posted). wParam: mode; lParam: ChosenLyric* (the receiver frees it)
+    StartUpNotice = 4525, // -> main window. a start-up stage is done; the third sends the start-up ping
 };
 
 // Commands (the wParam of Command): buttons, menus, hot keys, tray, second instance.
@@ -149,22 +164,56 @@ enum CommandId : unsigned {
     CommandVolumeDown = 5113, // volume - 10, at least 1
     CommandMute = 5114, // mute on/off
     CommandPause = 5115, // pause/resume
+    CommandPlayPause = 5116, // pause while playing, else play (Space, the media key)
+    CommandLyricSearch = 5117, // the lyric search window for the playing song
     CommandSyncPlus = 5118, // lyric timing + 200 ms
     CommandSyncMinus = 5119, // lyric timing - 200 ms
+    CommandManualMarking = 5120, // write the media library's edited lyric into its song file
+    CommandFetchLyrics = 5121, // fetch lyrics into a file; lParam: its path (char const*), 0: the playing song
+    CommandDeleteLyrics = 5122, // delete the lyrics of a file; lParam: its path (char const*), 0: the playing song
     CommandCompanion = 5201, // the companion program (its window class "MarcatoneClass")
     CommandTogglePlayList = 5202, // show or hide the play-list panel
     CommandToggleEqualizer = 5203, // show or hide the equalizer panel
     CommandToggleLibrary = 5204, // show or hide the media-library panel
-    CommandMoreSkins = 5300, // the home program on its skins page
+    CommandToggleMiniMode = 5205, // menu: the mini window on/off (5010 or 5012)
+    CommandToggleDesktopLyric = 5206, // menu: the desktop lyric display on/off
+    CommandToggleRemainingTime = 5207, // menu: the time display shows the remaining time ("timeshow")
+    CommandMoreSkins = 5300, // the home program on its skins page (the skins page in the browser without it)
+    CommandSkinInformation = 5301, // the skin information dialog
+    CommandToggleNotification = 5303, // menu: song notifications on/off ("notifywnd")
+    CommandToggleTrayMode = 5304, // menu: minimising hides to the tray on/off ("traymode")
+    CommandToggleAlwaysOnTop = 5305, // menu: windows kept on top on/off ("alwaystop")
     CommandPreferences = 5306, // the preferences module
+    CommandTogglePlayOnStart = 5308, // menu: play at once when started from the tray ("playonstart")
+    CommandSkinFirst = 5310, // skins menu: the first listed skin package (5310 + n for the n-th)
+    CommandSkinLast = 5400, // ... and the last there may be: 5401 is the next command taken
     CommandUserGuide = 5401, // web page: the user guide
     CommandBugBoard = 5402, // web page: the bug board
     CommandAbout = 5404, // the about box
     CommandMiniHome = 5405, // the home program on its start page
     CommandCompanyPage = 5602, // web page: company information
+    CommandLanguageFirst = 5810, // language menu: the first installed language file (5810 + n)
+    CommandLanguageLast = 5849, // ... and the last there may be
     CommandTrayLyric = 7201, // the lyric windows on/off ("traylyric"; the tray lyric bar's EXIT and Escape)
     CommandTrayToggle = 7202, // restore a hidden player, or hide a shown one to the tray
     CommandDesktopLyric = 7203, // the desktop lyric on/off ("showminilyric"; on also opens the lyric windows)
+};
+
+// Pop-up menus: the numbers of their title texts in the language file.
+enum MenuTitle : unsigned {
+    MenuRepeat = 5107, // the repeat modes (section "MMPLAY")
+    MenuSkins = 5299, // the skin packages ("MMOPTION")
+    MenuLanguage = 5302, // the installed language files ("MMOPTION")
+    MenuContextPlayback = 5501, // the context menu's transport commands ("MMCONTEXT")
+    MenuContextVolume = 5502, // the context menu's volume commands ("MMCONTEXT")
+    MenuEnglishThemeNames = 5699, // "MMCOLORTHEME": not 0 takes the themes' "engname"
+};
+
+// The event notice (the portal's announcement shown in a popup).
+enum Notice : unsigned {
+    NoticeReply = 5224, // HTTP library -> main window: lParam: the notice query's reply record
+    NoticeNeverShow = 5225, // notice popup -> main window: lParam: char const* event identifier (valid during the send)
+    NoticePageReply = 5226, // HTTP library -> notice popup: lParam: the notice page's reply record
 };
 
 // The repeat mode: the "repeat" setting, the wParam of PanelRepeatMode, and the offset from
@@ -202,9 +251,12 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerPlaySelected, 5479, 0) /* main window, once: start the song play chose (stops the engine first) */          \
     X(TimerExitWait, 1230, 3000) /* main window, once: no panel confirmed the exit in time; the window goes anyway */  \
     X(TimerSessionEnd, 1231, 50) /* main window: the session ended while a message box was open; try again */          \
+    X(TimerStartUpPing, 1217, 500) /* main window, once: the start-up statistics ping */                               \
+    X(TimerTrayStartQuestion, 1232, 0) /* main window, once: a player started hidden asks whether to play */           \
     X(TimerTrayLyricCheck, 123, 1000) /* tray lyric bar: hide two seconds after the pointer left it */                 \
     X(TimerLyricWatch, 124, 200) /* tray lyric bar: feed the desktop lyric, call the bar back on hover */              \
-    X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */
+    X(PlayListSaveTimer, 1, 2000) /* play list window, once: keep the list on disk a moment after it changed */        \
+    X(LibraryRescanTimer, 2, 1000) /* media library window, once: re-scan a moment after files changed */
 
 enum TimerId : unsigned {
 #define VELMORA_TIMER_ENUMERATOR(name, id, period_ms) name = id,

@@ -50,14 +50,34 @@ std::filesystem::path config_directory()
     }
     if (auto program = program_directory(); is_writable_directory(program))
         return program;
-    auto base = environment_path("XDG_CONFIG_HOME");
-    if (base.empty() || base.is_relative()) {
-        auto home = environment_path("HOME");
-        base = home.empty() ? std::filesystem::temp_directory_path(error) : home / ".config";
-    }
-    auto directory = base / "velmora";
+    auto directory = user_config_home() / "velmora";
     std::filesystem::create_directories(directory, error);
     return directory;
+}
+
+std::filesystem::path user_config_home()
+{
+    if (auto config_home = environment_path("XDG_CONFIG_HOME"); config_home.is_absolute())
+        return config_home;
+    if (auto home = environment_path("HOME"); !home.empty())
+        return home / ".config";
+    std::error_code error;
+    return std::filesystem::temp_directory_path(error);
+}
+
+std::filesystem::path user_data_home()
+{
+    if (auto data_home = environment_path("XDG_DATA_HOME"); data_home.is_absolute())
+        return data_home;
+    if (auto home = environment_path("HOME"); !home.empty())
+        return home / ".local" / "share";
+    std::error_code error;
+    return std::filesystem::temp_directory_path(error);
+}
+
+std::filesystem::path data_directory()
+{
+    return user_data_home() / "velmora";
 }
 
 } // namespace velmora::common

@@ -17,4 +17,15 @@ std::string program_directory_with_separator();
 // (~/.config/velmora/), which is created on demand. VELMORA_CONFIG_DIR overrides both.
 std::filesystem::path config_directory();
 
+// The user's configuration folder of the desktop: $XDG_CONFIG_HOME when it is an absolute path,
+// else ~/.config (the temporary folder without a home). Not created here.
+std::filesystem::path user_config_home();
+
+// The user's data folder of the desktop: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share (the temporary folder without a home). Not created here.
+std::filesystem::path user_data_home();
+
+// Velmora's own data (the kept play list, the media library): user_data_home()/velmora.
+std::filesystem::path data_directory();
+
 } // namespace velmora::common

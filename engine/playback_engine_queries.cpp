@@ -1,6 +1,7 @@
 // The engine's queries and settings: times, volume, pan, rates, buffer length, channel
 // information, equalizer and spectrum.
 
+#include "common/trace.h"
 #include "engine/playback_engine.h"
 
 #include <algorithm>
@@ -163,12 +164,15 @@ int PlaybackEngine::set_equalizer_values(int const* sliders, int preamp_slider)
     for (std::size_t band = 0; band < equalizer_band_count; ++band)
         m_equalizer.band_db[band] = gain(sliders[band]);
     m_equalizer.preamp_db = gain(preamp_slider);
+    common::trace("engine: SetEQualizerValue %d %d %d %d %d %d %d %d %d %d pre %d\r\n", sliders[0], sliders[1],
+        sliders[2], sliders[3], sliders[4], sliders[5], sliders[6], sliders[7], sliders[8], sliders[9], preamp_slider);
     return Success;
 }
 
 int PlaybackEngine::enable_equalizer(int flag)
 {
     std::lock_guard lock(m_mutex);
+    common::trace("engine: EnableEQualizer %d\r\n", flag);
     m_equalizer_enabled = flag;
     apply_equalizer();
     return m_equalizer_enabled;

@@ -3,32 +3,20 @@
 #include "common/codepage.h"
 #include "common/song_kind.h"
 #include "modules/PlayList/model/song_location.h"
+#include "modules/panel/panel_dialogs.h"
 #include "platform/gui/dialogs.h"
-#include "platform/gui/native_window.h"
-#include "platform/gui/qt_backend.h"
-#include "platform/gui/window_ops.h"
 
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QMenu>
-#include <QStandardPaths>
 
 namespace velmora::playlist {
 
 namespace {
 
+using panel::from_qt;
+using panel::music_folder;
+using panel::widget_of;
+
 constexpr char const* caption = "PlayList";
-
-QWidget* widget_of(platform::WindowHandle window)
-{
-    auto* backend = platform::QtBackend::current();
-    return backend ? backend->native_window(window) : nullptr;
-}
-
-std::string from_qt(QString const& text)
-{
-    return common::from_utf8(text.toStdString());
-}
 
 std::string audio_filter()
 {
@@ -43,28 +31,13 @@ bool run_modal(QDialog& dialog)
     return dialog.exec() == QDialog::Accepted;
 }
 
-QString music_folder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-}
-
 MenuAction run_menu(
     platform::WindowHandle owner, int x, int y, std::vector<std::pair<char const*, MenuAction>> const& items)
 {
-    QMenu menu(widget_of(owner));
-    std::vector<std::pair<QAction*, MenuAction>> actions;
-    for (auto const& [text, action] : items) {
-        if (action == MenuAction::None)
-            menu.addSeparator();
-        else
-            actions.emplace_back(menu.addAction(QString::fromUtf8(text)), action);
-    }
-    platform::Point const at = platform::client_to_screen(owner, { x, y });
-    QAction* chosen = menu.exec(QPoint(at.x, at.y));
-    for (auto const& [made, action] : actions)
-        if (made == chosen)
-            return action;
-    return MenuAction::None;
+    std::vector<panel::MenuItem> made;
+    for (auto const& [text, action] : items)
+        made.push_back({ action == MenuAction::None ? std::string() : std::string(text), static_cast<int>(action) });
+    return static_cast<MenuAction>(panel::popup_menu(owner, x, y, made));
 }
 
 } // namespace
@@ -76,24 +49,12 @@ std::vector<std::string> PanelPrompts::choose_files() const
 
 std::optional<std::string> PanelPrompts::choose_folder() const
 {
-    QFileDialog dialog(
-        widget_of(m_owner), "Add a folder", QString::fromStdString(platform::existing_folder(from_qt(music_folder()))));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    if (!run_modal(dialog) || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return from_qt(dialog.selectedFiles().front());
+    return panel::choose_folder(m_owner, "Add a folder");
 }
 
 std::optional<std::string> PanelPrompts::ask_address() const
 {
-    QInputDialog dialog(widget_of(m_owner));
-    dialog.setWindowTitle("Add a stream address");
-    dialog.setLabelText("Address (http://, https://, mms://, rtsp://):");
-    dialog.setTextValue("http://");
-    if (!run_modal(dialog))
-        return std::nullopt;
-    return from_qt(dialog.textValue());
+    return panel::ask_text(m_owner, "Add a stream address", "Address (http://, https://, mms://, rtsp://):", "http://");
 }
 
 std::optional<std::string> PanelPrompts::choose_list_to_open() const
@@ -143,7 +104,8 @@ MenuAction PanelPrompts::list_menu(int x, int y, bool on_entries) const
     std::vector<std::pair<char const*, MenuAction>> items;
     if (on_entries)
         items = { { "Play", MenuAction::Play }, { "Remove", MenuAction::Remove }, { "Move up", MenuAction::MoveUp },
-            { "Move down", MenuAction::MoveDown }, { "", MenuAction::None } };
+            { "Move down", MenuAction::MoveDown }, { "", MenuAction::None },
+            { "Search lyrics...", MenuAction::SearchLyrics }, { "", MenuAction::None } };
     for (auto const& item : std::initializer_list<std::pair<char const*, MenuAction>> {
              { "Select all", MenuAction::SelectAll }, { "", MenuAction::None },
              { "Add files...", MenuAction::AddFiles }, { "Add a folder...", MenuAction::AddFolder },

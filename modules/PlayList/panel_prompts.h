@@ -25,6 +25,7 @@ enum class MenuAction {
     OpenList,
     SaveList,
     Clear,
+    SearchLyrics, // the lyric search window for the entry's song
 };
 
 class PanelPrompts {

@@ -2,8 +2,10 @@
 
 #include "common/messages.h"
 #include "common/trace.h"
+#include "modules/PlayList/play_list_rows.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
+#include "player/skin/marquee_text.h"
 
 #include <algorithm>
 #include <vector>
@@ -62,7 +64,7 @@ PanelWindow* PanelWindow::create(binding::PanelHostBlock* host, int left, int to
     platform::set_tool_window(self->m_window, true);
     self->m_prompts = PanelPrompts(self->m_window);
     self->m_logic = std::make_unique<PanelLogic>(*self);
-    self->apply_skin(PanelSkin::installed());
+    self->apply_skin(panel::PanelSkin::installed(panel_look));
     self->m_view.set_columns(shown_columns(settings::ColumnTable::defaults()));
     self->place(host, left, top);
     self->m_drop_target = std::make_unique<DropTarget>(self->m_window);
@@ -81,13 +83,15 @@ void PanelWindow::place(binding::PanelHostBlock const* host, int left, int top)
     platform::move_window(m_window, platform::Rect::from_size(at.x, at.y, size.width, size.height));
 }
 
-void PanelWindow::apply_skin(PanelSkin skin)
+void PanelWindow::apply_skin(panel::PanelSkin skin)
 {
     m_buttons.reset(); // it refers to the old skin's controls
     m_skin = std::move(skin);
     m_buttons.emplace(m_skin.controls(), std::initializer_list<std::string_view> { "Controls" });
     m_view.set_area(m_skin.list_area());
     m_view.set_font(m_skin.font());
+    if (m_chosen_font)
+        take_font(*m_chosen_font);
     platform::Rect const now = platform::window_rect(m_window);
     platform::Size const size = m_skin.size();
     platform::move_window(m_window, platform::Rect::from_size(now.left, now.top, size.width, size.height));
@@ -136,10 +140,20 @@ platform::LResult PanelWindow::on_message(unsigned message, platform::WParam wpa
         if (lparam)
             dropped(*reinterpret_cast<DroppedFiles const*>(lparam));
         return 0;
+    case msg::PanelPlayListFont:
+        if (auto const* record = reinterpret_cast<settings::Settings const*>(lparam))
+            take_font(record->fonts.play_list);
+        return 1;
+    case msg::PanelSettingsChanged:
+        if (auto const* record = reinterpret_cast<settings::Settings const*>(lparam);
+            record && record->fonts.play_list_chosen)
+            take_font(record->fonts.play_list);
+        return m_logic ? m_logic->handle(message, wparam, lparam).value_or(0) : 0;
     case msg::PanelSkinChanged:
         if (!lparam)
             return 0;
-        apply_skin(PanelSkin::from(*reinterpret_cast<skin::SkinDescription const*>(lparam), static_cast<int>(wparam)));
+        apply_skin(panel::PanelSkin::from(
+            panel_look, *reinterpret_cast<skin::SkinDescription const*>(lparam), static_cast<int>(wparam)));
         return 1;
     case msg::Destroy:
         m_drop_target.reset();
@@ -159,8 +173,33 @@ void PanelWindow::paint(platform::DrawingSurface& surface)
     if (m_buttons)
         m_buttons->paint(surface);
     if (m_logic)
-        m_view.paint(surface, m_logic->list(), m_logic->title_mode(), m_skin.style(),
+        m_view.paint(surface, PlayListRows(m_logic->list(), m_logic->title_mode()), shown_style(),
             { m_focus, m_gesture == Gesture::Dragging ? m_insertion : std::nullopt });
+}
+
+// The chosen face and size replace the skin's, and so do the text colours chosen (normal, selected,
+// playing); a colour left to the skin stays the skin's.
+void PanelWindow::take_font(settings::FontRecord const& chosen)
+{
+    m_chosen_font = chosen;
+    if (!chosen.face.empty() && chosen.height > 0)
+        m_view.set_font(skin::make_font(chosen.face, chosen.height, chosen.weight));
+    platform::invalidate_window(m_window);
+}
+
+skin::SkinTextStyle PanelWindow::shown_style() const
+{
+    skin::SkinTextStyle style = m_skin.style();
+    if (m_chosen_font) {
+        auto take = [](platform::ColorRef& into, std::uint32_t chosen) {
+            if (chosen != settings::skin_colour)
+                into = chosen;
+        };
+        take(style.normal_color, m_chosen_font->colours[0]);
+        take(style.highlight_color, m_chosen_font->colours[1]);
+        take(style.playing_color, m_chosen_font->colours[2]);
+    }
+    return style;
 }
 
 void PanelWindow::list_changed()
@@ -253,6 +292,10 @@ void PanelWindow::run(MenuAction action, std::optional<std::size_t> row)
     case MenuAction::OpenList:
     case MenuAction::SaveList:
         logic.run_file_command(file_command_of(action));
+        break;
+    case MenuAction::SearchLyrics:
+        if (auto const target = row ? row : m_focus)
+            logic.search_lyrics(*target);
         break;
     case MenuAction::Clear:
         logic.clear();

@@ -7,10 +7,11 @@
 // runs there.
 
 #include "modules/PlayList/drop_target.h"
-#include "modules/PlayList/list_view.h"
 #include "modules/PlayList/model/panel_logic.h"
 #include "modules/PlayList/panel_prompts.h"
-#include "modules/PlayList/panel_skin.h"
+#include "modules/panel/list_view.h"
+#include "modules/panel/panel_skin.h"
+#include "player/settings/font_records.h"
 #include "player/skin/button_set.h"
 
 #include <memory>
@@ -19,6 +20,10 @@
 namespace velmora::playlist {
 
 inline constexpr char const* panel_class = "PlayListWndCls";
+
+// The "PLAYLIST" window of the skin: its face, the buttons PL_ADD, PL_REMOVE, PL_CLEAR and
+// PL_CLOSE, the list area PL_LIST.
+inline constexpr panel::PanelLook panel_look { "PLAYLIST", "PL_LIST", { 420, 300 }, "PlayList" };
 
 class PanelWindow final : public PanelView {
 public:
@@ -52,7 +57,7 @@ private:
 
     PanelWindow();
     platform::LResult on_message(unsigned message, platform::WParam, platform::LParam);
-    void apply_skin(PanelSkin);
+    void apply_skin(panel::PanelSkin);
     void place(binding::PanelHostBlock const*, int left, int top);
     void paint(platform::DrawingSurface&);
     void close();
@@ -67,15 +72,19 @@ private:
     void context_menu(int x, int y);
     void wheel(int delta, bool horizontal);
     void key_down(unsigned key);
+    void take_font(settings::FontRecord const&);
+    skin::SkinTextStyle shown_style() const;
     void select_with_modifiers(std::size_t row, bool control, bool shift);
     void move_focus(std::size_t row, bool extend);
     void dropped(DroppedFiles const&);
 
     platform::WindowHandle m_window { 0 };
     PanelPrompts m_prompts { 0 };
-    PanelSkin m_skin;
+    panel::PanelSkin m_skin;
+    // The font and colours the user chose for the list in the preferences, over the skin's.
+    std::optional<settings::FontRecord> m_chosen_font;
     std::optional<skin::ButtonSet> m_buttons;
-    ListView m_view;
+    panel::ListView m_view;
     std::unique_ptr<PanelLogic> m_logic;
     std::unique_ptr<DropTarget> m_drop_target;
     bool m_shown_once { false };

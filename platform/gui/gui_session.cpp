@@ -1,6 +1,7 @@
 #include "platform/gui/gui_session.h"
 
 #include "platform/core/backend.h"
+#include "platform/gui/global_hot_keys.h"
 #include "platform/gui/qt_backend.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ GuiSession::GuiSession()
 
 GuiSession::~GuiSession()
 {
+    release_hot_keys();
     install_backend(nullptr);
     m_backend.reset();
     m_owned_application.reset();

@@ -1,6 +1,13 @@
 #include "platform/gui/input.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <optional>
 
 namespace velmora::platform {
 
@@ -130,6 +137,42 @@ unsigned virtual_key(int key, bool keypad)
 unsigned virtual_key(QKeyEvent const& event)
 {
     return virtual_key(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
+}
+
+namespace {
+
+std::optional<HeldModifiers> noted_modifiers;
+
+HeldModifiers from_qt(Qt::KeyboardModifiers modifiers)
+{
+    return { modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
+        modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::MetaModifier) };
+}
+
+} // namespace
+
+HeldModifiers held_modifiers()
+{
+    return noted_modifiers.value_or(from_qt(QGuiApplication::keyboardModifiers()));
+}
+
+void note_held_modifiers(QKeyEvent const& event)
+{
+    noted_modifiers = from_qt(event.modifiers());
+}
+
+bool text_input_has_focus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(focus))
+        return combo->isEditable();
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        return !plain->isReadOnly();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
 }
 
 } // namespace velmora::platform

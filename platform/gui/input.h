@@ -87,4 +87,19 @@ enum VirtualKey : unsigned {
 unsigned virtual_key(int qt_key, bool keypad);
 unsigned virtual_key(QKeyEvent const&);
 
+// The modifier keys held, as the key message being handled found them: native windows note
+// them with each key they pass on; before any key, what Qt last saw.
+struct HeldModifiers {
+    bool shift { false };
+    bool control { false };
+    bool alt { false };
+    bool super { false };
+};
+HeldModifiers held_modifiers();
+void note_held_modifiers(QKeyEvent const&);
+
+// True while a text field of the process has the keyboard focus: keys typed there are text,
+// never shortcuts.
+bool text_input_has_focus();
+
 } // namespace velmora::platform

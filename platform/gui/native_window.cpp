@@ -217,6 +217,7 @@ void NativeWindow::leaveEvent(QEvent*)
 void NativeWindow::send_key(QKeyEvent* event, bool down)
 {
     unsigned key = virtual_key(*event);
+    note_held_modifiers(*event);
     // Alt, and keys pressed with it, are system keys, as the desktop reports them.
     bool alt = event->modifiers().testFlag(Qt::AltModifier) || key == VkMenu;
     LParam details = 1 | (event->isAutoRepeat() ? LParam(1) << 30 : 0) | (down ? 0 : LParam(3) << 30);

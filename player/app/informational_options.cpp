@@ -18,6 +18,7 @@ std::optional<int> answer_informational_option(std::vector<std::string> const& a
                    "shortcut) or the internet radio stream at ADDRESS (http://, https://, mms://,\n"
                    "mmst://, rtsp://). When the player already runs, it opens the file there.\n"
                    "\n"
+                   "  --associate      make Velmora the default player of MP3, OGG, WMA and WAV files\n"
                    "  --help, -h       show this text\n"
                    "  --version, -V    show the version\n"
                    "\n"

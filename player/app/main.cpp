@@ -1,7 +1,10 @@
 // velmora: the player. "velmora [file or stream address]"; a second start hands the file to
-// the running player.
+// the running player. "velmora --associate" makes it the default player of its audio types.
 
+#include "common/program_directory.h"
 #include "player/app/application.h"
+#include "player/app/file_associations.h"
+#include "player/app/informational_options.h"
 
 #include <string>
 #include <vector>
@@ -16,5 +19,10 @@ extern "C" char const* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    return velmora::app::run_player(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> const arguments(argv + 1, argv + argc);
+    if (auto const answered = velmora::app::answer_informational_option(arguments, stdout))
+        return *answered;
+    if (arguments.size() == 1 && arguments[0] == "--associate")
+        return velmora::app::associate_from_command_line(velmora::common::program_directory());
+    return velmora::app::run_player(arguments);
 }

@@ -1,12 +1,20 @@
 #include "player/app/player_frame.h"
 
+#include "common/codepage.h"
 #include "common/engine_codes.h"
+#include "common/language_choice.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
+#include "http/tqscom.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
+#include "player/app/file_associations.h"
+#include "player/hotkeys/hot_key_dispatch.h"
 #include "player/lyrics/lyric_synchroniser.h"
+#include "player/service/endpoints.h"
+#include "player/service/service_hosts.h"
 #include "player/settings/window_position.h"
 
 #include <QApplication>
@@ -57,6 +65,7 @@ PlayerFrame::PlayerFrame(FrameSetup setup)
     , m_pending_song(std::move(setup.pending_song))
     , m_publication_name(std::move(setup.publication_name))
     , m_listen_for_instances(setup.listen_for_instances)
+    , m_tray_available(std::move(setup.tray_available))
     , m_unpacker(m_program_directory)
 { }
 
@@ -68,11 +77,18 @@ PlayerFrame::~PlayerFrame()
 bool PlayerFrame::start()
 {
     m_files.registry.write(execute_path_value, m_program_directory_text);
-    m_texts.set_up(m_program_directory);
-    m_texts.load(m_program_directory);
+    m_language
+        = common::choose_language(m_program_directory, common::chosen_language(m_files.info), common::desktop_locale());
+    set_up_language(m_language);
     m_language_holder = { &m_texts, m_program_directory_text.c_str() };
     m_information_text = m_texts.text(TextInformation);
+    m_settings.fonts = settings::read_font_records(m_files.info, m_texts);
 
+    // Hidden in a tray the desktop does not show, the player could not be found again: it
+    // starts minimised instead.
+    bool const start_minimised = m_settings.hidden && !tray_available();
+    if (start_minimised)
+        m_settings.hidden = false;
     m_owner = platform::create_window({ owner_window_class, owner_window_caption, 0, {}, false });
     platform::set_window_visible(m_owner, !m_settings.hidden);
 
@@ -97,6 +113,14 @@ bool PlayerFrame::start()
         .view = m_main.get(),
         .publication = &m_publication,
         .texts = &m_texts });
+    m_service_hosts = service::load_service_hosts(m_program_directory / service::service_file_name);
+    m_service_transport = std::make_unique<controller::BoundServiceTransport>([this] { return m_http.get(); });
+    m_flow = std::make_unique<controller::LyricFlow>(controller::LyricFlow::Parts { .lyrics = m_lyrics.get(),
+        .panels = &m_panel_port,
+        .transport = m_service_transport.get(),
+        .hosts = m_service_hosts,
+        .total_play_time_ms
+        = [this] { return m_controller ? m_controller->ensure_engine().get_total_play_time() : 0; } });
     m_controller
         = std::make_unique<controller::PlayerController>(controller::ControllerParts { .window = m_main->handle(),
             .settings = &m_settings,
@@ -104,12 +128,19 @@ bool PlayerFrame::start()
             .publication = &m_publication,
             .view = m_main.get(),
             .panels = &m_panel_port,
-            .lyrics = m_lyrics.get(),
+            .lyrics = m_flow.get(),
             .launcher = &m_launcher });
     m_main->set_controller(m_controller.get());
+    m_keys = std::make_unique<hotkeys::MainWindowKeys>(m_main->handle());
+    m_settings.hot_keys.bind(m_main->handle());
+    if (m_settings.hot_keys.enabled())
+        register_hot_keys();
     m_main->set_message_handler([this](platform::WindowHandle window, unsigned message, platform::WParam wparam,
                                     platform::LParam lparam) { return handle(window, message, wparam, lparam); });
     m_main->set_dock_windows([this] { return m_panels.windows(); });
+    m_main->set_skin_changed_handler(
+        [this](skin::SkinDescription const& description, int theme) { skin_changed(description, theme); });
+    make_menus();
 
     // Without a skin the player keeps running: the play list and a second instance still work.
     // With one, the window is placed again now that its size is known.
@@ -119,10 +150,19 @@ bool PlayerFrame::start()
             m_files.info, main_position_section, size.width(), size.height(), std::nullopt, 0, desktop);
         platform::move_window(m_main->handle(),
             platform::Rect::from_size(placed.rectangle.left, placed.rectangle.top, size.width(), size.height()));
+        m_settings.skin_file = m_main->current_skin_name();
     }
     // "minimode" starts the player in its mini window, and the main window is never shown.
     if (!m_settings.mini_mode || !m_main->enter_mini_mode())
         platform::set_window_visible(m_main->handle(), !m_settings.hidden);
+    if (auto* widget = platform::native_widget(m_main->shown_window()); widget && start_minimised)
+        widget->showMinimized();
+    if (m_settings.always_on_top)
+        apply_always_on_top();
+    m_tray = std::make_unique<TrayIcon>(m_main->handle());
+    m_tray->show(m_menus->menu(menus::MenuContext));
+    if (auto* widget = platform::native_widget(m_main->handle()))
+        m_minimise_watch = std::make_unique<MinimiseWatch>(widget, [this] { desktop_minimised(); });
     open_lyric_windows();
 
     if (m_listen_for_instances) {
@@ -134,6 +174,7 @@ bool PlayerFrame::start()
     }
     m_start_up = std::make_unique<StartUpSequence>(m_main->handle(), *this);
     m_start_up->begin();
+    publish_media_player();
     return true;
 }
 
@@ -155,6 +196,7 @@ void PlayerFrame::open_lyric_windows()
                 return time >= 0 ? std::optional(time) : std::nullopt;
             },
             .sync_offset = [this] { return m_lyrics ? m_lyrics->sync_offset() : 0; } },
+        .context_menu = [this](platform::Point at) { m_menus->popup(menus::MenuContext, QPoint(at.x, at.y)); },
     });
     m_main->set_song_listener([this](binding::SongRecord const* song) {
         if (!song) {
@@ -178,6 +220,7 @@ void PlayerFrame::make_panel_host()
     m_host_block->owner_window = m_owner;
     m_host_block->engine_binding_address = m_controller->engine_address();
     m_host_block->main_window = m_main->handle();
+    platform::post_message(m_main->handle(), StartUpNotice); // the window is up
 }
 
 void PlayerFrame::load_panel(std::string_view system_name)
@@ -201,6 +244,10 @@ void PlayerFrame::finish_panels()
         if (auto const window = m_panels.find(caption))
             platform::set_window_visible(window, shown && !m_settings.hidden);
     m_controller->panels_loaded();
+    if (!m_panels_notified) {
+        m_panels_notified = true;
+        platform::post_message(m_main->handle(), StartUpNotice); // the panels are in place
+    }
 }
 
 void PlayerFrame::last_step()
@@ -211,14 +258,51 @@ void PlayerFrame::last_step()
             platform::MbOk | platform::MbIconWarning);
     m_panels.send(binding::play_list_caption, PanelStartUp);
     m_panels.send(binding::play_list_caption, PanelHttpLibrary, 0, reinterpret_cast<platform::LParam>(&http));
-    m_installation.ensure();
+    // The desktop entry and icons where missing; default applications only when the user asked.
+    register_file_associations(m_installation.ensure(), m_program_directory, false, &m_launcher);
     m_panels.send_to_each(PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&m_settings));
+    if (m_settings.always_on_top)
+        apply_always_on_top();
+    // A player started hidden in the tray asks whether to play, once the start-up step is over.
+    if (m_settings.hidden)
+        platform::set_timer(m_main->handle(), TimerTrayStartQuestion);
+    platform::post_message(m_main->handle(), StartUpNotice); // the HTTP library is loaded
+}
+
+// Three stages of the start-up tell the main window they are done (the window, the panels, the
+// HTTP library); at the third, and only then, the start-up ping goes half a second later.
+void PlayerFrame::start_up_notice()
+{
+    if (++m_start_up_notices == 3)
+        platform::set_timer(m_main->handle(), TimerStartUpPing);
+}
+
+void PlayerFrame::start_up_ping()
+{
+    platform::kill_timer(m_main->handle(), TimerStartUpPing);
+    if (auto const url = service::statistics_url(m_service_hosts, service::StatisticsPing::StartUp))
+        m_service_transport->send_and_forget(url->c_str());
 }
 
 void PlayerFrame::request_event_notices()
 {
-    // The event notices come with the notice popup; until then there is nothing to ask for.
-    common::trace("event notices: none requested\r\n");
+    auto const url = service::event_notice_url(service::load_service_hosts());
+    m_notices = std::make_unique<EventNotices>(EventNoticeParts { .main_window = m_main->handle(),
+        .owner = m_owner,
+        .settings = &m_settings,
+        .info = &m_files.info,
+        .http = m_http.get(),
+        .launcher = &m_launcher,
+        .description
+        = [this]() -> skin::SkinDescription const* { return m_main->has_skin() ? &m_main->description() : nullptr; },
+        .theme = [this] { return m_main->theme(); },
+        .theme_values =
+            [this] {
+                return skin::theme_values(m_main->theme(),
+                    common::ProfileFile::load(m_program_directory / skin::theme_file_name), m_files.registry);
+            },
+        .query_url = url ? *url : std::string() });
+    m_notices->request();
 }
 
 void PlayerFrame::step_out_of_range()
@@ -235,14 +319,49 @@ void PlayerFrame::start_up_finished()
 }
 
 platform::LResult PlayerFrame::handle(
+    platform::WindowHandle window, unsigned message, platform::WParam wparam, platform::LParam lparam)
+{
+    auto const result = handle_message(window, message, wparam, lparam);
+    // What may have changed the play state, the song or a setting is told to the desktop.
+    switch (message) {
+    case Timer:
+        // The fast timers only move the position, which the desktop reads when it wants it.
+        if (wparam == TimerPublication || wparam == TimerSpectrum)
+            break;
+        [[fallthrough]];
+    case Command:
+    case HotKey:
+    case MouseWheel:
+    case EngineEndOfPlay:
+    case EngineStreamText:
+    case InstanceOpenFile:
+        if (m_mpris && !m_main_destroyed)
+            m_mpris->refresh();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+platform::LResult PlayerFrame::handle_message(
     platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     switch (message) {
     case Command:
-        return command(static_cast<unsigned>(wparam & 0xFFFF));
+        return command(static_cast<unsigned>(wparam & 0xFFFF), lparam);
     case Timer:
         if (wparam == TimerSessionEnd) {
             end_session();
+            return 0;
+        }
+        if (wparam == TimerStartUpPing) {
+            start_up_ping();
+            return 0;
+        }
+        if (wparam == TimerTrayStartQuestion) {
+            platform::kill_timer(m_main->handle(), TimerTrayStartQuestion);
+            ask_tray_start();
             return 0;
         }
         if (wparam == TimerExitWait) {
@@ -253,6 +372,12 @@ platform::LResult PlayerFrame::handle(
         if (!m_start_up->handle_timer(static_cast<unsigned>(wparam)))
             m_controller->handle_timer(static_cast<unsigned>(wparam));
         return 0;
+    case PanelLibraryLineChosen:
+        // The user picked a line in the media library's lyric list: the song goes there.
+        if (auto const position = m_lyrics->line_start_ms(static_cast<int>(wparam));
+            position && *m_controller->engine_address() && m_controller->ensure_engine().is_active())
+            m_controller->seek_to(*position);
+        return 0;
     case LyricLineChanged: {
         auto const shown = lyrics::on_line_changed(wparam, lparam, m_lyrics->lyric_panels());
         m_main->show_lyric_line(shown.text, shown.begin_ms, shown.end_ms);
@@ -260,6 +385,29 @@ platform::LResult PlayerFrame::handle(
         m_lyric_windows->show_line(shown.text, line && line->next_text ? *line->next_text : std::string {});
         return 0;
     }
+    case StartUpNotice:
+        start_up_notice();
+        return 0;
+    case PanelOpenLyricSearch:
+        if (lparam)
+            open_lyric_search(*reinterpret_cast<binding::SongRecord const*>(lparam));
+        return 0;
+    case SearchWindowChosenLyric:
+        if (lparam) {
+            std::unique_ptr<controller::ChosenLyric> const chosen(reinterpret_cast<controller::ChosenLyric*>(lparam));
+            m_flow->chosen_lyric(*chosen);
+        }
+        return 0;
+    case NoticeReply:
+        if (m_notices)
+            m_notices->reply(wparam, lparam);
+        else if (auto* http = m_http.get(); http && lparam)
+            http->delete_response(reinterpret_cast<TqsReply const*>(lparam)->handle);
+        return 0;
+    case NoticeNeverShow:
+        if (m_notices)
+            m_notices->never_show(reinterpret_cast<char const*>(lparam));
+        return 0;
     case InstanceQuery:
         return m_settings.hidden ? 1 : 0;
     case InstanceRaise:
@@ -273,7 +421,14 @@ platform::LResult PlayerFrame::handle(
         exit_command();
         return 0;
     case KeyDown:
-        return key_down(static_cast<unsigned>(wparam)) ? 0 : 1;
+    case SystemKeyDown:
+        return key_down(static_cast<unsigned>(wparam), message == SystemKeyDown) ? 0 : 1;
+    case HotKey:
+        hot_key(static_cast<int>(wparam));
+        return 0;
+    case MouseWheel:
+        wheel(wparam);
+        return 0;
     case QueryEndSession:
         return query_end_session();
     case EndSession:
@@ -291,9 +446,18 @@ platform::LResult PlayerFrame::handle(
     }
 }
 
-platform::LResult PlayerFrame::command(unsigned id)
+platform::LResult PlayerFrame::command(unsigned id, platform::LParam lparam)
 {
     switch (id) {
+    case CommandManualMarking:
+        m_lyrics->manual_marking();
+        return 0;
+    case CommandFetchLyrics:
+        m_lyrics->fetch_lyrics(lyric_command_song(lparam));
+        return 0;
+    case CommandDeleteLyrics:
+        m_lyrics->delete_lyrics(lyric_command_song(lparam).path);
+        return 0;
     case CommandExit:
         exit_command();
         return 0;
@@ -315,19 +479,46 @@ platform::LResult PlayerFrame::command(unsigned id)
     case CommandNormalMode:
         m_main->leave_mini_mode();
         return 0;
+    case CommandPlayPause:
+        return command(hotkeys::play_pause_command(play_state()));
+    case CommandPreferences:
+        open_preferences();
+        return 0;
+    case CommandLyricSearch:
+        open_lyric_search(m_controller->current_song());
+        return 0;
     default:
-        m_controller->handle_command(id);
+        if (!menu_command(id))
+            m_controller->handle_command(id);
         return 0;
     }
 }
 
-bool PlayerFrame::key_down(unsigned virtual_key)
+controller::SongRecord PlayerFrame::lyric_command_song(platform::LParam path) const
 {
-    if (virtual_key == platform::VkLeft)
-        return command(CommandSeekBack), true;
-    if (virtual_key == platform::VkRight)
-        return command(CommandSeekForward), true;
-    return false;
+    controller::SongRecord const& playing = m_controller->current_song();
+    auto const* named = reinterpret_cast<char const*>(path);
+    if (!named || std::string_view(named) == playing.path)
+        return playing;
+    controller::SongRecord song {};
+    common::copy_cut(song.path, sizeof song.path, named);
+    song.play_list_index = -1;
+    return song;
+}
+
+// The window is made once and kept: closing it only hides it, and its search forgets what was
+// on its way. It has no Qt parent: the main window's widget goes by Qt's own deletion, and
+// must not take the dialog with it.
+void PlayerFrame::open_lyric_search(binding::SongRecord const& song)
+{
+    if (!m_search_window) {
+        m_search_window = std::make_unique<searchwindow::LyricSearchWindow>(
+            searchwindow::LyricSearchWindow::Parts { .main_window = m_main->handle(),
+                .transport = m_service_transport.get(),
+                .hosts = m_service_hosts,
+                .texts = &m_texts });
+    }
+    m_search_window->open_for(song);
 }
 
 bool PlayerFrame::translate(platform::Message const& message)
@@ -338,7 +529,7 @@ bool PlayerFrame::translate(platform::Message const& message)
         return true;
     }
     if ((message.message == KeyDown || message.message == SystemKeyDown) && message.window == main_window())
-        return key_down(static_cast<unsigned>(message.wparam));
+        return key_down(static_cast<unsigned>(message.wparam), message.message == SystemKeyDown);
     return false;
 }
 
@@ -365,7 +556,10 @@ void PlayerFrame::exit_command()
         return;
     }
     m_exiting = true;
+    m_tray.reset();
     m_unpacker.unload();
+    if (m_search_window)
+        m_search_window->close();
     for (int caption : dialog_caption_texts)
         if (auto const dialog = platform::find_window(nullptr, m_texts.text(caption).c_str()))
             platform::send_message(dialog, Close);
@@ -377,25 +571,56 @@ void PlayerFrame::exit_command()
     m_panels.send_to_each(PanelPlayerExiting);
 }
 
+bool PlayerFrame::tray_available() const
+{
+    return m_tray_available ? m_tray_available() : TrayIcon::desktop_has_tray();
+}
+
 void PlayerFrame::minimize()
 {
-    if (m_settings.tray_on_minimize) {
+    if (m_settings.tray_on_minimize && tray_available()) {
         if (!m_settings.hidden)
             tray_toggle();
         return;
     }
     if (auto* widget = platform::native_widget(m_main->shown_window()))
         widget->showMinimized();
+    common::trace("minimised\r\n");
 }
 
-// Restores a player hidden in the tray (with the panels that were open), or hides a shown one.
+// Restores a player hidden in the tray (with the panels that were open) or minimised, or hides
+// a shown one. Where the desktop has no tray, hiding would leave no way back: the player
+// minimises instead.
 void PlayerFrame::tray_toggle()
 {
-    bool const restore = m_settings.hidden || !platform::is_window_visible(m_main->shown_window());
-    m_settings.hidden = !restore;
-    platform::set_window_visible(m_owner, restore);
-    m_main->set_player_visible(restore);
+    auto* widget = platform::native_widget(m_main->shown_window());
+    bool const minimised = widget && widget->isMinimized();
+    bool const restore = m_settings.hidden || minimised || !platform::is_window_visible(m_main->shown_window());
+    if (!restore && !tray_available()) {
+        common::trace("the desktop has no tray: minimised instead of hidden\r\n");
+        if (widget)
+            widget->showMinimized();
+        return;
+    }
+    if (minimised)
+        widget->showNormal();
+    show_player(restore);
+}
+
+void PlayerFrame::show_player(bool shown)
+{
+    m_settings.hidden = !shown;
+    platform::set_window_visible(m_owner, shown);
+    m_main->set_player_visible(shown);
     finish_panels();
+}
+
+// The desktop minimised the window (its task bar, a key): with "traymode" the player goes into
+// the tray instead, as the hide button takes it there.
+void PlayerFrame::desktop_minimised()
+{
+    if (m_settings.tray_on_minimize && !m_settings.hidden && !m_exiting && tray_available())
+        show_player(false);
 }
 
 // A second start shows the player normally: a minimised window comes back.
@@ -461,17 +686,25 @@ void PlayerFrame::shut_down()
     if (!m_main)
         return;
     m_listener.reset();
+    m_mpris.reset();
+    hotkeys::unregister_hot_keys(m_settings.hot_keys, m_desktop_keys);
     if (m_settings.color_theme)
         m_files.registry.write("ColorTheme", std::to_string(*m_settings.color_theme));
     if (auto const companion = platform::find_window("MarcatoneClass", nullptr))
         platform::send_message(companion, CompanionPlayerEnded);
     m_panels.unload_all();
     m_start_up.reset();
+    m_notices.reset();
+    m_minimise_watch.reset();
+    m_tray.reset();
+    m_menus.reset();
     m_host_block.reset();
     if (m_controller)
         m_controller->release_engine();
+    m_search_window.reset();
     m_lyric_windows.reset();
     m_controller.reset();
+    m_flow.reset();
     m_lyrics.reset();
     m_main.reset();
     m_unpacker.unload();

@@ -94,6 +94,12 @@ int InstallationBinding::add_item(void* file_association_item)
     return call<AddItemFunction>("AddItem", missing, file_association_item);
 }
 
+int InstallationBinding::request_defaults(int requested)
+{
+    using RequestDefaultsFunction = int(int);
+    return call<RequestDefaultsFunction>("RequestDefaults", missing, requested);
+}
+
 int SkinUnpackerBinding::decompress_skin(char const* package_path)
 {
     using DeCompressSkinFunction = int(char const*);

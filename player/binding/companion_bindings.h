@@ -52,6 +52,9 @@ public:
     int create_each_tavio_key();
     int add_item(void* file_association_item);
     int change_reg_all();
+    // Our own module's addition: 1 makes the player the default for its types at the next
+    // ChangeRegAll (player/binding/file_association.h).
+    int request_defaults(int requested);
 };
 
 class SkinUnpackerBinding final : public ModuleBinding {

@@ -24,6 +24,11 @@ int HttpBinding::async_send_request(char const* url, platform::WindowHandle noti
         "AsyncSendRequest", missing, url, notify_window, notify_message, tag1, number, tag2, tag3);
 }
 
+int HttpBinding::async_send_request_end(char const* url)
+{
+    return call<AsyncSendRequestFunction>("AsyncSendRequestEnd", missing, url, 0, 0, nullptr, 0, nullptr, nullptr);
+}
+
 int HttpBinding::sync_send_request_step_one(
     char const* url, platform::WindowHandle notify_window, unsigned notify_message, void const* description)
 {

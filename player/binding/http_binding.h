@@ -21,6 +21,8 @@ public:
     // 1 when the request was started; the reply comes as notify_message to notify_window.
     int async_send_request(char const* url, platform::WindowHandle notify_window, unsigned notify_message,
         char const* tag1, std::int32_t number, char const* tag2, char const* tag3);
+    // Sends the request and delivers nothing (statistics pings).
+    int async_send_request_end(char const* url);
     // description: the library's request description record (four texts, two numbers, a text).
     int sync_send_request_step_one(
         char const* url, platform::WindowHandle notify_window, unsigned notify_message, void const* description);

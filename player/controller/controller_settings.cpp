@@ -71,9 +71,15 @@ void PlayerController::toggle_shuffle()
 
 void PlayerController::equalizer_changed()
 {
-    auto& engine = ensure_engine();
     auto* values = reinterpret_cast<int*>(m_parts.panels->send(binding::equalizer_caption, PanelEqualizerValues));
     m_equalizer_enabled = values != nullptr;
+    // Before the first song the engine is not loaded for this: the song's start applies the
+    // panel's values (the equalizer panel says it is on as the player starts).
+    if (!m_engine) {
+        m_equalizer_on_engine = false;
+        return;
+    }
+    auto& engine = ensure_engine();
     if (values) {
         engine.set_equalizer_value(values, values[equalizer_bands]);
         engine.enable_equalizer(1);

@@ -90,10 +90,12 @@ bool PlayerController::start_outside_program(unsigned command)
     case CommandMoreSkins:
     case CommandMiniHome: {
         auto const program = common::program_directory() / platform::module_file_name(home_program);
+        std::string const page
+            = portal_host() + std::string(command == CommandMoreSkins ? home_skins_page : home_start_page);
         if (std::filesystem::exists(program))
-            launcher.run(program.string(),
-                { "-Vevodi",
-                    portal_host() + std::string(command == CommandMoreSkins ? home_skins_page : home_start_page) });
+            launcher.run(program.string(), { "-Vevodi", page });
+        else if (command == CommandMoreSkins)
+            launcher.open_page(page); // without the home program, the skins page in the browser
         return true;
     }
     case CommandUserGuide:

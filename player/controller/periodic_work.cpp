@@ -131,6 +131,7 @@ platform::LResult PlayerController::stream_text(platform::WParam wparam, char co
     send_play_list(EngineStreamText, wparam, reinterpret_cast<platform::LParam>(m_stream_title.c_str()));
     common::trace("%s\r\n", title.c_str());
     m_parts.publication->memory().set_title(title);
+    m_parts.lyrics->stream_title_changed(title, std::max(ensure_engine().get_current_play_time(), 0));
     m_parts.publication->flip_change_toggle(m_parts.lyrics->line_count());
     restart_notification_timer();
     return stream_text_taken;

@@ -85,6 +85,8 @@ public:
     virtual int song_started(SongRecord const&) = 0;
     // A stream started: nothing to load; "no lyric" is published for its title.
     virtual void stream_started(SongRecord const&) = 0;
+    // A stream's title changed at this play time: a title "Artist - Title" may bring lyrics.
+    virtual void stream_title_changed(std::string_view /*title*/, std::int32_t /*play_time_ms*/) { }
     // Timer 1200: the play time (0 while unknown or stopped) moves the current line.
     virtual void tick(std::int32_t play_time_ms) = 0;
     // Playback jumped (seek commands, the seek slider): the current line is placed anew.
@@ -95,6 +97,8 @@ public:
     virtual int line_count() const = 0;
     virtual void sync_plus() = 0;
     virtual void sync_minus() = 0;
+    // What the lyric time adds to the play time (the user's nudge; a radio title's lyrics also
+    // take off the play time their title began at).
     virtual std::int32_t sync_offset() const = 0;
 };
 

@@ -100,9 +100,11 @@ std::unique_ptr<LyricTextList> LyricDocument::text_list() const
     if (m_lines.empty())
         return nullptr;
     auto list = std::make_unique<LyricTextList>();
-    for (auto const& line : m_lines) {
-        if (line.text)
-            list->lines.push_back(*line.text);
+    for (std::size_t index = 0; index < m_lines.size(); ++index) {
+        if (!m_lines[index].text)
+            continue;
+        list->lines.push_back(*m_lines[index].text);
+        list->document_lines.push_back(static_cast<int>(index));
     }
     return list;
 }

@@ -13,6 +13,9 @@ struct LyricTextList {
     std::vector<std::string> lines;
     std::string artist;
     std::string title;
+    // For each text, the document line it comes from: the line index the synchroniser
+    // announces (3790) and the one a picked line is sought by.
+    std::vector<int> document_lines;
 };
 
 } // namespace velmora::lyrics

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace velmora::lyricwindows {
 namespace {
@@ -78,6 +79,14 @@ void LyricWindows::skin_changed(skin::SkinDescription const& description, skin::
         place_desk(false);
 }
 
+void LyricWindows::settings_changed()
+{
+    if (m_bar)
+        m_bar->read_fonts();
+    read_desk_style();
+    apply();
+}
+
 void LyricWindows::read_desk_style()
 {
     m_style = read_desk_lyric_style(*m_parts.info, *m_parts.texts).style;
@@ -94,8 +103,14 @@ bool LyricWindows::ensure_bar()
     auto bar = std::make_unique<TrayLyricBar>(TrayLyricBarParts {
         .player = m_parts.main_window,
         .info = m_parts.info,
-        .player_hidden
-        = [this] { return m_parts.settings->hidden || !platform::is_window_visible(m_parts.main_window); },
+        // A player minimised (where the desktop has no tray to hide it in) comes back as a
+        // hidden one does.
+        .player_hidden =
+            [this] {
+                auto const* widget = platform::native_widget(m_parts.main_window);
+                return m_parts.settings->hidden || !platform::is_window_visible(m_parts.main_window)
+                    || (widget && widget->isMinimized());
+            },
         .pointer = [this] { return pointer(); },
         .context_menu = m_parts.context_menu,
         .moved =

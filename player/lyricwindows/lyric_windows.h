@@ -54,6 +54,12 @@ public:
     // Another skin: the bar takes its new look, the desktop lyric its style again.
     void skin_changed(skin::SkinDescription const&, skin::SkinSectionLoader);
 
+    // The preferences changed the lyric windows' styles or switches ("TRAY_LYRIC",
+    // "DESK_LYRICS_INFO", "arrange", "ydis", "traylyric", "showminilyric"): the bar reads its
+    // fonts again, the desktop lyric its style and place, and the windows show as the settings
+    // now say.
+    void settings_changed();
+
     // Command 7201: the lyric windows on or off.
     void toggle();
     // Command 7203: the desktop lyric on or off (on also opens the lyric windows).

@@ -31,6 +31,12 @@ MainWindow::MainWindow(MainWindowParts parts)
     m_buttons = std::make_unique<skin::ButtonSet>(
         m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
     m_strip_ticker = std::make_unique<skin::StripTicker>(m_handle, m_strip);
+    m_tooltips = std::make_unique<skin::SkinTooltips>(m_handle, [this]() -> SkinControlList const* {
+        if (!m_skinned)
+            return nullptr;
+        ensure_controls();
+        return &m_skin->controls();
+    });
     m_skin->set_hooks({ .finished = [this] { skin_changed(); } });
 }
 
@@ -39,6 +45,8 @@ MainWindow::MainWindow(MainWindowParts parts)
 MainWindow::~MainWindow()
 {
     m_forward = {};
+    m_tooltips.reset();
+    m_mini_tooltips.reset();
     m_strip_ticker.reset();
     m_mini.reset();
     platform::destroy_window(m_handle);
@@ -93,7 +101,7 @@ platform::LResult MainWindow::handle_message(
         left_release(at.x, at.y);
         return 0;
     case msg::RightButtonUp:
-        // The context menu arrives with the menus; until then the right button does nothing.
+        open_context_menu(at.x, at.y);
         return 0;
     case msg::Move:
         window_moved(at);

@@ -27,6 +27,7 @@
 #include "player/skin/main_skin.h"
 #include "player/skin/marquee_text.h"
 #include "player/skin/skin_package.h"
+#include "player/skin/skin_tooltips.h"
 #include "player/skin/slider_track.h"
 #include "player/skin/spectrum_view.h"
 #include "player/skin/strip_ticker.h"
@@ -107,11 +108,44 @@ public:
     // be opened: the window stays without a skin.
     bool apply_start_up_skin();
 
+    // Skins and colour themes while the player runs (main_window_skin_change.cpp). A pick
+    // from the skins menu applies the package of that menu text with the skin's own colours;
+    // a theme recolours the current skin (below 0: its own colours, unpacked afresh). The
+    // whole window follows: buttons, sliders, displays, the strip with its text, the shape.
+    // True when the skin was applied; otherwise the window keeps the skin it shows.
+    bool pick_skin(std::string_view menu_text);
+    bool apply_theme(int theme);
+    // Called after every skin applied while the player runs, with the live description and
+    // the theme: the panels and the other windows follow it.
+    using SkinChangedHandler = std::function<void(skin::SkinDescription const&, int theme)>;
+    void set_skin_changed_handler(SkinChangedHandler handler) { m_skin_changed = std::move(handler); }
+    std::string const& current_skin_name() const { return m_skin->current_skin_name(); }
+    int theme() const { return m_skin->theme(); }
+    // The bitmap of the face, for the user theme dialog's preview; empty without a skin.
+    std::filesystem::path face_bitmap() const;
+
+    // The menus (the frame owns them): a menu button pops its menu up at the button's
+    // bottom-left corner, the right button the context menu at the pointer. The handler
+    // returns when the menu has closed.
+    using MenuHandler = std::function<void(int menu, platform::Point screen_point)>;
+    void set_menu_handler(MenuHandler handler) { m_menu_handler = std::move(handler); }
+    bool menu_open() const { return m_menu_open; }
+    skin::SkinTooltips& tooltips() { return *m_tooltips; }
+    // English speakers get the English tooltips ("wTooltipEng.ini") for this window and the
+    // mini window where the skin's are in another language.
+    void set_english_tooltips(bool english);
+
+    // The time display switches between the elapsed and the remaining time ("timeshow").
+    void toggle_time_display();
+
     // A lyric line becomes current: the strip shows it from begin to end (milliseconds).
     void show_lyric_line(std::string_view text, std::int64_t begin_ms, std::int64_t end_ms);
     // Writes the window's rectangle under "MAIN_POS", and the mini window's under "MINI_POS"
     // once it has been shown (the caller saves Info.ini).
     void write_position();
+    // The lyric line's font changed in Info.ini ("TEXT_INFO"): the strip, and the mini window's,
+    // take it from their next text.
+    void refresh_strip_font();
 
     // Mini mode (main_window_mini.cpp). Entering reads the skin's mini window when it is first
     // needed and after a skin change, places it the first time ("MINI_POS", else over this
@@ -173,7 +207,6 @@ private:
     void ensure_playback_sections();
     void set_up_displays();
     void set_up_sliders();
-    void write_first_strip_font();
     void set_up_strip();
     void paint(platform::DrawingSurface&);
     void paint_sliders(platform::DrawingSurface&);
@@ -188,6 +221,11 @@ private:
     void slider_moved(skin::SliderControl&, int value);
     void start_window_drag();
     void window_moved(platform::Point);
+
+    // Menus and skins while running (main_window_skin_change.cpp).
+    void open_menu(SkinControl& button);
+    void open_context_menu(int x, int y);
+    void skin_applied();
 
     // Displays (main_window_view.cpp).
     void draw_time();
@@ -215,6 +253,12 @@ private:
 
     bool m_skinned { false };
     std::unique_ptr<skin::MainSkin> m_skin;
+    std::unique_ptr<skin::SkinTooltips> m_tooltips;
+    std::unique_ptr<skin::SkinTooltips> m_mini_tooltips;
+    bool m_english_tooltips { false };
+    SkinChangedHandler m_skin_changed;
+    MenuHandler m_menu_handler;
+    bool m_menu_open { false };
     std::unique_ptr<skin::ButtonSet> m_buttons;
     std::optional<skin::SliderControl> m_seek;
     std::optional<skin::SliderControl> m_volume;

@@ -4,6 +4,7 @@
 #include "platform/gui/window_ops.h"
 #include "player/controller/player_controller.h"
 #include "player/mainwindow/main_window.h"
+#include "player/menus/menu_layout.h"
 #include "player/skin/skin_section_loader.h"
 
 namespace velmora::mainwindow {
@@ -22,7 +23,21 @@ bool MainWindow::ensure_mini_skin()
                     if (m_controller)
                         m_controller->set_volume(volume);
                 },
+            .context_menu =
+                [this](platform::Point at) {
+                    if (!m_menu_handler)
+                        return;
+                    m_menu_open = true;
+                    m_menu_handler(menus::MenuContext, at);
+                    m_menu_open = false;
+                },
         });
+    if (!m_mini_tooltips) {
+        m_mini_tooltips
+            = std::make_unique<skin::SkinTooltips>(m_mini->handle(), [this] { return &m_mini->controls(); });
+        m_mini_tooltips->set_replacements(
+            m_english_tooltips ? skin::english_tooltips(m_parts.program_directory, "mini") : skin::TooltipTexts {});
+    }
     if (m_mini_skin_serial == m_skin_serial)
         return m_mini->has_skin();
     m_mini_skin_serial = m_skin_serial;

@@ -51,12 +51,13 @@ void MainWindow::left_press(int x, int y)
     ensure_controls();
     ensure_playback_sections();
     SkinControl* hit = m_skin->controls().hit_test(x, y);
-    if (hit && is_menu_button(*hit))
-        return; // the menus arrive with their own part of the player
+    if (hit && is_menu_button(*hit)) {
+        open_menu(*hit);
+        return;
+    }
     int const width = platform::client_size(m_handle).width;
     if (m_time.is_set() && m_time.contains(x, y, width)) {
-        m_parts.settings->time_display = !m_parts.settings->time_display;
-        draw_time();
+        toggle_time_display();
         return;
     }
     {

@@ -3,8 +3,6 @@
 
 #include "platform/gui/window_ops.h"
 #include "player/mainwindow/main_window.h"
-#include "player/skin/skin_section_loader.h"
-#include "player/skin/skin_text_style.h"
 
 namespace velmora::mainwindow {
 
@@ -25,23 +23,10 @@ bool MainWindow::apply_start_up_skin()
     m_buttons = std::make_unique<skin::ButtonSet>(
         m_skin->controls(), std::initializer_list<std::string_view> { "Controls", "Menu" });
     set_up_sliders();
-    write_first_strip_font();
     m_strip_ready = false;
     m_skinned = true;
     platform::invalidate_window(m_handle);
     return true;
-}
-
-// The skin writes its strip font into Info.ini when it is picked; a first start has none yet
-// and takes the start-up skin's.
-void MainWindow::write_first_strip_font()
-{
-    auto const file = m_skin->description().find_section_file(main_section);
-    if (m_parts.info->find(text_info_section, "font") || !file)
-        return;
-    skin::SkinTextStyle style;
-    skin::SkinSectionLoader(m_skin->theme(), {}).load_text_style(*file, "//MainInfo", style);
-    skin::write_text_style(style, *m_parts.info);
 }
 
 void MainWindow::set_up_sliders()
@@ -107,6 +92,14 @@ void MainWindow::set_up_strip()
     m_strip.set_background(
         image->bitmap.get(), control->rect(), platform::screen_size().width, platform::window_pixel_ratio(m_handle));
     m_strip_ready = true;
+}
+
+void MainWindow::refresh_strip_font()
+{
+    if (m_strip_ready)
+        m_strip.set_font(*m_parts.info, text_info_section);
+    if (m_mini)
+        m_mini->refresh_strip_font();
 }
 
 void MainWindow::paint(platform::DrawingSurface& surface)

@@ -147,6 +147,12 @@ void MainWindow::choose_shown_time()
     m_shown_seconds = std::clamp(seconds, 0, longest_shown_time);
 }
 
+void MainWindow::toggle_time_display()
+{
+    m_parts.settings->time_display = !m_parts.settings->time_display;
+    draw_time();
+}
+
 // The time display switched between elapsed and remaining: it shows the other at once.
 void MainWindow::draw_time()
 {

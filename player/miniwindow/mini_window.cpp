@@ -97,6 +97,12 @@ void MiniWindow::set_up_strip()
         m_strip.set_text_centred(m_text->text, m_text->begin_ms, m_text->end_ms, m_strip_height);
 }
 
+void MiniWindow::refresh_strip_font()
+{
+    if (m_strip_ready)
+        m_strip.set_font(*m_parts.info, text_info_section);
+}
+
 // The strip's right end is the client width plus its width, which the skin writes as a
 // negative inset; a skin that gives a plain width keeps it.
 Rect MiniWindow::strip_area() const

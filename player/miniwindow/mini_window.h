@@ -46,6 +46,8 @@ struct MiniWindowParts {
     settings::Settings const* settings { nullptr }; // repeat, shuffle, mute, volume, open panels
     common::ProfileFile* info { nullptr }; // Info.ini: the strip's font, "MINI_POS"
     std::function<void(int volume)> set_volume; // the volume slider moved (1 .. 254)
+    // The right button: the player's context menu at this screen point (back when it closed).
+    std::function<void(platform::Point screen_point)> context_menu;
 };
 
 class MiniWindow {
@@ -85,6 +87,9 @@ public:
     void show_shuffle(bool on);
     void show_mute(bool on);
     void show_volume(int volume);
+    // The lyric font of "TEXT_INFO" read anew (the preferences changed it): the strip draws its
+    // next text in it.
+    void refresh_strip_font();
     // PLAYLIST and EQUALIZER show image 3 while their panel is open.
     void show_panels();
     bool shows_spectrum() const { return m_spectrum.present(); }

@@ -116,9 +116,13 @@ void MiniWindow::volume_moved(int value, bool released)
     m_parts.set_volume(std::min(value, settings::Settings::max_volume));
 }
 
-platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam, platform::LParam)
+platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam, platform::LParam lparam)
 {
     switch (message) {
+    case msg::RightButtonUp:
+        if (m_parts.context_menu)
+            m_parts.context_menu(platform::client_to_screen(handle(), platform::point_from_lparam(lparam)));
+        return 0;
     case msg::Timer:
         m_ticker->handle(message, wparam);
         return 0;
@@ -147,7 +151,9 @@ platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam,
             post_command(msg::CommandSeekForward);
             return 0;
         default:
-            return 1;
+            // The other keys are the main window's shortcuts (Space, M, Ctrl+P...): the bar
+            // stands in for it.
+            return platform::send_message(m_parts.main_window, msg::KeyDown, wparam, lparam);
         }
     default:
         return 0;

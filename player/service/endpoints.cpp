@@ -180,7 +180,7 @@ UrlResult event_notice_url(ServiceHosts const& hosts)
 std::optional<std::string> statistics_url(ServiceHosts const& hosts, StatisticsPing ping)
 {
     auto const path = statistics_path(ping);
-    if (!path)
+    if (!path || hosts.statistics.empty())
         return std::nullopt;
     return hosts.statistics + std::string(*path);
 }

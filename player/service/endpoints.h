@@ -86,6 +86,7 @@ UrlResult window_lyrics_url(ServiceHosts const&, SearchMode, std::int32_t song_i
 
 // The notice query: no parameters, so the address ends in "?".
 UrlResult event_notice_url(ServiceHosts const&);
+// Nothing for an unknown ping, or when the statistics are switched off (no statistics host).
 std::optional<std::string> statistics_url(ServiceHosts const&, StatisticsPing);
 
 // Song length as the service writes it: minutes then seconds, two digits each ("%.2d%.2d").

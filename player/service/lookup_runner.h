@@ -1,13 +1,11 @@
 #pragma once
-// Runs a song's whole service lookup through the HTTP library, the way the player does it:
-// a message window on the calling thread receives the deliveries (5195, 5124 to 5127), each
-// reply goes to LyricRetrieval, is released with DeleteResponse, and the next request is
-// sent until the retrieval ends. Statistics pings are sent with AsyncSendRequestEnd.
-// velmora-tool's lyrics-lookup and the end-to-end tests use it; the player's main window
-// handles the same messages itself.
+// Runs a song's whole service lookup to its end through TQSCom.so loaded by path: the same
+// RetrievalSession the player runs, with the calling thread's message loop turning until the
+// retrieval ends. velmora-tool's lyrics-lookup, the end-to-end tests and the benchmark use it.
 
 #include "platform/core/module.h"
 #include "player/service/lyric_retrieval.h"
+#include "player/service/retrieval_session.h"
 
 #include <expected>
 #include <filesystem>
@@ -28,6 +26,27 @@ struct LookupResult {
     std::vector<LookupStep> steps;
     RetrievalStep outcome; // FoundLyrics, UseFileLyrics or NoLyrics
     std::vector<StatisticsPing> pings;
+};
+
+// The HTTP library as a module loaded by path, every export looked up at its call.
+class ModuleTransport final : public ServiceTransport {
+public:
+    explicit ModuleTransport(platform::Module const& http)
+        : m_http(http)
+    { }
+    // Silent: pings are not sent (and not counted by the service).
+    void set_silent(bool silent) { m_silent = silent; }
+
+    bool send(char const* url, platform::WindowHandle, unsigned message, char const* tag1, std::int32_t number,
+        char const* tag2, char const* tag3) override;
+    bool send_step_one(
+        char const* url, platform::WindowHandle, unsigned message, TqsRequestDescription const&) override;
+    void send_and_forget(char const* url) override;
+    void release(void* handle) override;
+
+private:
+    platform::Module const& m_http;
+    bool m_silent { false };
 };
 
 class LookupRunner {

@@ -29,6 +29,12 @@ RetrievalOutcome load(
     return outcome(FoundLyrics { form, std::move(*text), std::string(received), found_by }, std::move(found_pings));
 }
 
+// Without a length to compare, a list's first record.
+std::optional<std::size_t> first_record(std::vector<LyricSearchResult> const& records)
+{
+    return records.empty() ? std::nullopt : std::optional<std::size_t>(0);
+}
+
 } // namespace
 
 messages::Service reply_message(RequestKind kind)
@@ -100,6 +106,11 @@ RetrievalOutcome LyricRetrieval::request(
 
 RetrievalOutcome LyricRetrieval::start() const
 {
+    if (m_song.length_unknown) {
+        auto next = word_timed_search();
+        next.pings.insert(next.pings.begin(), StatisticsPing::SearchBegins);
+        return next;
+    }
     auto next = request(
         RequestKind::SignatureLookup, signature_lookup_url(m_hosts, m_song.signature), m_song.artist, m_song.title);
     next.pings.insert(next.pings.begin(), StatisticsPing::SearchBegins);
@@ -109,7 +120,8 @@ RetrievalOutcome LyricRetrieval::start() const
 RetrievalOutcome LyricRetrieval::on_reply(
     RequestKind kind, std::uintptr_t capacity, char const* body, char const* reply_path)
 {
-    if (reply_path == nullptr || !common::equals_ignoring_case(reply_path, m_song.path)) {
+    // Paths are names of this file system, where case matters.
+    if (reply_path == nullptr || std::string_view(reply_path) != m_song.path) {
         common::trace("####### 현재 재생중인곡과, 검색결과 곡이 틀리다...\r\n");
         return outcome(IgnoredReply {});
     }
@@ -189,7 +201,7 @@ RetrievalOutcome LyricRetrieval::on_word_timed_search(std::uintptr_t capacity, c
     case CountClass::One: {
         common::trace("One\t");
         int const reply_length = single_reply_length(*text);
-        if (std::abs(reply_length - m_song.length_seconds) > word_timed_tolerance_seconds) {
+        if (!m_song.length_unknown && std::abs(reply_length - m_song.length_seconds) > word_timed_tolerance_seconds) {
             common::trace("[MarkNo]Time(Over),File(%d),Data(%d)\r\n", m_song.length_seconds, reply_length);
             return fall_back();
         }
@@ -202,7 +214,9 @@ RetrievalOutcome LyricRetrieval::on_word_timed_search(std::uintptr_t capacity, c
     }
     common::trace("Some\t");
     auto const records = parse_list(*text, ListShape::WordTimedSongs);
-    auto const chosen = choose_by_length(records, m_song.length_seconds, LengthRule::WithinTwoSeconds);
+    auto const chosen = m_song.length_unknown
+        ? first_record(records)
+        : choose_by_length(records, m_song.length_seconds, LengthRule::WithinTwoSeconds);
     if (!chosen) {
         common::trace("[MarkNo]No-Sel\r\n");
         return fall_back();
@@ -229,7 +243,8 @@ RetrievalOutcome LyricRetrieval::on_line_timed_search(std::uintptr_t capacity, c
         break;
     }
     auto const records = parse_list(*text, ListShape::LineTimedSongs);
-    auto const chosen = choose_by_length(records, m_song.length_seconds, LengthRule::Nearest);
+    auto const chosen = m_song.length_unknown ? first_record(records)
+                                              : choose_by_length(records, m_song.length_seconds, LengthRule::Nearest);
     if (!chosen)
         return outcome(NoLyrics {});
     return request(RequestKind::LineTimedById, line_timed_by_id_url(m_hosts, records[*chosen].song_id));

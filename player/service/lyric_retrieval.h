@@ -44,6 +44,9 @@ struct SongQuery {
     int length_seconds { 0 }; // the engine's total play time when known, else the record's
     std::optional<std::string> signature;
     bool file_has_line_timed_lyrics { false }; // the lyric-tag reader's mode 1
+    // A radio title: no file to sign and no length to compare, so the search starts with the
+    // word-timed search and takes the first result it offers.
+    bool length_unknown { false };
 };
 
 struct ServiceRequest {
@@ -85,10 +88,11 @@ public:
 
     SongQuery const& song() const { return m_song; }
 
-    // The first request, the signature lookup, and the "search begins" ping.
+    // The first request, the signature lookup (the word-timed search when the length is
+    // unknown), and the "search begins" ping.
     RetrievalOutcome start() const;
     // The step that follows a reply: capacity is the delivery's wParam, body the reply text
-    // (null when absent), reply_path the reply's tag 1.
+    // (null when absent), reply_path the reply's tag 1, compared with the song's byte for byte.
     // A "found" ping goes with a lyric that descrambles, never with a request or a lyric that
     // does not: the word-timed ping of a song chosen from a list waits for its lyric by id.
     RetrievalOutcome on_reply(RequestKind, std::uintptr_t capacity, char const* body, char const* reply_path);

@@ -1,5 +1,6 @@
 #include "player/service/service_hosts.h"
 
+#include "common/codepage.h"
 #include "common/profile.h"
 #include "common/program_directory.h"
 
@@ -34,13 +35,31 @@ ServiceHosts load_service_hosts(std::filesystem::path const& service_file)
         std::string address = normalise_host_address(profile.read_string("Hosts", key, {}, 1024));
         return address.empty() ? fallback : address;
     };
-    return { host("lyrics"), host("newlyrics"), host("signature"), host("statistics"), host("portal"), host("guide"),
+    // Statistics may be switched off: "statistics=" with nothing, or "off", sends no pings.
+    std::string statistics;
+    if (auto const value = profile.find("Hosts", "statistics")) {
+        std::string const given(common::trim(*value));
+        if (!given.empty() && !common::equals_ignoring_case(given, statistics_off))
+            statistics = normalise_host_address(given);
+    } else {
+        statistics = fallback;
+    }
+    return { host("lyrics"), host("newlyrics"), host("signature"), std::move(statistics), host("portal"), host("guide"),
         host("update") };
 }
 
 ServiceHosts load_service_hosts()
 {
-    return load_service_hosts(common::program_directory() / service_file_name);
+    auto hosts = load_service_hosts(common::program_directory() / service_file_name);
+    auto const info = common::ProfileFile::load(common::config_directory() / user_choice_file_name);
+    return with_user_lyrics_host(hosts, info.read_string(user_choice_section, user_choice_key, {}, 1024));
+}
+
+ServiceHosts with_user_lyrics_host(ServiceHosts hosts, std::string_view chosen)
+{
+    if (auto const address = normalise_host_address(chosen); !address.empty())
+        hosts.lyrics = hosts.new_lyrics = hosts.signature = address;
+    return hosts;
 }
 
 } // namespace velmora::service

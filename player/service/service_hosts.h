@@ -13,7 +13,12 @@
 //
 // A value is "http://host[:port]" or just "host[:port]"; a trailing "/" is dropped. A key
 // that is missing or empty falls back to "service" of the same section, and that to
-// default_service_address, where a lyricsd of the same machine answers.
+// default_service_address, where a lyricsd of the same machine answers. Statistics are the
+// exception: "statistics=" given empty, or "statistics=off", switches the pings off.
+//
+// The user may choose another lyrics service in the preferences: "host" in section "SERVICE"
+// of the user's Info.ini then takes the place of the three lyric hosts (lyrics, newlyrics,
+// signature).
 
 #include <filesystem>
 #include <string>
@@ -23,12 +28,16 @@ namespace velmora::service {
 
 inline constexpr std::string_view default_service_address = "http://127.0.0.1:8765";
 inline constexpr std::string_view service_file_name = "Service.ini";
+inline constexpr std::string_view statistics_off = "off";
+inline constexpr std::string_view user_choice_file_name = "Info.ini";
+inline constexpr std::string_view user_choice_section = "SERVICE";
+inline constexpr std::string_view user_choice_key = "host";
 
 struct ServiceHosts {
     std::string lyrics;
     std::string new_lyrics;
     std::string signature;
-    std::string statistics;
+    std::string statistics; // empty: no statistics pings
     std::string portal;
     std::string guide;
     std::string update;
@@ -39,8 +48,10 @@ struct ServiceHosts {
 
 // Reads the [Hosts] section of the file; a missing file gives the defaults.
 ServiceHosts load_service_hosts(std::filesystem::path const& service_file);
-// Service.ini of the program directory.
+// Service.ini of the program directory, with the user's choice of lyrics service.
 ServiceHosts load_service_hosts();
+// The lyric hosts at the chosen address; an empty choice changes nothing.
+ServiceHosts with_user_lyrics_host(ServiceHosts, std::string_view chosen);
 
 // "host:port/" -> "http://host:port"; empty stays empty.
 std::string normalise_host_address(std::string_view);

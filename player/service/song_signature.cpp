@@ -48,9 +48,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_signature_block(std::
     return block;
 }
 
-std::optional<std::string> song_signature(std::filesystem::path const& path, GetTonesig3Function* get_tonesig3)
+std::optional<std::string> song_signature(
+    std::filesystem::path const& path, std::function<GetTonesig3Function> const& get_tonesig3)
 {
-    if (get_tonesig3 == nullptr)
+    if (!get_tonesig3)
         return std::nullopt;
     auto const block = read_signature_block(path);
     if (!block || block->empty())

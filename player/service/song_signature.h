@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ std::expected<std::vector<std::uint8_t>, std::string> read_signature_block(std::
 // The signature through a GetTonesig3 of the signature library (algorithm 5, a zero-filled
 // output of 1,024 bytes); nothing when the file cannot be read, holds no audio bytes, or the
 // library refuses.
-std::optional<std::string> song_signature(std::filesystem::path const&, GetTonesig3Function* get_tonesig3);
+// The function may be the library's export or a binding's call of it; an empty one gives nothing.
+std::optional<std::string> song_signature(
+    std::filesystem::path const&, std::function<GetTonesig3Function> const& get_tonesig3);
 
 } // namespace velmora::service

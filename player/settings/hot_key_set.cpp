@@ -1,5 +1,7 @@
 #include "player/settings/hot_key_set.h"
 
+#include "common/messages.h"
+
 #include <string>
 
 namespace velmora::settings {
@@ -57,6 +59,12 @@ void HotKeySet::save(common::ProfileFile& hot_key_file, common::ProfileFile& inf
     info.write_int("MAIN", "hotkey", m_enabled ? 1 : 0);
 }
 
+void HotKeySet::save_enable(common::ProfileFile& hot_key_file, int slot) const
+{
+    if (slot >= 0 && slot < static_cast<int>(m_slots.size()))
+        hot_key_file.write_int(slot_section(slot), "enable", m_slots[static_cast<std::size_t>(slot)].enabled);
+}
+
 void HotKeySet::bind(platform::WindowHandle window)
 {
     for (auto& slot : m_slots)
@@ -69,6 +77,15 @@ HotKeySlot const* HotKeySet::find(int identifier) const
         if (slot.identifier == identifier)
             return &slot;
     return nullptr;
+}
+
+int HotKeySet::default_command(int slot)
+{
+    using namespace messages;
+    static constexpr unsigned commands[slot_count] = { CommandPrevious, CommandPlay, CommandStop, CommandNext,
+        CommandSeekBack, CommandSeekForward, CommandRepeatOff, CommandShuffle, CommandVolumeUp, CommandVolumeDown,
+        CommandMute, CommandTrayToggle, CommandTrayLyric };
+    return slot >= 0 && slot < slot_count ? static_cast<int>(commands[slot]) : 0;
 }
 
 void HotKeySet::add_failure(int label_identifier)

@@ -42,6 +42,8 @@ public:
     // Writes "rid", "cid", "mod", "vk" and "lp" of every slot ("enable" is the file's own and
     // is not written), then the global switch.
     void save(common::ProfileFile& hot_key_file, common::ProfileFile& info) const;
+    // Writes one slot's "enable", which save() leaves to the file: the preferences changed it.
+    void save_enable(common::ProfileFile& hot_key_file, int slot) const;
 
     // Every slot sends its command to this window.
     void bind(platform::WindowHandle);
@@ -60,6 +62,10 @@ public:
     void add_failure(int label_identifier);
 
     static int name_text(int slot) { return hot_key_first_name_text + slot; }
+    // The command a slot stands for, for a slot whose file names none ("cid" 0): previous, play,
+    // stop, next, back, forward, repeat, shuffle, volume up and down, mute, then showing or
+    // hiding the player and the tray lyric bar.
+    static int default_command(int slot);
 
 private:
     bool m_enabled = false;

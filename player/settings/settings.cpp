@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view main_section = "MAIN";
 constexpr std::string_view desk_lyrics_section = "DESK_LYRICS_INFO";
+constexpr std::string_view service_section = "SERVICE";
+constexpr std::string_view lyrics_host_key = "host";
+constexpr std::size_t lyrics_host_buffer = 1024;
 
 struct Key {
     std::string_view section;
@@ -99,6 +102,8 @@ Settings read_settings(SettingsFiles const& files)
     settings.skin_file = files.registry.read("SkinFileName", "");
     settings.color_theme = parse_color_theme(files.registry.read("ColorTheme"));
 
+    settings.lyrics_host = info.read_string(service_section, lyrics_host_key, "", lyrics_host_buffer);
+
     settings.hot_keys.load(files.hot_keys, info);
     settings.columns = ColumnTable::read(info);
     return settings;
@@ -111,6 +116,8 @@ void write_settings(Settings const& settings, SettingsFiles& files)
         std::visit(
             [&](auto field) { info.write_int(key.section, key.name, static_cast<int>(settings.*field)); }, key.field);
     info.write_string(main_section, "evpopno", settings.event_popup);
+    if (!settings.lyrics_host.empty() || info.find(service_section, lyrics_host_key))
+        info.write_string(service_section, lyrics_host_key, settings.lyrics_host);
 
     files.registry.write("SkinFileName", settings.skin_file);
     if (settings.color_theme)

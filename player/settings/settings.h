@@ -6,6 +6,7 @@
 
 #include "common/messages.h"
 #include "player/settings/column_table.h"
+#include "player/settings/font_records.h"
 #include "player/settings/hot_key_set.h"
 
 #include <optional>
@@ -51,6 +52,12 @@ struct Settings {
     std::optional<int> color_theme; // registry "ColorTheme": menu identifier, 5702 upwards
     ColumnTable columns = ColumnTable::defaults();
     HotKeySet hot_keys; // with the switch "hotkey"
+    // The four text styles, as the windows read them from their own sections of Info.ini
+    // (font_records.h): filled when the main window starts and when the preferences open.
+    FontRecords fonts;
+    // "host" in section "SERVICE": the lyrics service chosen in the preferences; empty: the
+    // installation's (Service.ini).
+    std::string lyrics_host;
 };
 
 } // namespace velmora::settings

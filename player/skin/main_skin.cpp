@@ -89,7 +89,9 @@ MainSkin::Result MainSkin::run(std::optional<std::string> picked, int theme, int
 {
     set_busy(true);
     std::string previous_name = m_current_name;
-    if (theme < 0) {
+    // A theme reads the unpacked folder again; at start-up nothing is unpacked yet, whatever
+    // theme the player ended with.
+    if (theme < 0 || at_start_up) {
         auto resolved = resolve_skin_file(picked, *m_context.registry, m_context.program_directory);
         m_current_name = resolved.name;
         if (resolved.path.empty() || !m_unpacker.unpack(resolved.path)) {
@@ -115,7 +117,9 @@ MainSkin::Result MainSkin::run(std::optional<std::string> picked, int theme, int
     auto main_file = description->find_section_file("MAIN");
     if (main_file) {
         loader.load_sections(*main_file, *list, first_sections);
-        if (!at_start_up && m_context.settings) {
+        // At start-up too: a skin chosen while the player was not running (or a text style
+        // left by another skin) must not keep the previous skin's colours on this one.
+        if (m_context.settings) {
             SkinTextStyle style;
             loader.load_text_style(*main_file, "//MainInfo", style);
             write_text_style(style, *m_context.settings);

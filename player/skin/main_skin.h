@@ -61,7 +61,7 @@ public:
     // The current skin again with a colour theme (below 0: unpack the package afresh).
     Result apply(int theme, int volume, bool playing);
     // Start-up: the skin named in the registry, its background, status and slider sections
-    // only; the rest follows on first need.
+    // only (and its text style, written as a pick writes it); the rest follows on first need.
     Result start_up(int theme, int volume);
 
     void ensure(LateSection);

@@ -1,11 +1,13 @@
 // velmora-skin-painter: draws the default skins from skins/design.xml at build time.
 //
 //   velmora-skin-painter DESIGN.xml WORK_DIR PACKAGE_DIR
+//   velmora-skin-painter --app-icons ICON_DIR     the program's icon in the hicolor sizes
 //
 // For each skin of the description it writes the unpacked skin to WORK_DIR/<skin>/, its
 // package to PACKAGE_DIR/<skin file>, and the reference pictures of its windows at rest to
 // WORK_DIR/expected/<skin>/<WINDOW>.png and <WINDOW>@2x.png.
 
+#include "skins/generator/app_icon.h"
 #include "skins/generator/design.h"
 #include "skins/generator/package.h"
 #include "skins/generator/window_builder.h"
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <cstdio>
 #include <pugixml.hpp>
+#include <string_view>
 
 namespace velmora::skins {
 namespace {
@@ -90,8 +93,19 @@ std::expected<void, std::string> build_skin(SkinDesign const& design, SkinEntry 
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string_view(argv[1]) == "--app-icons") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        if (auto written = velmora::skins::write_app_icons(argv[2]); !written) {
+            std::fprintf(stderr, "velmora-skin-painter: %s\n", written.error().c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: velmora-skin-painter DESIGN.xml WORK_DIR PACKAGE_DIR\n");
+        std::fprintf(stderr,
+            "usage: velmora-skin-painter DESIGN.xml WORK_DIR PACKAGE_DIR\n"
+            "       velmora-skin-painter --app-icons ICON_DIR\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -84,6 +84,13 @@ std::string StreamServer::request_line() const
     return m_request_line;
 }
 
+void StreamServer::set_titles(std::string first, std::string second)
+{
+    std::lock_guard lock(m_mutex);
+    m_first_title = std::move(first);
+    m_second_title = std::move(second);
+}
+
 bool StreamServer::asked_for_metadata() const
 {
     std::lock_guard lock(m_mutex);
@@ -179,8 +186,13 @@ void StreamServer::stream_icy(int connection)
             chunk += m_mp3.substr(offset, take);
             offset = (offset + take) % m_mp3.size();
         }
-        chunk += metadata_block(
-            sent < 80 * 1024 ? "StreamTitle='Artist - Song';StreamUrl='';" : "StreamTitle='Rock; Roll';");
+        std::string title;
+        {
+            std::lock_guard lock(m_mutex);
+            title = sent < 80 * 1024 ? "StreamTitle='" + m_first_title + "';StreamUrl='';"
+                                     : "StreamTitle='" + m_second_title + "';";
+        }
+        chunk += metadata_block(title);
         if (!send_all(connection, chunk))
             return;
         sent += interval;

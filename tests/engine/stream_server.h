@@ -26,6 +26,10 @@ public:
     StreamServer(Behaviour, std::string mp3 = {});
     ~StreamServer();
 
+    // The ICY stream's two titles (before and after its first 80 KiB), for connections made
+    // from now on.
+    void set_titles(std::string first, std::string second);
+
     std::uint16_t port() const { return m_port; }
     std::string url(std::string const& path = "/radio") const;
     // The first request line received ("GET /Radio HTTP/1.1") and whether it asked for metadata.
@@ -47,6 +51,8 @@ private:
     mutable std::mutex m_mutex;
     std::string m_request_line;
     bool m_asked_for_metadata { false };
+    std::string m_first_title { "Artist - Song" };
+    std::string m_second_title { "Rock; Roll" };
     std::vector<std::thread> m_connections;
     std::thread m_thread;
 };

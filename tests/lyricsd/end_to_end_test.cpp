@@ -5,6 +5,7 @@
 #include "player/service/lookup_runner.h"
 #include "player/service/song_signature.h"
 #include "tests/lyricsd/lyricsd_process.h"
+#include "tests/support/command_output.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ protected:
         write(music / "long" / "Gamma - Twin.tqs", "TQS_SYNC 1.0.0.0\r\n[00:01:000][00:59:100]Long twin\r\n");
         // Line-timed only: found by the fallback.
         write(music / "Delta - Fourth.lrc", "[00:01.00]By fallback\n[00:02.00]second line\n");
+        write(music / "Delmar - Fifth (Live).lrc", "[00:01.00]Another artist\n");
 
         std::string const import = std::string(VELMORA_DIST_DIR "/lyricsd import --db '")
             + (s_folder / "catalogue.db").string() + "' '" + music.string() + "' > /dev/null";
@@ -127,6 +129,34 @@ TEST_F(EndToEnd, FindsLyricsByEveryPath)
     auto const nothing = runner->run(hosts, song(s_folder / "unknown.wav", "Nobody", "Nothing", 100));
     EXPECT_TRUE(std::holds_alternative<NoLyrics>(nothing.outcome));
     EXPECT_EQ(nothing.pings.back(), StatisticsPing::NothingFound);
+}
+
+// velmora-tool lyrics-search prints the lists the search window shows, for every artist that
+// matches part of the name.
+TEST_F(EndToEnd, LyricsSearchPrintsTheSearchWindowsLists)
+{
+    test::LyricsdProcess lyricsd(VELMORA_DIST_DIR "/lyricsd", s_folder / "catalogue.db");
+    ASSERT_FALSE(lyricsd.address().empty());
+    auto search = [&](std::string const& arguments) {
+        return test::run_command(std::string(VELMORA_DIST_DIR "/velmora-tool lyrics-search --service ")
+            + lyricsd.address() + " " + arguments + " 2>&1");
+    };
+    auto const line_timed = search("--artist del --mode line");
+    EXPECT_EQ(line_timed.exit_code, 0) << line_timed.output;
+    EXPECT_NE(line_timed.output.find("artist\t"), std::string::npos);
+    EXPECT_NE(line_timed.output.find("\tDelta\n"), std::string::npos) << line_timed.output;
+    EXPECT_NE(line_timed.output.find("\tDelmar\n"), std::string::npos) << line_timed.output;
+    EXPECT_NE(line_timed.output.find("\tFourth\tDelta\t\n"), std::string::npos) << line_timed.output;
+    EXPECT_NE(line_timed.output.find("\tFifth (Live)\tDelmar\t\n"), std::string::npos) << line_timed.output;
+
+    // Word-timed, one artist, part of a title: its songs with their lengths.
+    auto const word_timed = search("--artist gamma --title twi");
+    EXPECT_EQ(word_timed.exit_code, 0) << word_timed.output;
+    EXPECT_NE(word_timed.output.find("\tTwin\tGamma\t0:30\n"), std::string::npos) << word_timed.output;
+    EXPECT_NE(word_timed.output.find("\tTwin\tGamma\t1:00\n"), std::string::npos) << word_timed.output;
+
+    EXPECT_EQ(search("--artist nobody").exit_code, 1);
+    EXPECT_EQ(search("--title x").exit_code, 2) << "the artist is required";
 }
 
 } // namespace

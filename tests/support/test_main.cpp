@@ -28,6 +28,9 @@ void set_test_environment()
     if (std::string_view(VELMORA_TEST_ENVIRONMENT).find("VELMORA_TRACE=") == std::string_view::npos)
         setenv("VELMORA_TRACE", "", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The desktop's session bus is never the tests': a test that needs one starts its own.
+    if (std::string_view(VELMORA_TEST_ENVIRONMENT).find("DBUS_SESSION_BUS_ADDRESS=") == std::string_view::npos)
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 //
 // LOCATION is a SQLite file, or a PostgreSQL database as "postgresql://...". serve prints
 // "listening on http://HOST:PORT" once it accepts requests (with --port 0 the system picks the
-// port) and stops cleanly on SIGINT or SIGTERM.
+// port) and stops cleanly on SIGINT or SIGTERM. A --notice-page that is a path ("/notice.html")
+// names a page of this service's own --static folder.
 
 #include "tools/lyricsd/catalogue.h"
 #include "tools/lyricsd/contribution_commands.h"

@@ -3,6 +3,7 @@
 #include "player/service/endpoints.h"
 #include "player/service/lyrics_upload.h"
 #include "player/service/scramble.h"
+#include "tools/lyricsd/notice_reply.h"
 #include "tools/lyricsd/reply_writer.h"
 
 #include <charconv>
@@ -224,11 +225,9 @@ struct Server::State {
         return title_list_reply(*songs, form);
     }
 
-    Stored<std::string> notice(httplib::Request const&)
+    Stored<std::string> notice(httplib::Request const& request)
     {
-        if (options.notice_id.empty() || options.notice_page.empty())
-            return std::string();
-        return options.notice_id + "$@#" + options.notice_page;
+        return notice_reply(options.notice_id, options.notice_page, request.get_header_value("Host"));
     }
 
     Stored<std::string> statistics(httplib::Request const&)

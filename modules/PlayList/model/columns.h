@@ -5,6 +5,7 @@
 //   6258 type (MP3, OGG, STREAM ...).
 
 #include "modules/PlayList/model/play_list_entry.h"
+#include "modules/panel/list_column.h"
 #include "player/settings/column_table.h"
 
 #include <string>
@@ -30,14 +31,10 @@ enum class TitleMode {
     FileNames = 1, // always the file name
 };
 
-struct ShownColumn {
-    int identifier { 0 };
-    int width { 0 };
-    std::size_t table_index { 0 }; // where the column stands in the column table
-};
-
-inline constexpr int min_column_width = 16;
-inline constexpr int max_column_width = 2000;
+// table_index: where the column stands in the column table.
+using ShownColumn = panel::ListColumn;
+using panel::max_column_width;
+using panel::min_column_width;
 
 // The enabled and visible columns of the table in their order ("ORDER", then table order);
 // unknown identifiers and repeats are left out, widths kept within 16..2000. A table that shows

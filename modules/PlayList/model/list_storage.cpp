@@ -1,19 +1,12 @@
 #include "modules/PlayList/model/list_storage.h"
 
-#include <cstdlib>
+#include "common/program_directory.h"
 
 namespace velmora::playlist {
 
 std::filesystem::path kept_list_path()
 {
-    std::filesystem::path folder;
-    if (char const* data_home = std::getenv("XDG_DATA_HOME"); data_home && *data_home == '/')
-        folder = data_home;
-    else if (char const* home = std::getenv("HOME"); home && *home)
-        folder = std::filesystem::path(home) / ".local" / "share";
-    else
-        folder = std::filesystem::temp_directory_path();
-    return folder / "velmora" / "playlist.m3u8";
+    return common::data_directory() / "playlist.m3u8";
 }
 
 std::vector<ListItem> items_of(PlayList const& list)

@@ -5,6 +5,7 @@
 #include "common/codepage.h"
 #include "common/engine_codes.h"
 #include "common/messages.h"
+#include "common/song_kind.h"
 #include "common/trace.h"
 #include "modules/PlayList/model/folder_scan.h"
 #include "modules/PlayList/model/panel_logic.h"
@@ -23,6 +24,16 @@ void PanelLogic::play(std::size_t index)
     m_view.list_changed();
     edited();
     ask_player_to_play();
+}
+
+void PanelLogic::search_lyrics(std::size_t index)
+{
+    if (index >= m_list.size() || common::names_stream(m_list[index].location) || !m_host
+        || !platform::is_window(m_host->main_window))
+        return;
+    binding::SongRecord const record = make_record(m_list[index], index);
+    platform::send_message(
+        m_host->main_window, msg::PanelOpenLyricSearch, 0, reinterpret_cast<platform::LParam>(&record));
 }
 
 void PanelLogic::ask_player_to_play()

@@ -114,6 +114,7 @@ std::optional<platform::LResult> PanelLogic::handle(unsigned message, platform::
         return 1;
     }
     case msg::PanelPlayListMode:
+    case msg::PanelPlayListModeChanged:
         m_title_mode = wparam == 1 ? TitleMode::FileNames : TitleMode::Tags;
         m_view.list_changed();
         return 1;

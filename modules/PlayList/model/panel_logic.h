@@ -98,6 +98,8 @@ public:
         Player,
     };
     void run_file_command(unsigned command, CommandOrigin = CommandOrigin::Panel);
+    // Asks the player for its lyric search window, for the entry's song (files only).
+    void search_lyrics(std::size_t index);
     // Writes the kept list now; false when that failed.
     bool save_now();
 

@@ -20,6 +20,7 @@ struct SongTags {
     std::string album;
     std::string genre;
     int length_seconds { 0 }; // 0 when unknown
+    int track { 0 }; // the track number; 0 when the tag has none
     LyricStatus lyrics { LyricStatus::Unknown };
     bool readable { false }; // the file could be opened as audio
 };

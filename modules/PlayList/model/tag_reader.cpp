@@ -160,6 +160,7 @@ SongTags read_tags(std::string_view location)
         tags.artist = text_of(tag->artist());
         tags.album = text_of(tag->album());
         tags.genre = text_of(tag->genre());
+        tags.track = static_cast<int>(std::min(tag->track(), 9999u));
     }
     // A WAV file's tag may be an "id3 " chunk, a LIST INFO chunk or both; TagLib's tag() is
     // the ID3v2 one alone. Each text missing there comes from INFO.

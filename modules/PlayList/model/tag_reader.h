@@ -1,5 +1,5 @@
 #pragma once
-// Tags of a song file, through TagLib: title, artist, album, genre, length, and whether the
+// Tags of a song file, through TagLib: title, artist, album, genre, track, length, and whether the
 // file carries lyrics the player will show (a lyric tag: ID3v2 USLT or SYLT, a Vorbis, APE or
 // MP4 "LYRICS" field, the ASF "WM/Lyrics"; the binary lyric trailer at the file's end; or a
 // lyric file "song.lrc" beside it). Texts that an old tagger wrote in CP949 into Latin-1 frames

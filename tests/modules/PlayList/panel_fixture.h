@@ -24,11 +24,13 @@ public:
     {
         m_window = platform::create_window({ "Velmora", "Player", 0,
             [this](platform::WindowHandle, unsigned message, platform::WParam wparam,
-                platform::LParam) -> platform::LResult {
+                platform::LParam lparam) -> platform::LResult {
                 if (message == messages::Command || message == messages::PanelExitComplete)
                     m_received.push_back({ message, wparam });
                 if (message == messages::Command && m_on_command)
                     m_on_command(static_cast<unsigned>(wparam & 0xFFFF));
+                if (message == messages::PanelOpenLyricSearch && lparam)
+                    m_lyric_searches.push_back(*reinterpret_cast<binding::SongRecord const*>(lparam));
                 return 0;
             } });
     }
@@ -38,6 +40,8 @@ public:
 
     platform::WindowHandle handle() const { return m_window; }
     std::vector<Received> const& received() const { return m_received; }
+    // The songs the panel asked the lyric search window for.
+    std::vector<binding::SongRecord> const& lyric_searches() const { return m_lyric_searches; }
     void forget() { m_received.clear(); }
     // Runs for each command, as the player's controller would (asking the panel back).
     void on_command(std::function<void(unsigned)> reaction) { m_on_command = std::move(reaction); }
@@ -45,6 +49,7 @@ public:
 private:
     platform::WindowHandle m_window { 0 };
     std::vector<Received> m_received;
+    std::vector<binding::SongRecord> m_lyric_searches;
     std::function<void(unsigned)> m_on_command;
 };
 

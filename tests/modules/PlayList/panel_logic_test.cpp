@@ -193,6 +193,10 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_TRUE(m_logic->modes().shuffle);
     EXPECT_EQ(send(msg::PanelPlayListMode, 1), 1);
     EXPECT_EQ(m_logic->title_mode(), TitleMode::FileNames);
+    EXPECT_EQ(send(msg::PanelPlayListModeChanged, 0), 1); // the preferences' change of it
+    EXPECT_EQ(m_logic->title_mode(), TitleMode::Tags);
+    EXPECT_EQ(send(msg::PanelPlayListModeChanged, 1), 1);
+    EXPECT_EQ(m_logic->title_mode(), TitleMode::FileNames);
 
     settings::Settings settings;
     settings.shuffle = false;
@@ -393,6 +397,21 @@ TEST_F(PanelLogicTest, TheSongOnTheCommandLineIsListedOnceAndPlaysWhenStartUpEnd
     EXPECT_EQ(m_main.received(), (std::vector<Received> { command(msg::PanelAskPlay) }));
     send(msg::PanelStartUp);
     EXPECT_EQ(m_main.received().size(), 1u) << "only once";
+}
+
+TEST_F(PanelLogicTest, AnEntrysLyricSearchHandsThePlayerItsSongRecord)
+{
+    start();
+    auto const file = song("a.mp3", { { "title", "Title" }, { "artist", "Artist" } });
+    m_logic->add_paths({ file.string() });
+    ASSERT_TRUE(m_logic->add_address("http://radio.example/stream"));
+    m_logic->search_lyrics(0);
+    m_logic->search_lyrics(1); // a stream has no file to write lyrics into
+    m_logic->search_lyrics(7); // no such entry
+    ASSERT_EQ(m_main.lyric_searches().size(), 1u);
+    auto const& record = m_main.lyric_searches().front();
+    EXPECT_STREQ(record.path, file.c_str());
+    EXPECT_EQ(record.play_list_index, 0);
 }
 
 TEST_F(PanelLogicTest, PlayingAnEntryWhilePausedStopsThePausedSongFirst)

@@ -4,8 +4,9 @@
 #include "common/codepage.h"
 #include "common/messages.h"
 #include "modules/PlayList/drop_target.h"
-#include "modules/PlayList/list_view.h"
-#include "modules/PlayList/panel_skin.h"
+#include "modules/PlayList/panel_window.h"
+#include "modules/panel/list_view.h"
+#include "modules/panel/panel_skin.h"
 #include "platform/core/module.h"
 #include "platform/gui/gui_session.h"
 #include "platform/gui/input.h"
@@ -99,8 +100,8 @@ protected:
     // Where the panel draws row i, computed with the panel's own skin and list geometry.
     platform::Point row_point(std::size_t row)
     {
-        PanelSkin const skin = PanelSkin::installed();
-        ListView view;
+        panel::PanelSkin const skin = panel::PanelSkin::installed(panel_look);
+        panel::ListView view;
         view.set_area(skin.list_area());
         view.set_font(skin.font());
         return { view.area().left + 30,
@@ -196,6 +197,11 @@ TEST_F(PanelModuleTest, EveryMessageOfThePanelContractIsAnswered)
     EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker),
                   reinterpret_cast<platform::LParam>("Now")),
         1);
+    EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
+    settings.fonts.play_list = { "Sans", 15, 700, { 0xFF, 0xFF00, 0xFF0000, 0, 0 } };
+    EXPECT_EQ(send(msg::PanelPlayListFont, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
+    EXPECT_EQ(send(msg::PanelPlayListFont, 0, 0), 1); // no record: nothing to take
+    settings.fonts.play_list_chosen = true;
     EXPECT_EQ(send(msg::PanelSettingsChanged, 0, reinterpret_cast<platform::LParam>(&settings)), 1);
     skin::SkinDescription description;
     ASSERT_TRUE(description.load(m_skin_folder));

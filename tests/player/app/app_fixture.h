@@ -34,10 +34,12 @@ inline std::vector<std::string>& engine_calls()
     return calls;
 }
 
+// Made once and never ended: Qt's xcb platform (the real-window tests under Xvfb use this
+// fixture too) does not survive being torn down from an exit handler.
 inline platform::GuiSession& gui()
 {
-    static platform::GuiSession session;
-    return session;
+    static auto* session = new platform::GuiSession;
+    return *session;
 }
 
 // A PCM WAV file of silence: enough audio for the lyric-tag modules to accept the file.
@@ -125,7 +127,8 @@ protected:
         FrameSetup setup { .program_directory = program,
             .files = settings::SettingsFiles::open(m_directory / "config"),
             .pending_song = std::move(pending),
-            .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count) };
+            .publication_name = "Velmora App Test " + std::to_string(getpid()) + "-" + std::to_string(s_count),
+            .tray_available = [this] { return m_desktop_has_tray; } };
         m_frame = std::make_unique<PlayerFrame>(std::move(setup));
         ASSERT_TRUE(m_frame->start());
         if (run_start_up)
@@ -191,6 +194,7 @@ protected:
     QTimer m_box_closer;
     std::vector<std::string> m_boxes;
     std::unique_ptr<PlayerFrame> m_frame;
+    bool m_desktop_has_tray { true }; // as the frame is told: the offscreen desktop has none
 };
 
 } // namespace velmora::app::test

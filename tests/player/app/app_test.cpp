@@ -212,9 +212,10 @@ TEST_F(AppTest, ASongsOwnLyricsFollowPlaybackAndAChangedSyncIsWrittenBack)
     advance(100);
     EXPECT_EQ(m_frame->window().strip().text(), "Second line");
 
-    // The arrow key seeks back and the line goes back with it.
+    // The arrow key seeks back (through the keyboard module) and the line goes back with it.
     set_engine(2, 5'900, 20'000);
     platform::send_message(main(), KeyDown, platform::VkLeft);
+    advance(0);
     EXPECT_EQ(engine_calls().back(), "Seek 900");
     advance(100);
     EXPECT_EQ(m_frame->window().strip().text(), "First line");

@@ -96,6 +96,21 @@ platform::LResult answer(unsigned message, platform::WParam wparam, platform::LP
     case messages::PanelSettingsChanged:
         note("settings");
         return 1;
+    case messages::PanelSkinChanged:
+        note("skin " + std::to_string(static_cast<int>(wparam)) + (lparam ? " with its description" : ""));
+        return 1;
+    case messages::Command:
+        note("command " + std::to_string(wparam & 0xFFFF));
+        return 0;
+    case messages::PanelPlayListModeChanged:
+        note("play-list mode " + std::to_string(wparam));
+        return 1;
+    case messages::PanelPlayListFont:
+        note("play-list font");
+        return 1;
+    case messages::PanelLyricStyleChanged:
+        note("lyric style");
+        return 1;
     case messages::PanelPlayerExiting:
         note("exiting");
         if (g_host)
@@ -144,5 +159,9 @@ EXPORT void TestPlayListReset()
     g_songs.clear();
     g_current = 0;
     g_repeat = 0;
+    g_log.clear();
+}
+EXPORT void TestPlayListClearLog()
+{
     g_log.clear();
 }

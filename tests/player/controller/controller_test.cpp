@@ -559,18 +559,26 @@ TEST_F(ControllerTest, TheEqualizerPanelsValuesReachTheEngine)
         return message == PanelEqualizerValues && enabled ? reinterpret_cast<platform::LResult>(values)
                                                           : platform::LResult { 0 };
     });
+    // The panel says it is on as the player starts: the engine is not loaded for that.
     command(CommandEqualizerChanged);
-    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 3 -2");
-    EXPECT_EQ(last_engine_call("EnableEQualizer"), "EnableEQualizer 1");
     EXPECT_TRUE(m_controller->equalizer_enabled());
+    EXPECT_EQ(engine_count("Initialize"), 0);
+    EXPECT_EQ(engine_count("SetEQualizerValue"), 0);
 
     FakePlayList list;
     list.add(song_file("one.mp3").string());
-    values[0] = 7;
     start_playing();
-    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 7 -2")
+    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 3 -2")
         << "a song starts with the panel's values";
-    EXPECT_EQ(engine_count("EnableEQualizer 1"), 1) << "already enabled on the engine";
+    EXPECT_EQ(engine_count("EnableEQualizer 1"), 1);
+
+    values[0] = 7;
+    command(CommandEqualizerChanged);
+    EXPECT_EQ(last_engine_call("SetEQualizerValue"), "SetEQualizerValue 7 -2");
+    EXPECT_EQ(engine_count("EnableEQualizer 1"), 2);
+
+    start_playing();
+    EXPECT_EQ(engine_count("EnableEQualizer 1"), 2) << "already enabled on the engine";
 
     enabled = false;
     command(CommandEqualizerChanged);
@@ -607,12 +615,14 @@ TEST_F(ControllerTest, PagesOpenOnTheirHostsAndAbsentProgramsDoNothing)
     command(CommandMiniHome); // no home program in the test directory
     command(CommandAbout); // no about-box module
     command(CommandSkinMaker); // no skin maker registered
+    command(CommandMoreSkins); // without the home program, its skins page in the browser
     unsetenv("VELMORA_GUIDE_HOST");
     unsetenv("VELMORA_PORTAL_HOST");
     EXPECT_EQ(m_launcher.seen,
         (std::vector<std::string> { "page http://guide.test/p/user-guide.html",
             "page http://portal.test/bbs/list.asp?BBSName=M_BBS_BUG",
-            "page http://portal.test/tavio_help/dm_company_info.htm" }));
+            "page http://portal.test/tavio_help/dm_company_info.htm",
+            "page http://portal.test/tavio_mini_home_bbs/home/main_skin.asp" }));
 }
 
 TEST_F(ControllerTest, WithoutAnEngineModuleNothingPlaysAndNothingBreaks)

@@ -503,12 +503,22 @@ TEST_F(PlayerWindowTest, TheLyricWindowsFollowAWordTimedSong)
     ASSERT_TRUE(wait_for([&] { return block.position() != paused; }, 5s));
     EXPECT_EQ(block.position(), paused + 200);
 
-    // MAIN hides the player to the tray, and again brings it back.
+    // MAIN puts the player away, and again brings it back. This display has no tray to hide
+    // it in, so it minimises (which no window manager carries out here: the trace tells).
+    auto const minimised = [&] {
+        auto const text = trace();
+        int count = 0;
+        for (auto at = text.find("minimised\r\n"); at != std::string::npos; at = text.find("minimised\r\n", at + 1))
+            ++count;
+        return count;
+    };
     ASSERT_TRUE(visible_window(main_window_name()).has_value());
     click_at(bar_point(*bar, "MAIN"));
-    EXPECT_TRUE(wait_for([&] { return !visible_window(main_window_name()).has_value(); }, 5s)) << "5009";
+    EXPECT_TRUE(wait_for([&] { return minimised() == 1; }, 5s)) << "5009";
     click_at(bar_point(*bar, "MAIN"));
-    EXPECT_TRUE(wait_for([&] { return visible_window(main_window_name()).has_value(); }, 5s)) << "7202";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(minimised(), 1) << "7202 brings a minimised player back rather than minimising it again";
+    EXPECT_TRUE(visible_window(main_window_name()).has_value());
 
     // EXIT closes the lyric windows.
     click_at(bar_point(*bar, "EXIT"));

@@ -27,6 +27,7 @@ TEST(LyricDocumentLoad, LineTimedText)
     auto list = document.text_list();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->lines, (std::vector<std::string> { "one", "three" }));
+    EXPECT_EQ(list->document_lines, (std::vector<int> { 0, 2 })) << "the line without text is left out";
     EXPECT_TRUE(list->artist.empty() && list->title.empty());
 
     document.clear_line_times();

@@ -91,6 +91,16 @@ TEST(Endpoints, ServiceHostsFromTheDeploymentFile)
     EXPECT_EQ(loaded.lyrics, "http://lyrics.example:8080");
     EXPECT_EQ(loaded.signature, "http://sig.example");
     EXPECT_EQ(loaded.update, "http://lyrics.example:8080");
+    EXPECT_EQ(loaded.statistics, "http://lyrics.example:8080") << "a missing statistics key falls back too";
+
+    // Statistics switched off: an empty or "off" value sends no ping at all.
+    for (char const* off : { "statistics=\n", "statistics = OFF\n", "statistics=off\n" }) {
+        std::ofstream(file) << "[Hosts]\nservice=lyrics.example\n" << off;
+        ServiceHosts const quiet = load_service_hosts(file);
+        EXPECT_EQ(quiet.statistics, "") << off;
+        EXPECT_EQ(quiet.lyrics, "http://lyrics.example");
+        EXPECT_FALSE(statistics_url(quiet, StatisticsPing::StartUp)) << off;
+    }
     std::filesystem::remove(file);
     EXPECT_EQ(load_service_hosts(file).portal, default_service_address);
 }

@@ -219,9 +219,35 @@ TEST_F(Retrieval, RepliesForAnotherSongAreIgnored)
         reply(lookup, RequestKind::SignatureLookup, "987@#HS", "/music/Other.mp3").step));
     EXPECT_TRUE(
         std::holds_alternative<IgnoredReply>(reply(lookup, RequestKind::SignatureLookup, "987@#HS", nullptr).step));
-    // Paths are compared without regard to case.
-    EXPECT_FALSE(std::holds_alternative<IgnoredReply>(
+    // Paths are compared byte for byte: on this file system /MUSIC/song.MP3 is another file.
+    EXPECT_TRUE(std::holds_alternative<IgnoredReply>(
         reply(lookup, RequestKind::SignatureLookup, "987@#HS", "/MUSIC/song.MP3").step));
+    EXPECT_FALSE(std::holds_alternative<IgnoredReply>(reply(lookup, RequestKind::SignatureLookup, "987@#HS").step));
+}
+
+TEST_F(Retrieval, ARadioTitleIsSearchedWithoutSignatureOrLength)
+{
+    SongQuery song;
+    song.path = "http://radio.example/stream";
+    song.artist = "Artist";
+    song.title = "Title";
+    song.length_unknown = true;
+    LyricRetrieval lookup(ServiceHosts::all_at("http://svc"), song);
+    auto const first = lookup.start();
+    EXPECT_EQ(request(first).kind, RequestKind::WordTimedSearch);
+    EXPECT_NE(request(first).url.find("stime=0000"), std::string::npos);
+    EXPECT_EQ(request(first).url.find("hid="), std::string::npos);
+
+    // A single result is taken whatever its length; of a list, the first record.
+    auto const single = reply(lookup, RequestKind::WordTimedSearch,
+        "1@#0359@#7@#Artist@#Title@#\r\n" + scramble(ScrambleKind::WordTimed, word_timed_text), song.path.c_str());
+    EXPECT_TRUE(std::holds_alternative<FoundLyrics>(single.step));
+    auto const listed = reply(
+        lookup, RequestKind::WordTimedSearch, "2@#5@#Artist@#Title@#0401@#6@#Artist@#Title@#0130@#", song.path.c_str());
+    EXPECT_NE(request(listed).url.find("int_idx_title=5"), std::string::npos);
+    auto const lines = reply(
+        lookup, RequestKind::LineTimedSearch, "2@#8@#Artist@#Title (04:01)@#9@#Artist@#Title@#", song.path.c_str());
+    EXPECT_NE(request(lines).url.find("int_idx_title=8"), std::string::npos);
 }
 
 } // namespace

@@ -90,6 +90,35 @@ TEST_P(DefaultSkin, WindowsAtRestEqualThePicturesPaintedFromTheDescription)
     }
 }
 
+// Every pixel on a window's edge is the window's own colour or cut away: none is a blend of
+// the face with the mask colour, which the shape would keep as a pink fringe on the rounded
+// corners. Mixing in magenta pulls green below red and blue; the skins' greys never do that.
+TEST_P(DefaultSkin, WindowEdgesKeepNoFringeOfTheMaskColour)
+{
+    for (std::string window : { "MAIN", "MAIN_MINI", "MRQIX_LYRIC", "NOTICE", "PLAYLIST", "EQ" }) {
+        for (int scale : { 1, 2 }) {
+            SCOPED_TRACE(window + " at " + std::to_string(scale) + "x");
+            QImage const image = render(window, { .pixel_ratio = static_cast<qreal>(scale) })
+                                     .image.convertToFormat(QImage::Format_ARGB32);
+            auto cut_away = [&](int x, int y) {
+                return x < 0 || y < 0 || x >= image.width() || y >= image.height() || qAlpha(image.pixel(x, y)) == 0;
+            };
+            int edge_pixels = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    if (cut_away(x, y)
+                        || !(cut_away(x - 1, y) || cut_away(x + 1, y) || cut_away(x, y - 1) || cut_away(x, y + 1)))
+                        continue;
+                    ++edge_pixels;
+                    QRgb const pixel = image.pixel(x, y);
+                    ASSERT_GE(qGreen(pixel), std::min(qRed(pixel), qBlue(pixel)) - 24)
+                        << "pixel " << x << "," << y << " is " << QString::number(pixel, 16).toStdString();
+                }
+            EXPECT_GT(edge_pixels, 100);
+        }
+    }
+}
+
 TEST_P(DefaultSkin, ControlsStandWhereTheDescriptionPutsThem)
 {
     pugi::xml_document design;

@@ -1,0 +1,136 @@
+#pragma once
+// `velmora` of build/dist as a process of a test under Xvfb: a directory of its own (config,
+// runtime, cache, music), songs made by FFmpeg, the trace in a file, and the player ended with
+// the test.
+
+#include "tests/support/command_output.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora::test {
+
+template<typename Condition> bool wait_until(Condition condition, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+class PlayerProcess {
+public:
+    explicit PlayerProcess(std::string const& name)
+        : m_directory(std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(m_directory);
+        for (auto const* folder : { "config", "run", "cache", "data", "music" })
+            std::filesystem::create_directories(m_directory / folder);
+        std::filesystem::permissions(m_directory / "run", std::filesystem::perms::owner_all);
+        block_name = "Velmora " + name + " " + std::to_string(getpid());
+        environment = {
+            "VELMORA_AUDIO=null",
+            "QT_QPA_PLATFORM=xcb",
+            "VELMORA_CONFIG_DIR=" + (m_directory / "config").string(),
+            "XDG_RUNTIME_DIR=" + (m_directory / "run").string(),
+            "XDG_CACHE_HOME=" + (m_directory / "cache").string(),
+            "XDG_DATA_HOME=" + (m_directory / "data").string(),
+            "VELMORA_SHARED_BLOCK=" + block_name,
+            "VELMORA_TRACE=" + (m_directory / "trace.log").string(),
+            "DISPLAY=" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""),
+            "HOME=" + m_directory.string(),
+            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+        };
+        for (char** variable = environ; *variable; ++variable)
+            for (std::string_view kept : { "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "XAUTHORITY=" })
+                if (std::string_view(*variable).starts_with(kept))
+                    environment.emplace_back(*variable);
+    }
+    ~PlayerProcess()
+    {
+        for (pid_t pid : m_started)
+            if (kill(pid, 0) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        std::filesystem::remove_all(m_directory);
+    }
+    PlayerProcess(PlayerProcess const&) = delete;
+    PlayerProcess& operator=(PlayerProcess const&) = delete;
+
+    std::filesystem::path const& directory() const { return m_directory; }
+    void write_config(std::string const& file, std::string const& text) const
+    {
+        std::ofstream(m_directory / "config" / file) << text;
+    }
+
+    // A song of `seconds` made by FFmpeg, with its title and artist in its tag.
+    std::filesystem::path make_song(std::string const& name, std::string const& title, int seconds) const
+    {
+        auto const path = m_directory / "music" / name;
+        std::string const command
+            = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=330:duration=" + std::to_string(seconds)
+            + " -metadata title='" + title + "' -metadata artist=Tester -b:a 64k '" + path.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path;
+    }
+
+    pid_t start(std::vector<std::string> const& arguments)
+    {
+        std::string const program = std::string(VELMORA_DIST_DIR) + "/velmora";
+        std::vector<std::string> words { program };
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        m_started.push_back(pid);
+        return pid;
+    }
+
+    // Ends a second start and answers whether it ended well.
+    bool finished_well(pid_t pid) const
+    {
+        int status = -1;
+        bool const ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(15));
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string trace() const
+    {
+        std::ifstream in(m_directory / "trace.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool traced(std::string_view text) const { return trace().find(text) != std::string::npos; }
+
+    std::string block_name;
+    std::vector<std::string> environment;
+
+private:
+    std::filesystem::path m_directory;
+    std::vector<pid_t> m_started;
+};
+
+} // namespace velmora::test
