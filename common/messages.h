@@ -243,6 +243,7 @@ constexpr unsigned repeat_command(RepeatMode mode)
     X(TimerPublication, 1300, 20) /* main window: the shared song block's position tick */                             \
     X(TimerSpectrum, 1210, 100) /* main window: channel indicator and spectrum */                                      \
     X(TimerNotification, 1220, 500) /* main window, once: the song notification popup */                               \
+    X(TimerStripTick, 1240, 200) /* a skinned window's info strip: one scroll step (plus the strip's id) */            \
     X(TimerStartUpMenus, 1215, 0) /* main window, once: first step of the staged start-up */                           \
     X(TimerStartUpPanels, 1212, 0) /* main window: one staged start-up step per tick */                                \
     X(TimerStartUpNotice, 1501, 1000) /* main window, once: the event-notice query */                                  \
@@ -297,7 +298,7 @@ enum Skin : unsigned {
     ColorThemeUser = 5702, // command and theme number: the user theme (opens its dialog)
     ColorThemeFirstPredefined = 5703, // command and theme number of the first "wColorTheme.ini" theme
     ColorThemeLastPredefined = 5753, // ... and of the last one there may be
-    SkinStripTick = 0x7E01, // the info strip's 200 ms timer thread -> the strip's window: run one tick
+    SkinStripTick = 0x7E01, // a PeriodicTimer's thread -> its window: run one tick
 };
 
 // Updater: download worker -> progress dialog.

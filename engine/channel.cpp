@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t largest_decode_chunk = 4096;
 // Rates a channel plays. A header may claim any 32-bit rate: below the lowest, the sink's
-// blocks (a 25th of a second) hold no frame and playback never advances; above the highest,
+// blocks (a 40th of a second on a device) hold no frame and playback never advances; above the highest,
 // the ring alone would take gigabytes.
 constexpr int lowest_sample_rate = 1000;
 constexpr int highest_sample_rate = 768'000;
@@ -56,6 +56,7 @@ Channel::~Channel()
         m_quit = true;
     }
     m_wake.notify_all();
+    m_decoder_wake.notify_all();
     m_decoder->interrupt();
     if (m_decoder_thread.joinable())
         m_decoder_thread.join();
@@ -115,6 +116,7 @@ std::expected<void, EngineError> Channel::seek(std::int64_t frame)
         m_delay_time = SteadyClock::now();
     }
     m_wake.notify_all();
+    m_decoder_wake.notify_all();
     return {};
 }
 
@@ -202,10 +204,10 @@ void Channel::decoder_loop()
     bool filling = true;
     std::unique_lock lock(m_mutex);
     while (true) {
-        m_wake.wait(lock, [&] {
-            return m_quit || m_seek_pending
-                || (!m_decoder_ended && m_ring.free() >= (filling ? m_chunk_frames : refill));
-        });
+        m_decoder_needs = filling ? m_chunk_frames : refill;
+        m_decoder_wake.wait(
+            lock, [&] { return m_quit || m_seek_pending || (!m_decoder_ended && m_ring.free() >= m_decoder_needs); });
+        m_decoder_needs = 0;
         if (m_quit)
             return;
         if (m_seek_pending) {
@@ -306,7 +308,9 @@ void Channel::output_loop()
                 equalizer->set_gains(*m_equalizer);
             }
         }
-        m_wake.notify_all(); // the decoder may refill
+        // The decoder is woken once the room it waits for is free, not for every block.
+        if (m_decoder_needs && !m_decoder_ended && m_ring.free() >= m_decoder_needs)
+            m_decoder_wake.notify_one();
         lock.unlock();
 
         std::span<float> samples(block.data(), frames * channels);

@@ -86,7 +86,10 @@ private:
     std::size_t const m_chunk_frames;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_wake; // the output thread's, and everything that ends a wait
+    // The decoder waits on a condition of its own, woken only when the room it waits for is free.
+    std::condition_variable m_decoder_wake;
+    std::size_t m_decoder_needs { 0 }; // free frames the waiting decoder waits for; 0 while it works
     SampleRing m_ring;
     bool m_quit { false };
     Activity m_state { Activity::Stopped };

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "platform/core/backend.h"
+#include "platform/core/timer_beat.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -176,8 +177,7 @@ std::optional<Message> ThreadQueue::take_due_timer(std::chrono::milliseconds now
     }
     if (earliest == m_timers.end())
         return std::nullopt;
-    // A period-0 timer that is not killed repeats every millisecond rather than spinning.
-    earliest->due = now + std::max(earliest->period, std::chrono::milliseconds(1));
+    earliest->due = next_due(earliest->due, earliest->period, now);
     return Message { earliest->window, messages::Timer, earliest->id, 0 };
 }
 
@@ -219,7 +219,7 @@ bool ThreadQueue::set_timer(
     if (timer == m_timers.end())
         timer = m_timers.insert(m_timers.end(), Timer { window, id });
     timer->period = period;
-    timer->due = now + period;
+    timer->due = first_due(now, period);
     timer->sequence = ++m_timer_sequence;
     wake_locked(); // a waiting loop computes its deadline again
     return true;

@@ -106,9 +106,10 @@ platform::LResult MainWindow::handle_message(
     case msg::Move:
         window_moved(at);
         break;
-    case msg::SkinStripTick:
-        m_strip_ticker->handle(message, wparam);
-        return 0;
+    case msg::Timer:
+        if (m_strip_ticker->handle(message, wparam))
+            return 0;
+        break;
     case msg::Command: {
         auto const result = m_forward ? m_forward(window, message, wparam, lparam) : 0;
         // A command may have opened or closed a panel: the bar's panel buttons follow.

@@ -90,6 +90,12 @@ void MainWindow::show_position(Position const& at)
     ensure_playback_sections();
     int const length = at.total_ms / 1000;
     int const seconds = at.position_ms / 1000;
+    // What this draws changes once a second: a tick that would draw what is shown already
+    // draws nothing (a whole window shown again costs Qt's pool threads a wake-up each).
+    if (m_shown_time && m_shown_time->elapsed == seconds && m_shown_time->length == (at.stream ? 0 : length)
+        && m_shown_bitrate == std::clamp(at.bitrate, 0, 999)
+        && m_shown_sample_rate == std::clamp(at.sample_rate_khz, 0, 99))
+        return;
     auto& track = m_skin->seek_slider();
     if (m_seek && !m_held) {
         auto* back = find("PLAYBAR_BACK");

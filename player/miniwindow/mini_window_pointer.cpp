@@ -123,7 +123,7 @@ platform::LResult MiniWindow::message(unsigned message, platform::WParam wparam,
         if (m_parts.context_menu)
             m_parts.context_menu(platform::client_to_screen(handle(), platform::point_from_lparam(lparam)));
         return 0;
-    case msg::SkinStripTick:
+    case msg::Timer:
         m_ticker->handle(message, wparam);
         return 0;
     case msg::Command:

@@ -8,32 +8,39 @@ namespace velmora::skin {
 StripTicker::StripTicker(platform::WindowHandle window, MarqueeText& strip, platform::WParam id)
     : m_window(window)
     , m_strip(strip)
-    , m_id(id)
-    , m_timer(window, messages::SkinStripTick, id, std::chrono::milliseconds(MarqueeText::tick_ms))
+    , m_timer_id(messages::TimerStripTick + id)
 {
-    m_strip.set_ticker([this](bool run) {
-        if (run)
-            m_timer.start();
-        else
-            m_timer.stop();
-    });
+    m_strip.set_ticker([this](bool run) { this->run(run); });
 }
 
 StripTicker::~StripTicker()
 {
     m_strip.set_ticker({});
-    m_timer.stop();
+    run(false);
+}
+
+// A running timer is not set again: setting it would put its next tick off.
+void StripTicker::run(bool run)
+{
+    if (run == m_running)
+        return;
+    m_running = run;
+    if (run)
+        platform::set_timer(m_window, m_timer_id, MarqueeText::tick_ms);
+    else
+        platform::kill_timer(m_window, m_timer_id);
 }
 
 bool StripTicker::handle(unsigned message, platform::WParam wparam)
 {
-    if (message != messages::SkinStripTick || wparam != m_id)
+    if (message != messages::Timer || wparam != m_timer_id)
         return false;
     if (m_strip.is_running()) {
-        platform::WindowSurface surface(m_window);
+        // Only the strip is shown again: a whole window shown again five times a second is
+        // blended by Qt's worker threads, each of them woken for it.
+        platform::WindowSurface surface(m_window, m_strip.area());
         m_strip.tick(surface);
     }
-    m_timer.acknowledge();
     return true;
 }
 

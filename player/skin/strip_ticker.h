@@ -1,17 +1,18 @@
 #pragma once
-// Keeps an info strip scrolling: a timer thread asks the strip's window for a tick every 200 ms
-// (SkinStripTick), and the window's handler passes the message here, which draws the tick on
-// the window's thread. The strip starts and stops the timer itself (MarqueeText::start/stop).
+// Keeps an info strip scrolling: a timer of the strip's window (TimerStripTick plus the strip's
+// id) falls due every 200 ms, and the window's handler passes the Timer message here, which
+// draws the tick on the window's thread. The strip starts and stops the timer itself
+// (MarqueeText::start/stop). A window timer needs no thread of its own and shares the wake-ups
+// of the window's other timers; Qt's loop serves it in dialogs and menus as well.
 
 #include "platform/core/window.h"
-#include "platform/gui/periodic_timer.h"
 #include "player/skin/marquee_text.h"
 
 namespace velmora::skin {
 
 class StripTicker {
 public:
-    // id tells the strips of one window apart (the wParam of their ticks).
+    // id tells the strips of one window apart (added to the timer id).
     StripTicker(platform::WindowHandle, MarqueeText&, platform::WParam id = 0);
     ~StripTicker();
     StripTicker(StripTicker const&) = delete;
@@ -21,10 +22,12 @@ public:
     bool handle(unsigned message, platform::WParam);
 
 private:
+    void run(bool);
+
     platform::WindowHandle m_window;
     MarqueeText& m_strip;
-    platform::WParam m_id;
-    platform::PeriodicTimer m_timer;
+    platform::WParam m_timer_id;
+    bool m_running { false };
 };
 
 } // namespace velmora::skin

@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 #include "platform/core/message_loop.h"
+#include "platform/core/timer_beat.h"
 #include "recording_window.h"
 
 #include <future>
@@ -99,6 +100,51 @@ TEST(Timer, ResettingRestartsAndKillingInsideTheHandlerStopsIt)
     set_timer(window.handle(), 1, 100); // restarted at 60: due at 160, not 100
     clock.advance(milliseconds(140)); // to 200
     EXPECT_EQ(window.firings(), (std::vector<Firing> { { 2, 100 }, { 2, 125 }, { 2, 150 }, { 1, 160 } }));
+}
+
+// Timers whose periods are multiples of the 20 ms beat fire in the same wake-ups, however far
+// apart they were set.
+TEST(Timer, TimersOnTheBeatFireTogether)
+{
+    ManualClock clock;
+    TimerWindow window;
+    clock.advance(milliseconds(3));
+    set_timer(window.handle(), 1, 20); // first due at 40, not 23
+    clock.advance(milliseconds(54));
+    set_timer(window.handle(), 2, 100); // set at 57: first due at 160, with the 20 ms timer
+    clock.advance(milliseconds(103)); // to 160
+    std::vector<Firing> expected { { 1, 40 }, { 1, 60 }, { 1, 80 }, { 1, 100 }, { 1, 120 }, { 1, 140 }, { 1, 160 },
+        { 2, 160 } };
+    EXPECT_EQ(window.firings(), expected);
+}
+
+TEST(Timer, DueTimes)
+{
+    using detail::first_due;
+    using detail::next_due;
+    struct Row {
+        long long now, period, first;
+    };
+    for (auto [now, period, first] : std::vector<Row> {
+             { 0, 100, 100 }, // on the beat already
+             { 57, 100, 160 }, // up to the next beat
+             { 41, 20, 80 }, { 3, 25, 28 }, // not a multiple of the beat: a period from now
+             { 3, 10, 13 }, // shorter than the beat
+             { 3, 0, 3 }, // the next loop turn
+         })
+        EXPECT_EQ(first_due(milliseconds(now), milliseconds(period)), milliseconds(first)) << now << " " << period;
+
+    struct Next {
+        long long due, period, now, next;
+    };
+    for (auto [due, period, now, next] : std::vector<Next> {
+             { 100, 20, 100, 120 }, // on time
+             { 100, 20, 107, 120 }, // a little late: the phase stays
+             { 100, 20, 171, 180 }, // behind by several periods: fires once, then on its phase
+             { 100, 0, 107, 108 }, // period 0: every millisecond
+         })
+        EXPECT_EQ(next_due(milliseconds(due), milliseconds(period), milliseconds(now)), milliseconds(next))
+            << due << " " << period << " " << now;
 }
 
 TEST(Timer, TimersOfADestroyedWindowNeverFire)

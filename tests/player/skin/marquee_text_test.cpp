@@ -152,7 +152,7 @@ TEST_F(Marquee, FontHeightsArePositiveCellsOrNegativeCharacterSizes)
     EXPECT_EQ(make_font("DejaVu Sans", -20, 0).pixelSize(), 20);
 }
 
-TEST_F(Marquee, TicksComeFromTheTimerThreadAndAreDrawnOnTheWindowsThread)
+TEST_F(Marquee, TicksComeFromTheWindowsTimerAndAreDrawnOnItsThread)
 {
     std::unique_ptr<StripTicker> ticker;
     auto window = platform::create_window({ "StripWindow", "strip", 0,
