@@ -1,6 +1,7 @@
 #include "http/library.h"
 
 #include "http/transfer.h"
+#include "platform/core/backend.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,9 +46,17 @@ Library::~Library()
     auto all_finished = [this] {
         return std::ranges::all_of(m_workers, [](Worker const& worker) { return worker.finished.load(); });
     };
+    // A worker may be inside its send of a reply to a window of this very thread: the sends are
+    // served while waiting, or the join below would wait for a worker that waits for us.
+    auto serve_sends_for_a_moment = [] {
+        platform::backend_support::run_sent_calls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
     while (!all_finished() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        serve_sends_for_a_moment();
     m_abandoning = true;
+    while (!all_finished())
+        serve_sends_for_a_moment();
     for (auto& worker : m_workers)
         worker.thread.join();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // When a timer falls due. Timers keep a common beat so that one wake-up of the thread serves
-// several of them: a period that is a multiple of the beat starts on the beat (its first
-// firing is at most one beat later than a period from now), and every timer keeps its phase
-// from then on, so the main window's 20 ms and 100 ms timers fire together.
+// several of them: a period that is a multiple of the beat starts on the beat nearest to a
+// period from now (at most half a beat early or late), and every timer keeps its phase from
+// then on, so the main window's 20 ms and 100 ms timers fire together. Nearest, not next: a
+// timer set a moment after the beat still fires a period later, not a beat after that.
 
 #include <chrono>
 
@@ -16,7 +17,7 @@ constexpr std::chrono::milliseconds first_due(std::chrono::milliseconds now, std
     auto due = now + period;
     if (period < timer_beat || period % timer_beat != std::chrono::milliseconds(0))
         return due;
-    auto const beats = (due.count() + timer_beat.count() - 1) / timer_beat.count();
+    auto const beats = (due.count() + timer_beat.count() / 2) / timer_beat.count();
     return std::chrono::milliseconds(beats * timer_beat.count());
 }
 

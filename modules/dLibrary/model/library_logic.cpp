@@ -88,8 +88,11 @@ std::optional<platform::LResult> LibraryLogic::handle(
 {
     switch (message) {
     case msg::PanelSongStarted:
-        if (wparam != search_begins)
-            m_playing = lparam ? std::string(reinterpret_cast<char const*>(lparam)) : std::string();
+        // A service search for the playing song changes nothing yet: the file's lyric stays in
+        // the list, following playback, until lyrics the search finds replace it.
+        if (wparam == search_begins)
+            return 1;
+        m_playing = lparam ? std::string(reinterpret_cast<char const*>(lparam)) : std::string();
         m_lyric.clear();
         m_view.lyric_changed();
         m_view.library_changed();

@@ -109,12 +109,12 @@ TEST(Timer, TimersOnTheBeatFireTogether)
     ManualClock clock;
     TimerWindow window;
     clock.advance(milliseconds(3));
-    set_timer(window.handle(), 1, 20); // first due at 40, not 23
-    clock.advance(milliseconds(54));
-    set_timer(window.handle(), 2, 100); // set at 57: first due at 160, with the 20 ms timer
-    clock.advance(milliseconds(103)); // to 160
-    std::vector<Firing> expected { { 1, 40 }, { 1, 60 }, { 1, 80 }, { 1, 100 }, { 1, 120 }, { 1, 140 }, { 1, 160 },
-        { 2, 160 } };
+    set_timer(window.handle(), 1, 20); // first due at 20, not 23
+    clock.advance(milliseconds(50));
+    set_timer(window.handle(), 2, 100); // set at 53: first due at 160, with the 20 ms timer
+    clock.advance(milliseconds(107)); // to 160
+    std::vector<Firing> expected { { 1, 20 }, { 1, 40 }, { 1, 60 }, { 1, 80 }, { 1, 100 }, { 1, 120 }, { 1, 140 },
+        { 1, 160 }, { 2, 160 } };
     EXPECT_EQ(window.firings(), expected);
 }
 
@@ -127,8 +127,9 @@ TEST(Timer, DueTimes)
     };
     for (auto [now, period, first] : std::vector<Row> {
              { 0, 100, 100 }, // on the beat already
-             { 57, 100, 160 }, // up to the next beat
-             { 41, 20, 80 }, { 3, 25, 28 }, // not a multiple of the beat: a period from now
+             { 57, 100, 160 }, // to the nearest beat, later
+             { 3, 100, 100 }, // to the nearest beat, earlier
+             { 41, 20, 60 }, { 3, 25, 28 }, // not a multiple of the beat: a period from now
              { 3, 10, 13 }, // shorter than the beat
              { 3, 0, 3 }, // the next loop turn
          })

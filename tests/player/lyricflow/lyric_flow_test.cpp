@@ -370,6 +370,8 @@ TEST_F(LyricFlowTest, ARadioTitleBringsLyricsThatRunFromTheMomentTheTitleChanged
     add_song(station);
     command(CommandPlay);
     advance(1);
+    m_engine.stream_opened(engine_codes::Success); // the station answered
+    advance(1);
     set_engine(2, 10'000, 0);
     auto const title_marker = static_cast<platform::WParam>(static_cast<platform::LParam>(-100000));
     platform::send_message(

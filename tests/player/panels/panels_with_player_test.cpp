@@ -307,7 +307,7 @@ TEST_F(PanelsWithPlayerTest, TheLibraryFindsPlaysFollowsSeeksAndMarks)
         });
         click(library, centre(control_of(library_look, "MLB_EDIT_WRITE")));
     }
-    EXPECT_EQ(said, "lyric marking success!");
+    EXPECT_EQ(said, m_frame->texts().text("sz_lyric_marking_success")) << "in the language the player speaks";
     auto const written = lyrictag::read_lyrics(sung);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->text.substr(10), "Refrain\r\n[00:20:00]Second line");
