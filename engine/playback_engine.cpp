@@ -183,6 +183,12 @@ int PlaybackEngine::play(char const* path, int volume, int pan)
 // Returns at once: the connection, the buffering wait and the start run on an opener thread,
 // which posts the outcome (EngineStreamOpened) to the window. Only what can be told without the
 // network (no address, an unsupported scheme, no Initialize) is returned here.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+// GCC 12 at -O3 takes the request's address for uninitialised on the exception path of its
+// construction, a false warning that GCC 13 no longer gives.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 int PlaybackEngine::play_url(char* url, int volume, int pan)
 {
     if (url == nullptr)
@@ -208,6 +214,9 @@ int PlaybackEngine::play_url(char* url, int volume, int pan)
     m_connecting = true;
     return Success;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic pop
+#endif
 
 void PlaybackEngine::abandon_opening()
 {
