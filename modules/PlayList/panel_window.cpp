@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/trace.h"
 #include "modules/PlayList/play_list_rows.h"
+#include "modules/panel/live_panels.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
 #include "player/skin/marquee_text.h"
@@ -17,12 +18,6 @@ namespace msg = velmora::messages;
 namespace {
 
 // The panels alive in this module, each until its window is destroyed.
-std::vector<std::unique_ptr<PanelWindow>>& live_panels()
-{
-    static std::vector<std::unique_ptr<PanelWindow>> panels;
-    return panels;
-}
-
 // The file command a menu entry stands for.
 unsigned file_command_of(MenuAction action)
 {
@@ -50,18 +45,10 @@ PanelWindow* PanelWindow::create(binding::PanelHostBlock* host, int left, int to
 {
     auto panel = std::unique_ptr<PanelWindow>(new PanelWindow);
     PanelWindow* self = panel.get();
-    platform::WindowHandle const owner = host && platform::is_window(host->owner_window) ? host->owner_window : 0;
-    self->m_window = platform::create_window({ panel_class, binding::play_list_caption, owner,
-        [self](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) {
-            platform::LResult const answer = self->on_message(message, wparam, lparam);
-            if (message == msg::Destroy)
-                std::erase_if(live_panels(), [self](auto const& panel) { return panel.get() == self; });
-            return answer;
-        },
-        true });
+    self->m_window = panel::LivePanels<PanelWindow>::make_window(
+        self, &PanelWindow::on_message, panel_class, binding::play_list_caption, host);
     if (!self->m_window)
         return nullptr;
-    platform::set_tool_window(self->m_window, true);
     self->m_prompts = PanelPrompts(self->m_window);
     self->m_logic = std::make_unique<PanelLogic>(*self);
     self->apply_skin(panel::PanelSkin::installed(panel_look));
@@ -69,8 +56,7 @@ PanelWindow* PanelWindow::create(binding::PanelHostBlock* host, int left, int to
     self->place(host, left, top);
     self->m_drop_target = std::make_unique<DropTarget>(self->m_window);
     self->m_logic->start(self->m_window, host);
-    live_panels().push_back(std::move(panel));
-    return self;
+    return panel::LivePanels<PanelWindow>::keep(std::move(panel));
 }
 
 void PanelWindow::place(binding::PanelHostBlock const* host, int left, int top)

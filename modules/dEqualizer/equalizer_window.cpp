@@ -3,6 +3,7 @@
 #include "common/codepage.h"
 #include "common/messages.h"
 #include "common/trace.h"
+#include "modules/panel/live_panels.h"
 #include "modules/panel/panel_dialogs.h"
 #include "platform/gui/input.h"
 #include "platform/gui/window_ops.h"
@@ -43,12 +44,6 @@ enum Choice : int {
     ChoiceReset = 204,
 };
 
-std::vector<std::unique_ptr<EqualizerWindow>>& live_windows()
-{
-    static std::vector<std::unique_ptr<EqualizerWindow>> windows;
-    return windows;
-}
-
 std::string slider_name(int slider, char const* part)
 {
     if (slider == preamp_slider)
@@ -64,24 +59,15 @@ EqualizerWindow* EqualizerWindow::create(binding::PanelHostBlock* host, int left
 {
     auto made = std::unique_ptr<EqualizerWindow>(new EqualizerWindow);
     EqualizerWindow* self = made.get();
-    platform::WindowHandle const owner = host && platform::is_window(host->owner_window) ? host->owner_window : 0;
-    self->m_window = platform::create_window({ panel_class, binding::equalizer_caption, owner,
-        [self](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) {
-            platform::LResult const answer = self->on_message(message, wparam, lparam);
-            if (message == msg::Destroy)
-                std::erase_if(live_windows(), [self](auto const& window) { return window.get() == self; });
-            return answer;
-        },
-        true });
+    self->m_window = panel::LivePanels<EqualizerWindow>::make_window(
+        self, &EqualizerWindow::on_message, panel_class, binding::equalizer_caption, host);
     if (!self->m_window)
         return nullptr;
-    platform::set_tool_window(self->m_window, true);
     self->m_logic = std::make_unique<EqualizerLogic>(*self);
     self->apply_skin(panel::PanelSkin::installed(panel_look));
     self->place(host, left, top);
     self->m_logic->start(self->m_window, host);
-    live_windows().push_back(std::move(made));
-    return self;
+    return panel::LivePanels<EqualizerWindow>::keep(std::move(made));
 }
 
 void EqualizerWindow::place(binding::PanelHostBlock const* host, int left, int top)

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/trace.h"
 #include "modules/dLibrary/model/lyric_editor.h"
+#include "modules/panel/live_panels.h"
 #include "modules/panel/panel_dialogs.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/input.h"
@@ -53,12 +54,6 @@ std::optional<Page> page_of_button(std::string_view name)
     return std::nullopt;
 }
 
-std::vector<std::unique_ptr<LibraryWindow>>& live_windows()
-{
-    static std::vector<std::unique_ptr<LibraryWindow>> windows;
-    return windows;
-}
-
 QRect qt_rect(platform::Rect rect)
 {
     return QRect(rect.left, rect.top, rect.width(), rect.height());
@@ -96,26 +91,17 @@ LibraryWindow* LibraryWindow::create(binding::PanelHostBlock* host, int left, in
 {
     auto made = std::unique_ptr<LibraryWindow>(new LibraryWindow);
     LibraryWindow* self = made.get();
-    platform::WindowHandle const owner = host && platform::is_window(host->owner_window) ? host->owner_window : 0;
-    self->m_window = platform::create_window({ panel_class, binding::media_library_caption, owner,
-        [self](platform::WindowHandle, unsigned message, platform::WParam wparam, platform::LParam lparam) {
-            platform::LResult const answer = self->on_message(message, wparam, lparam);
-            if (message == msg::Destroy)
-                std::erase_if(live_windows(), [self](auto const& window) { return window.get() == self; });
-            return answer;
-        },
-        true });
+    self->m_window = panel::LivePanels<LibraryWindow>::make_window(
+        self, &LibraryWindow::on_message, panel_class, binding::media_library_caption, host);
     if (!self->m_window)
         return nullptr;
-    platform::set_tool_window(self->m_window, true);
     self->m_logic = std::make_unique<LibraryLogic>(*self);
     self->make_children();
     self->apply_skin(panel::PanelSkin::installed(panel_look));
     self->place(host, left, top);
     self->m_logic->start(self->m_window, host);
     self->show_page(Page::Library);
-    live_windows().push_back(std::move(made));
-    return self;
+    return panel::LivePanels<LibraryWindow>::keep(std::move(made));
 }
 
 void LibraryWindow::place(binding::PanelHostBlock const* host, int left, int top)
