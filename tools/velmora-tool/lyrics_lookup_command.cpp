@@ -9,6 +9,7 @@
 #include "player/service/song_signature.h"
 #include "player/service/song_tags.h"
 #include "tools/velmora-tool/command.h"
+#include "tools/velmora-tool/song_service_arguments.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,36 +20,6 @@ namespace {
 
 constexpr char lookup_usage[]
     = "lyrics-lookup FILE --service http://HOST:PORT [--artist A] [--title T] [--length SECONDS]";
-
-struct LookupArguments {
-    char const* path = nullptr;
-    char const* service = nullptr;
-    char const* artist = nullptr;
-    char const* title = nullptr;
-    char const* length = nullptr;
-};
-
-std::optional<LookupArguments> parse(std::span<char const* const> arguments)
-{
-    LookupArguments parsed;
-    for (std::size_t n = 0; n < arguments.size(); ++n) {
-        std::string_view const argument = arguments[n];
-        char const** option = argument == "--service" ? &parsed.service
-            : argument == "--artist"                  ? &parsed.artist
-            : argument == "--title"                   ? &parsed.title
-            : argument == "--length"                  ? &parsed.length
-                                                      : nullptr;
-        if (option != nullptr && n + 1 < arguments.size())
-            *option = arguments[++n];
-        else if (option == nullptr && parsed.path == nullptr && !argument.starts_with("--"))
-            parsed.path = arguments[n];
-        else
-            return std::nullopt;
-    }
-    if (parsed.path == nullptr || parsed.service == nullptr)
-        return std::nullopt;
-    return parsed;
-}
 
 void print_outcome(service::LookupResult const& result)
 {
@@ -63,7 +34,7 @@ void print_outcome(service::LookupResult const& result)
 
 static int run_lyrics_lookup(std::span<char const* const> arguments)
 {
-    auto const parsed = parse(arguments);
+    auto const parsed = parse_song_service_arguments(arguments);
     if (!parsed)
         return usage_error(lookup_usage);
     auto const folder = common::program_directory();

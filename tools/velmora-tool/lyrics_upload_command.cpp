@@ -12,6 +12,7 @@
 #include "player/service/song_tags.h"
 #include "player/service/upload_sender.h"
 #include "tools/velmora-tool/command.h"
+#include "tools/velmora-tool/song_service_arguments.h"
 
 #include <charconv>
 #include <cstdio>
@@ -24,38 +25,6 @@ constexpr char upload_usage[] = "lyrics-upload FILE --service http://HOST:PORT [
                                 "[--title T] [--length SECONDS]";
 // The largest lyric the service takes.
 constexpr std::size_t largest_lyric = 256 * 1024;
-
-struct UploadArguments {
-    char const* path = nullptr;
-    char const* service = nullptr;
-    char const* lyrics = nullptr;
-    char const* artist = nullptr;
-    char const* title = nullptr;
-    char const* length = nullptr;
-};
-
-std::optional<UploadArguments> parse(std::span<char const* const> arguments)
-{
-    UploadArguments parsed;
-    for (std::size_t n = 0; n < arguments.size(); ++n) {
-        std::string_view const argument = arguments[n];
-        char const** option = argument == "--service" ? &parsed.service
-            : argument == "--lyrics"                  ? &parsed.lyrics
-            : argument == "--artist"                  ? &parsed.artist
-            : argument == "--title"                   ? &parsed.title
-            : argument == "--length"                  ? &parsed.length
-                                                      : nullptr;
-        if (option != nullptr && n + 1 < arguments.size())
-            *option = arguments[++n];
-        else if (option == nullptr && parsed.path == nullptr && !argument.starts_with("--"))
-            parsed.path = arguments[n];
-        else
-            return std::nullopt;
-    }
-    if (parsed.path == nullptr || parsed.service == nullptr)
-        return std::nullopt;
-    return parsed;
-}
 
 // The lyric file beside the song: its name with a lyric extension.
 std::optional<std::filesystem::path> lyric_beside(std::filesystem::path const& song)
@@ -80,12 +49,12 @@ int fail(std::string const& message)
 
 static int run_lyrics_upload(std::span<char const* const> arguments)
 {
-    auto const parsed = parse(arguments);
+    char const* lyrics = nullptr;
+    auto const parsed = parse_song_service_arguments(arguments, { { "--lyrics", &lyrics } });
     if (!parsed)
         return usage_error(upload_usage);
     std::filesystem::path const song_path = parsed->path;
-    auto const lyric_path
-        = parsed->lyrics ? std::optional(std::filesystem::path(parsed->lyrics)) : lyric_beside(song_path);
+    auto const lyric_path = lyrics ? std::optional(std::filesystem::path(lyrics)) : lyric_beside(song_path);
     if (!lyric_path)
         return fail("no lyric file beside " + song_path.string() + " (name one with --lyrics)");
     auto const bytes = common::read_whole_file(*lyric_path, largest_lyric);
