@@ -2,7 +2,6 @@
 
 #include "modules/lyrictag/lyric_tag.h"
 #include "modules/lyrictag/tag_text.h"
-#include "player/lyrics/lrc.h"
 
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
@@ -31,14 +30,11 @@ public:
                 auto lyric = lyric_from_tag_string(attribute.toString());
                 if (!lyric)
                     continue;
-                std::string text = std::move(*lyric);
-                bool ours = std::string_view(name) == ours_field_name;
-                if (!ours && !lyrics::looks_like_lrc(text))
-                    continue;
-                bool words = !ours && lyrics::parse_lrc(text).has_word_tags();
-                m_entries.emplace_back(TagLib::String(name), attribute.toString());
-                found.push_back({ ours ? LyricField::Role::Ours : LyricField::Role::Lrc, std::move(text), words,
-                    m_entries.size() - 1 });
+                bool const ours = std::string_view(name) == ours_field_name;
+                if (auto field = read_lyric_field(ours, std::move(*lyric), m_entries.size())) {
+                    m_entries.emplace_back(TagLib::String(name), attribute.toString());
+                    found.push_back(std::move(*field));
+                }
             }
         }
         return found;

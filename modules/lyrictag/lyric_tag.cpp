@@ -1,5 +1,7 @@
 #include "modules/lyrictag/lyric_tag.h"
 
+#include "player/lyrics/lrc.h"
+
 namespace velmora::lyrictag {
 
 std::expected<std::unique_ptr<LyricTag>, std::string> LyricTag::open(
@@ -37,6 +39,16 @@ std::expected<std::unique_ptr<LyricTag>, std::string> LyricTag::open(
     if (!tag)
         return std::unexpected(path.string() + ": " + error);
     return tag;
+}
+
+std::optional<LyricField> read_lyric_field(bool ours, std::string text, std::size_t handle)
+{
+    if (ours)
+        return LyricField { LyricField::Role::Ours, std::move(text), false, handle };
+    if (!lyrics::looks_like_lrc(text))
+        return std::nullopt;
+    bool const words = lyrics::parse_lrc(text).has_word_tags();
+    return LyricField { LyricField::Role::Lrc, std::move(text), words, handle };
 }
 
 std::expected<void, std::string> save_outcome(bool saved, CheckedStream const& stream, char const* what)

@@ -19,6 +19,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct LyricField {
     bool word_level { false }; // carries word timing
     std::size_t handle { 0 }; // which field, for remove()
 };
+
+// A lyric read from our field or from an LRC field: ours as it stands, an LRC field's only when
+// it reads as LRC (its word timing noted); nothing for an LRC field holding something else.
+std::optional<LyricField> read_lyric_field(bool ours, std::string text, std::size_t handle);
 
 // What marking stores.
 struct StoredForm {

@@ -4,7 +4,6 @@
 
 #include "modules/lyrictag/lyric_tag.h"
 #include "modules/lyrictag/tag_text.h"
-#include "player/lyrics/lrc.h"
 
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
@@ -35,13 +34,10 @@ public:
                 auto lyric = lyric_from_tag_string(value);
                 if (!lyric)
                     continue;
-                bool const ours = name == ours_atom;
-                if (!ours && !lyrics::looks_like_lrc(*lyric))
-                    continue;
-                bool const words = !ours && lyrics::parse_lrc(*lyric).has_word_tags();
-                m_entries.emplace_back(key, value);
-                found.push_back({ ours ? LyricField::Role::Ours : LyricField::Role::Lrc, std::move(*lyric), words,
-                    m_entries.size() - 1 });
+                if (auto field = read_lyric_field(name == ours_atom, std::move(*lyric), m_entries.size())) {
+                    m_entries.emplace_back(key, value);
+                    found.push_back(std::move(*field));
+                }
             }
         }
         return found;
