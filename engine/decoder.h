@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,5 +98,19 @@ inline std::expected<std::size_t, EngineError> Decoder::read_pcm16(std::span<std
 // Folds interleaved frames of a wider layout (WAV order: left, right, centre, ...) to stereo by
 // keeping their front left and right channels.
 void fold_to_stereo(float const* source, int channels, std::size_t frames, float* destination);
+
+// Opens a `Made` decoder over a library loaded when first needed (`api`, null when it could not
+// be loaded): LibraryMissing without the library, else what opening the file gives.
+template<typename Made, typename Api, typename... Options>
+std::expected<std::unique_ptr<Decoder>, EngineError> open_decoder_over(
+    Api const* api, std::filesystem::path const& path, Options... options)
+{
+    if (api == nullptr)
+        return std::unexpected(EngineError::LibraryMissing);
+    auto decoder = std::make_unique<Made>(*api);
+    if (auto opened = decoder->open(path, options...); !opened)
+        return std::unexpected(opened.error());
+    return decoder;
+}
 
 } // namespace velmora::engine

@@ -220,13 +220,7 @@ private:
 
 std::expected<std::unique_ptr<Decoder>, EngineError> open_flac_decoder(std::filesystem::path const& path, bool in_ogg)
 {
-    auto const* api = flac_api();
-    if (api == nullptr)
-        return std::unexpected(EngineError::LibraryMissing);
-    auto decoder = std::make_unique<FlacDecoder>(*api);
-    if (auto opened = decoder->open(path, in_ogg); !opened)
-        return std::unexpected(opened.error());
-    return decoder;
+    return open_decoder_over<FlacDecoder>(flac_api(), path, in_ogg);
 }
 
 } // namespace velmora::engine

@@ -112,13 +112,7 @@ private:
 
 std::expected<std::unique_ptr<Decoder>, EngineError> open_opus_decoder(std::filesystem::path const& path)
 {
-    auto const* api = opusfile_api();
-    if (api == nullptr)
-        return std::unexpected(EngineError::LibraryMissing);
-    auto decoder = std::make_unique<OpusDecoder>(*api);
-    if (auto opened = decoder->open(path); !opened)
-        return std::unexpected(opened.error());
-    return decoder;
+    return open_decoder_over<OpusDecoder>(opusfile_api(), path);
 }
 
 } // namespace velmora::engine

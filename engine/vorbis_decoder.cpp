@@ -109,13 +109,7 @@ private:
 
 std::expected<std::unique_ptr<Decoder>, EngineError> open_vorbis_decoder(std::filesystem::path const& path)
 {
-    auto const* api = vorbisfile_api();
-    if (api == nullptr)
-        return std::unexpected(EngineError::LibraryMissing);
-    auto decoder = std::make_unique<VorbisDecoder>(*api);
-    if (auto opened = decoder->open(path); !opened)
-        return std::unexpected(opened.error());
-    return decoder;
+    return open_decoder_over<VorbisDecoder>(vorbisfile_api(), path);
 }
 
 } // namespace velmora::engine
