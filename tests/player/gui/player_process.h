@@ -4,6 +4,7 @@
 // the test.
 
 #include "tests/support/command_output.h"
+#include "tests/support/spawn_program.h"
 
 #include <chrono>
 #include <csignal>
@@ -12,14 +13,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace velmora::test {
 
@@ -57,10 +55,6 @@ public:
             "HOME=" + m_directory.string(),
             "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
         };
-        for (char** variable = environ; *variable; ++variable)
-            for (std::string_view kept : { "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "XAUTHORITY=" })
-                if (std::string_view(*variable).starts_with(kept))
-                    environment.emplace_back(*variable);
     }
     ~PlayerProcess()
     {
@@ -93,19 +87,8 @@ public:
 
     pid_t start(std::vector<std::string> const& arguments)
     {
-        std::string const program = std::string(VELMORA_DIST_DIR) + "/velmora";
-        std::vector<std::string> words { program };
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        pid_t const pid = spawn_program(std::string(VELMORA_DIST_DIR) + "/velmora", arguments, environment);
+        EXPECT_GT(pid, 0) << "the player starts";
         m_started.push_back(pid);
         return pid;
     }

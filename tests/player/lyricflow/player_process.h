@@ -6,6 +6,7 @@
 // ends, or killed when it does not go.
 
 #include "tests/support/command_output.h"
+#include "tests/support/spawn_program.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,14 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace velmora::test {
 
@@ -66,9 +64,6 @@ public:
     // Starts the player (or a second start handing a file over).
     pid_t start(std::vector<std::string> const& arguments, bool on_display = false)
     {
-        std::string const binary = (program() / "velmora").string();
-        std::vector<std::string> words { binary };
-        words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment {
             "VELMORA_PROGRAM_DIR=" + program().string(),
             "VELMORA_CONFIG_DIR=" + (m_folder / "config").string(),
@@ -82,19 +77,10 @@ public:
             "QT_QPA_PLATFORM=" + std::string(on_display ? "xcb" : "offscreen"),
             "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
         };
-        for (char const* kept : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "DISPLAY", "XAUTHORITY" })
-            if (char const* value = std::getenv(kept))
-                environment.push_back(std::string(kept) + "=" + value);
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        if (char const* display = std::getenv("DISPLAY"))
+            environment.push_back(std::string("DISPLAY=") + display);
+        pid_t const pid = spawn_program((program() / "velmora").string(), arguments, std::move(environment));
+        if (pid < 0)
             return -1;
         m_started.push_back(pid);
         return pid;

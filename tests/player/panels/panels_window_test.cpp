@@ -17,6 +17,7 @@
 #include "player/skin/skin_section_loader.h"
 #include "tests/modules/PlayList/audio_material.h"
 #include "tests/support/command_output.h"
+#include "tests/support/spawn_program.h"
 
 #include <QGuiApplication>
 #include <chrono>
@@ -24,15 +25,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace velmora::test {
 namespace {
@@ -125,25 +123,8 @@ protected:
 
     pid_t start_player(std::vector<std::string> const& arguments)
     {
-        std::string const program = std::string(VELMORA_DIST_DIR) + "/velmora";
-        std::vector<std::string> words { program };
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = m_environment;
-        for (char** variable = environ; *variable; ++variable)
-            if (std::string_view(*variable).starts_with("ASAN_OPTIONS=")
-                || std::string_view(*variable).starts_with("UBSAN_OPTIONS=")
-                || std::string_view(*variable).starts_with("XAUTHORITY="))
-                environment.emplace_back(*variable);
-        std::vector<char*> envp;
-        for (auto& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        pid_t const pid = spawn_program(std::string(VELMORA_DIST_DIR) + "/velmora", arguments, m_environment);
+        EXPECT_GT(pid, 0) << "the player starts";
         m_started.push_back(pid);
         EXPECT_TRUE(wait_for(
             [&] { return trace().find("----------- 4 ----------") != std::string::npos || kill(pid, 0) != 0; }, 60s));
