@@ -205,7 +205,7 @@ void PlayerFrame::open_lyric_windows()
     });
     m_main->set_song_listener([this](binding::SongRecord const* song) {
         if (!song) {
-            m_lyric_windows->show_line({}, {});
+            m_lyric_windows->show_stopped();
             return;
         }
         std::string_view const artist = song->artist;

@@ -135,7 +135,7 @@ LyricControlHost::Snapshot LyricControlHost::snapshot() const
 
 bool LyricControlHost::feed_if_changed()
 {
-    if (!is_open() || !m_block.is_mapped() || (m_fed && *m_fed == snapshot()))
+    if (m_stopped || !is_open() || !m_block.is_mapped() || (m_fed && *m_fed == snapshot()))
         return false;
     feed();
     return true;
@@ -161,6 +161,26 @@ void LyricControlHost::feed()
     TQSValue shown {};
     m_control.invoke(TQSShowLyric, {}, &shown);
     m_fed = seen;
+}
+
+void LyricControlHost::show_stopped()
+{
+    m_stopped = true;
+    if (!is_open())
+        return;
+    CommandToken const token("SetTQSData");
+    std::array const no_lyric { bytes_value(nullptr, 0), long_value(0), short_value(0), short_value(0), token.value() };
+    m_control.invoke(TQSLyricData, no_lyric);
+    TQSValue shown {};
+    m_control.invoke(TQSShowLyric, {}, &shown);
+}
+
+void LyricControlHost::playback_started()
+{
+    if (!m_stopped)
+        return;
+    m_stopped = false;
+    m_fed.reset();
 }
 
 std::optional<double> LyricControlHost::play_time_seconds() const

@@ -55,6 +55,10 @@ public:
     // Feeds the control when the block changed since the last feed. True when it fed.
     bool feed_if_changed();
     void feed();
+    // Playback stopped: the lyric gives way to the song's name (the control shows it without
+    // lyric data), and nothing is fed until playback starts again; then the block is fed anew.
+    void show_stopped();
+    void playback_started();
 
     // The time query: (play time + sync nudge) x 0.001 seconds; none without a time.
     std::optional<double> play_time_seconds() const;
@@ -90,6 +94,7 @@ private:
     binding::LyricDisplayBinding m_control;
     publication::SharedSongMemory m_block;
     std::optional<Snapshot> m_fed;
+    bool m_stopped { false };
     int m_mode { 250 };
     platform::Rect m_place;
     bool m_visible { false };

@@ -228,6 +228,15 @@ void LyricWindows::show_playing(bool playing)
     m_playing = playing;
     if (m_bar)
         m_bar->show_playing(playing);
+    if (playing && m_host)
+        m_host->playback_started();
+}
+
+void LyricWindows::show_stopped()
+{
+    show_line({}, {});
+    if (m_host)
+        m_host->show_stopped();
 }
 
 void LyricWindows::show_line(std::string current, std::string next)

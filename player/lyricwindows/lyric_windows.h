@@ -67,6 +67,9 @@ public:
 
     // Playback started, paused or stopped: the bar's PLAY/PAUSE pair follows.
     void show_playing(bool playing);
+    // Playback stopped (or the list ran out): the bar's lines are cleared and the desktop lyric
+    // shows the song's name instead of standing on its last line.
+    void show_stopped();
     // Where the pointer is taken from (the desktop's pointer when not set).
     void set_pointer(std::function<std::optional<platform::Point>()> pointer) { m_parts.pointer = std::move(pointer); }
     // A lyric line became current (and the one after it).

@@ -67,6 +67,15 @@ TEST_F(LyricControlHostTest, FedWhenTheBlockChangesAndAskedForTheTimeWithTheNudg
     EXPECT_FALSE(host.feed_if_changed());
     EXPECT_EQ(host.shown_line(), 1) << "at 11.8 s the second line";
 
+    // Stopped: the lyric gives way to the song's name, and stays so until playback starts.
+    host.show_stopped();
+    EXPECT_LE(host.shown_line(), 0) << "the song's name at most after the stop";
+    writer.flip_change_toggle(3);
+    EXPECT_FALSE(host.feed_if_changed());
+    host.playback_started();
+    EXPECT_TRUE(host.feed_if_changed()) << "the lyric is fed again";
+    EXPECT_EQ(host.shown_line(), 1);
+
     // A new title alone (a stream's) is a change too.
     memory.set_title("Another");
     EXPECT_TRUE(host.feed_if_changed());
