@@ -8,6 +8,7 @@
 //   bench_first_line_latency [WORK_FOLDER]
 
 #include "bench/peer_timing.h"
+#include "bench/service/lookup_songs.h"
 #include "common/language.h"
 #include "common/messages.h"
 #include "platform/core/message_loop.h"
@@ -18,13 +19,10 @@
 #include "player/service/lookup_runner.h"
 #include "player/service/song_signature.h"
 #include "tests/lyricsd/lyricsd_process.h"
-#include "tools/lyricsd/catalogue.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <random>
 #include <span>
 #include <thread>
 #include <unistd.h>
@@ -38,10 +36,6 @@ constexpr int song_count = 10'000;
 constexpr int signed_files = 20;
 constexpr int starts_per_path = 60;
 constexpr double goal_ms = 50.0;
-
-std::string const word_timed_lyric = "TQS_SYNC 1.0.0.0\r\nTitle=t\r\nSinger=s\r\n"
-                                     "[00:01:000][00:01:500]Some[00:00:000][00:00:000] [00:01:600][00:02:000]words\r\n";
-std::string const line_timed_lyric = "[00:01:00]Some words\r\n[00:02:00]More words";
 
 // The player's surroundings, quiet: no panels, no boxes.
 class NoPanels final : public controller::PanelPort, public lyrics::LyricPanels {
@@ -78,15 +72,6 @@ public:
     void show_info_text(std::string_view) override { }
     int message_box(std::string_view, std::string_view, unsigned) override { return 0; }
 };
-
-std::string hex_signature(std::mt19937_64& random)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int n = 0; n < 32; ++n)
-        text += digits[random() % 16];
-    return text;
-}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -125,38 +110,10 @@ int main(int argc, char** argv)
     auto* get_tonesig3 = tonesig->function<GetTonesig3Function>("GetTonesig3");
 
     // Audio-like files (the player reads 512 KiB of each): a few catalogued by signature.
-    std::mt19937_64 random(20261213);
-    std::vector<std::filesystem::path> files;
-    for (int n = 0; n <= signed_files; ++n) {
-        std::string bytes(600'000, '\0');
-        for (char& byte : bytes)
-            byte = static_cast<char>(random());
-        files.push_back(folder / ("song-" + std::to_string(n) + ".wav"));
-        std::ofstream(files.back(), std::ios::binary) << bytes;
-    }
-    {
-        auto catalogue = lyricsd::Catalogue::open((folder / "catalogue.db").string());
-        if (!catalogue) {
-            std::fprintf(stderr, "bench: cannot make the catalogue\n");
-            return 1;
-        }
-        std::vector<lyricsd::NewSong> songs;
-        for (int n = 0; n < song_count; ++n) {
-            bool const word_timed = n % 10 < 7;
-            std::optional<std::string> signature;
-            if (word_timed)
-                signature = n < signed_files
-                    ? *service::song_signature(files[static_cast<std::size_t>(n)], get_tonesig3)
-                    : hex_signature(random);
-            songs.push_back({ "Artist " + std::to_string(n / 10), "Title " + std::to_string(n), 120 + n % 200,
-                word_timed ? lyricsd::Form::WordTimed : lyricsd::Form::LineTimed, signature,
-                word_timed ? word_timed_lyric : line_timed_lyric, "bench-" + std::to_string(n) });
-        }
-        if (auto added = catalogue->add_songs(songs); !added) {
-            std::fprintf(stderr, "bench: cannot fill the catalogue: %s\n", added.error().c_str());
-            return 1;
-        }
-    }
+    auto const made = bench::make_lookup_songs(folder, song_count, signed_files, 20261213, get_tonesig3);
+    if (!made)
+        return 1;
+    std::vector<std::filesystem::path> const& files = *made;
     test::LyricsdProcess lyricsd(VELMORA_DIST_DIR "/lyricsd", folder / "catalogue.db");
     if (lyricsd.address().empty()) {
         std::fprintf(stderr, "bench: lyricsd did not start\n");
