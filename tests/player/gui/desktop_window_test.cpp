@@ -14,6 +14,7 @@
 #include "player/skin/skin_package.h"
 #include "player/skin/skin_section_loader.h"
 #include "tests/support/command_output.h"
+#include "tests/support/player_home.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -78,29 +79,13 @@ protected:
             GTEST_SKIP() << "a real-window test needs a display (run it under xvfb-run)";
         auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_directory = fs::path(::testing::TempDir()) / ("desktop-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(m_directory);
-        for (auto const* folder : { "config", "run", "cache", "data", "music", "program" })
-            fs::create_directories(m_directory / folder);
-        fs::permissions(m_directory / "run", fs::perms::owner_all);
+        m_block_name = "Velmora Desktop Test " + std::to_string(getpid());
+        m_environment = make_player_home(m_directory, m_block_name, { "music", "program" });
+        m_environment.push_back("VELMORA_PROGRAM_DIR=" + (m_directory / "program").string());
         // A program directory of the test's own: build/dist's files and a Service.ini of its own.
         for (auto const& entry : fs::directory_iterator(VELMORA_DIST_DIR))
             if (entry.path().filename() != "Service.ini")
                 fs::create_symlink(entry.path(), m_directory / "program" / entry.path().filename());
-        m_block_name = "Velmora Desktop Test " + std::to_string(getpid());
-        m_environment = {
-            "VELMORA_AUDIO=null",
-            "QT_QPA_PLATFORM=xcb",
-            "VELMORA_PROGRAM_DIR=" + (m_directory / "program").string(),
-            "VELMORA_CONFIG_DIR=" + (m_directory / "config").string(),
-            "XDG_RUNTIME_DIR=" + (m_directory / "run").string(),
-            "XDG_CACHE_HOME=" + (m_directory / "cache").string(),
-            "XDG_DATA_HOME=" + (m_directory / "data").string(),
-            "VELMORA_SHARED_BLOCK=" + m_block_name,
-            "VELMORA_TRACE=" + (m_directory / "trace.log").string(),
-            "DISPLAY=" + std::string(std::getenv("DISPLAY")),
-            "HOME=" + m_directory.string(),
-            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        };
         write_info("");
     }
 

@@ -4,6 +4,7 @@
 // the test.
 
 #include "tests/support/command_output.h"
+#include "tests/support/player_home.h"
 #include "tests/support/spawn_program.h"
 
 #include <chrono>
@@ -37,24 +38,8 @@ public:
     explicit PlayerProcess(std::string const& name)
         : m_directory(std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid())))
     {
-        std::filesystem::remove_all(m_directory);
-        for (auto const* folder : { "config", "run", "cache", "data", "music" })
-            std::filesystem::create_directories(m_directory / folder);
-        std::filesystem::permissions(m_directory / "run", std::filesystem::perms::owner_all);
         block_name = "Velmora " + name + " " + std::to_string(getpid());
-        environment = {
-            "VELMORA_AUDIO=null",
-            "QT_QPA_PLATFORM=xcb",
-            "VELMORA_CONFIG_DIR=" + (m_directory / "config").string(),
-            "XDG_RUNTIME_DIR=" + (m_directory / "run").string(),
-            "XDG_CACHE_HOME=" + (m_directory / "cache").string(),
-            "XDG_DATA_HOME=" + (m_directory / "data").string(),
-            "VELMORA_SHARED_BLOCK=" + block_name,
-            "VELMORA_TRACE=" + (m_directory / "trace.log").string(),
-            "DISPLAY=" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""),
-            "HOME=" + m_directory.string(),
-            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        };
+        environment = make_player_home(m_directory, block_name, { "music" });
     }
     ~PlayerProcess()
     {

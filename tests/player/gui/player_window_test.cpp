@@ -23,6 +23,7 @@
 #include "player/skin/skin_section_loader.h"
 #include "tests/engine/stream_server.h"
 #include "tests/support/command_output.h"
+#include "tests/support/player_home.h"
 #include "tests/support/spawn_program.h"
 
 #include <QColor>
@@ -77,24 +78,8 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "a real-window test needs a display (run it under xvfb-run)";
         m_directory = fs::path(::testing::TempDir()) / ("player-window-" + std::to_string(getpid()));
-        fs::remove_all(m_directory);
-        for (auto const* folder : { "config", "run", "cache", "data", "music" })
-            fs::create_directories(m_directory / folder);
-        fs::permissions(m_directory / "run", fs::perms::owner_all);
         m_block_name = "Velmora Window Test " + std::to_string(getpid());
-        m_environment = {
-            "VELMORA_AUDIO=null",
-            "QT_QPA_PLATFORM=xcb",
-            "VELMORA_CONFIG_DIR=" + (m_directory / "config").string(),
-            "XDG_RUNTIME_DIR=" + (m_directory / "run").string(),
-            "XDG_CACHE_HOME=" + (m_directory / "cache").string(),
-            "XDG_DATA_HOME=" + (m_directory / "data").string(),
-            "VELMORA_SHARED_BLOCK=" + m_block_name,
-            "VELMORA_TRACE=" + (m_directory / "trace.log").string(),
-            "DISPLAY=" + std::string(std::getenv("DISPLAY")),
-            "HOME=" + m_directory.string(),
-            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        };
+        m_environment = make_player_home(m_directory, m_block_name, { "music" });
         std::ofstream(m_directory / "config" / "Info.ini")
             << "[MAIN]\r\nvolume=100\r\n[MAIN_POS]\r\nxpos=700\r\nypos=600\r\n";
     }

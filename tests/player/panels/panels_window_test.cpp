@@ -17,6 +17,7 @@
 #include "player/skin/skin_section_loader.h"
 #include "tests/modules/PlayList/audio_material.h"
 #include "tests/support/command_output.h"
+#include "tests/support/player_home.h"
 #include "tests/support/spawn_program.h"
 
 #include <QGuiApplication>
@@ -71,27 +72,11 @@ protected:
         if (!QGuiApplication::instance())
             m_application = std::make_unique<QGuiApplication>(argc, argv); // fonts of the lyric list
         m_directory = fs::path(::testing::TempDir()) / ("panels-window-" + std::to_string(getpid()));
-        fs::remove_all(m_directory);
-        for (auto const* folder : { "config", "run", "cache", "data", "Music" })
-            fs::create_directories(m_directory / folder);
-        fs::permissions(m_directory / "run", fs::perms::owner_all);
         m_block_name = "Velmora Panels Window Test " + std::to_string(getpid());
-        m_environment = {
-            "VELMORA_AUDIO=null",
-            "QT_QPA_PLATFORM=xcb",
-            "VELMORA_CONFIG_DIR=" + (m_directory / "config").string(),
-            "VELMORA_UPDATE_HOST=http://127.0.0.1:9",
-            "XDG_RUNTIME_DIR=" + (m_directory / "run").string(),
-            "XDG_CACHE_HOME=" + (m_directory / "cache").string(),
-            "XDG_DATA_HOME=" + (m_directory / "data").string(),
-            "XDG_CONFIG_HOME=" + (m_directory / "config").string(),
-            "XDG_DATA_DIRS=" + (m_directory / "data").string(),
-            "VELMORA_SHARED_BLOCK=" + m_block_name,
-            "VELMORA_TRACE=" + (m_directory / "trace.log").string(),
-            "DISPLAY=" + std::string(std::getenv("DISPLAY")),
-            "HOME=" + m_directory.string(),
-            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        };
+        m_environment = make_player_home(m_directory, m_block_name, { "Music" });
+        m_environment.push_back("VELMORA_UPDATE_HOST=http://127.0.0.1:9");
+        m_environment.push_back("XDG_CONFIG_HOME=" + (m_directory / "config").string());
+        m_environment.push_back("XDG_DATA_DIRS=" + (m_directory / "data").string());
         std::ofstream(m_directory / "config" / "Info.ini")
             << "[MAIN]\r\nvolume=100\r\nplaylist=1\r\nmedialibrary=1\r\n[MAIN_POS]\r\nxpos=60\r\nypos=40\r\n";
         load_skin();
