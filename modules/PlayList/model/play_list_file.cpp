@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/file_io.h"
+#include "common/text_lines.h"
 #include "modules/PlayList/model/list_text.h"
 #include "modules/PlayList/model/song_location.h"
 
@@ -16,22 +17,6 @@ namespace {
 constexpr std::string_view current_directive = "#VELMORA-CURRENT:";
 // No path is this long; a longer line is not one.
 constexpr std::size_t max_line_length = 32 * 1024;
-
-// Splits at "\r\n", "\n" or "\r".
-std::vector<std::string_view> lines_of(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at <= text.size(); ++at) {
-        if (at < text.size() && text[at] != '\n' && text[at] != '\r')
-            continue;
-        lines.push_back(text.substr(start, at - start));
-        if (at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n')
-            ++at;
-        start = at + 1;
-    }
-    return lines;
-}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -108,7 +93,7 @@ std::optional<std::string> resolve(std::string_view written, std::filesystem::pa
 // The first line that is not blank is "[playlist]".
 bool starts_as_pls(std::string_view text)
 {
-    for (auto line : lines_of(text)) {
+    for (auto line : common::text_lines(text)) {
         line = trimmed(line);
         if (!line.empty())
             return common::equals_ignoring_case(line, "[playlist]");
@@ -134,7 +119,7 @@ ListContents parse_m3u(std::string_view text, std::filesystem::path const& base_
     ListContents contents;
     std::string pending_title;
     int pending_length = 0;
-    for (auto line : lines_of(text)) {
+    for (auto line : common::text_lines(text)) {
         if (line.size() > max_line_length) {
             ++contents.skipped;
             continue;
@@ -174,7 +159,7 @@ ListContents parse_pls(std::string_view text, std::filesystem::path const& base_
     };
     std::map<int, Fields> numbered; // in number order, whatever order the file used
     std::size_t malformed = 0;
-    for (auto line : lines_of(text)) {
+    for (auto line : common::text_lines(text)) {
         if (line.size() > max_line_length)
             continue;
         line = trimmed(line);

@@ -1,5 +1,6 @@
 #include "modules/dLibrary/model/lyric_editor.h"
 
+#include "common/text_lines.h"
 #include "player/lyrics/line_timed_text.h"
 #include "player/lyrics/sync_document.h"
 
@@ -9,22 +10,6 @@
 namespace velmora::library {
 
 namespace {
-
-// The lines of a text, whatever its line breaks.
-std::vector<std::string_view> split_lines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at <= text.size(); ++at) {
-        if (at < text.size() && text[at] != '\n' && text[at] != '\r')
-            continue;
-        lines.push_back(text.substr(start, at - start));
-        if (at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n')
-            ++at;
-        start = at + 1;
-    }
-    return lines;
-}
 
 bool digits(std::string_view text, std::size_t at, std::size_t count)
 {
@@ -93,7 +78,7 @@ std::string time_tag(std::int32_t hundredths)
 std::vector<EditorLine> parse_editor_text(std::string_view text)
 {
     std::vector<EditorLine> lines;
-    for (std::string_view line : split_lines(text)) {
+    for (std::string_view line : common::text_lines(text)) {
         EditorLine parsed;
         if (auto const tag = leading_tag(line)) {
             parsed.time = tag->hundredths;
@@ -117,7 +102,7 @@ std::string editor_text_of(std::string_view lyric)
         line_timed = std::string(lyric);
     }
     std::string text;
-    for (std::string_view line : split_lines(line_timed)) {
+    for (std::string_view line : common::text_lines(line_timed)) {
         if (trimmed(line).empty())
             continue;
         if (!text.empty())
@@ -129,7 +114,7 @@ std::string editor_text_of(std::string_view lyric)
 
 std::string mark_line(std::string_view text, std::size_t line, std::int32_t hundredths)
 {
-    auto const lines = split_lines(text);
+    auto const lines = common::text_lines(text);
     if (line >= lines.size())
         return std::string(text);
     std::string marked;
