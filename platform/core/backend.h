@@ -48,7 +48,8 @@ public:
     // the thread's next message (posted, a due timer, or Quit) into the argument. With `wait`
     // it waits for one, serving native events meanwhile; without, false when none is ready.
     virtual bool take_message(Message&, bool wait) = 0;
-    // The GUI thread's queue has something new. Any thread.
+    // The GUI thread's queue has something new. Any thread, with the queue's lock held: a back
+    // end must not call into backend_support while holding a lock that wake() takes.
     virtual void wake() = 0;
 };
 

@@ -45,9 +45,11 @@ public:
                 return true;
             if (!wait)
                 return false;
+            // Asked before locking: wake() runs under the queue's lock and takes ours.
+            auto const timeout = backend_support::time_to_next_timer();
             std::unique_lock lock(m_mutex);
             auto woken = [this] { return m_woken; };
-            if (auto timeout = backend_support::time_to_next_timer())
+            if (timeout)
                 m_condition.wait_for(lock, *timeout, woken);
             else
                 m_condition.wait(lock, woken);
