@@ -6,6 +6,7 @@
 #include "common/registry.h"
 #include "common/trace.h"
 #include "platform/core/module.h"
+#include "platform/gui/window_ops.h"
 #include "player/skin/marquee_text.h"
 #include "player/skin/skin_section_loader.h"
 #include "player/skin/theme.h"
@@ -101,7 +102,8 @@ PanelSkin PanelSkin::from(PanelLook look, skin::SkinDescription const& descripti
         common::RegistryStore const registry;
         auto const theme_file = common::ProfileFile::load(common::program_directory() / skin::theme_file_name);
         made.m_theme_values = skin::theme_values(theme, theme_file, registry);
-        skin::SkinSectionLoader loader(theme, made.m_theme_values, true);
+        // Double-density pictures only where a screen would show them: they cost four times the pixels.
+        skin::SkinSectionLoader loader(theme, made.m_theme_values, platform::screen_pixel_ratio() > 1.0);
         if (auto loaded = loader.load_sections(*section_file, *made.m_controls, skin::sections_of(look.window));
             !loaded)
             common::trace("%.*s: %s\r\n", static_cast<int>(look.trace_name.size()), look.trace_name.data(),

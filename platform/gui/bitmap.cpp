@@ -22,12 +22,12 @@ QImage to_qimage(Dib const& dib)
     return image;
 }
 
+// Only the converted image is kept: the file's pixels would double what a skin costs.
 Bitmap::Bitmap(Dib normal, std::optional<Dib> double_density)
-    : m_dib(std::move(normal))
-    , m_image(to_qimage(m_dib))
+    : m_image(to_qimage(normal))
 {
-    if (double_density && double_density->width() == 2 * m_dib.width()
-        && double_density->height() == 2 * m_dib.height())
+    if (double_density && double_density->width() == 2 * normal.width()
+        && double_density->height() == 2 * normal.height())
         m_image_2x = to_qimage(*double_density);
     ++bitmaps_alive;
 }
@@ -52,8 +52,6 @@ ColorRef Bitmap::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width() || y >= height())
         return 0;
-    if (!m_dib.is_null())
-        return m_dib.pixel(x, y);
     return from_argb(reinterpret_cast<std::uint32_t const*>(m_image.constScanLine(y))[x]);
 }
 

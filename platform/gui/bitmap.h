@@ -1,6 +1,6 @@
 #pragma once
-// A bitmap ready to draw: the DIB as loaded (and perhaps recoloured) and its 32-bit drawing
-// copy. A bitmap may carry a double-density variant (a file "name@2x.bmp" beside
+// A bitmap ready to draw: the 32-bit drawing copy of a DIB as loaded (and perhaps
+// recoloured). A bitmap may carry a double-density variant (a file "name@2x.bmp" beside
 // "name.bmp"): coordinates stay those of the normal bitmap, and surfaces with a pixel ratio
 // above 1 draw from the variant so the face stays crisp. Shapes and masks always come from
 // the normal bitmap.
@@ -21,7 +21,6 @@ public:
 
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
-    Dib const& dib() const { return m_dib; }
     QImage const& image() const { return m_image; }
     bool has_double_density() const { return !m_image_2x.isNull(); }
     QImage const& image_2x() const { return m_image_2x; }
@@ -41,7 +40,6 @@ public:
     ~Bitmap();
 
 private:
-    Dib m_dib;
     QImage m_image;
     QImage m_image_2x;
 };
