@@ -62,6 +62,11 @@ TEST_F(EqualizerPanelTest, ASkinnedWindowWhoseSlidersAndSwitchReachThePlayer)
     QImage const face = platform::window_face(m_panel);
     for (QPoint point : { QPoint(30, 16), QPoint(400, 19), QPoint(40, 52), QPoint(40, 104) })
         EXPECT_EQ(face.pixel(point), rest->image.pixel(point)) << point.x() << "," << point.y();
+    // The skin has double-density pictures too; a screen of pixel ratio 1 never shows them.
+    auto const installed = panel::PanelSkin::installed(panel_look);
+    for (auto const& shown : installed.controls())
+        for (auto const& image : shown->images)
+            EXPECT_FALSE(image.bitmap && image.bitmap->has_double_density()) << shown->name;
 
     EXPECT_EQ(values(), nullptr) << "off at first";
     auto const on_off = control("EQ_ONOFF");
