@@ -3,8 +3,8 @@
 //   - the first scan into an empty library beside a bare TagLib read of the same files (tags
 //     and length), in files per second (goal: at least 0.8 of the bare read);
 //   - the re-scan of the unchanged library (goal: under one second);
-//   - search as you type: the queries of someone typing a title, one per key (goal: each under
-//     10 ms).
+//   - search as you type: the browser's songs as someone types a title, one search per key
+//     (goal: each under 10 ms).
 //
 //   bench_library_scan [WORK_FOLDER] [SONGS]
 
@@ -12,6 +12,7 @@
 
 #include "bench/peer_timing.h"
 #include "modules/PlayList/model/tag_reader.h"
+#include "modules/dLibrary/model/song_listing.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -124,19 +125,24 @@ int main(int argc, char** argv)
             rescan, bench::seconds_of([&] { (void)library::scan_folders(*opened, { songs.string() }, reader); }));
     std::printf("re-scan         %6.3f s for %d unchanged songs %s\n", rescan, count, rescan < 1.0 ? "" : "(over 1 s)");
 
-    // Search as you type: "r", "ri", "riv", ... as each key is pressed, by artist order.
+    // Search as you type: "r", "ri", "riv", ... as each key is pressed, in the browser's songs
+    // by artist order (read once, when the browser shows the whole library).
+    library::SongListing listing;
+    double const reload = bench::seconds_of([&] { listing.reload(*opened, library::SongQuery {}); });
     std::string const typed = "river stone 01";
     double slowest = 0;
     std::size_t found = 0;
     for (std::size_t length = 1; length <= typed.size(); ++length) {
-        library::SongQuery query;
-        query.search = typed.substr(0, length);
         double best = 1e300;
         for (int round = 0; round < rounds; ++round)
-            best = std::min(best, bench::seconds_of([&] { found = opened->songs(query).size(); }));
+            best = std::min(best, bench::seconds_of([&] {
+                listing.search(typed.substr(0, length));
+                found = listing.songs().size();
+            }));
         slowest = std::max(slowest, best);
     }
     std::printf("search as typed %6.2f ms at most per key over %zu keys (\"%s\" finds %zu) %s\n", slowest * 1000,
         typed.size(), typed.c_str(), found, slowest < 0.010 ? "" : "(over 10 ms)");
+    std::printf("  (reading the whole library in artist order for the browser: %.2f ms)\n", reload * 1000);
     return 0;
 }

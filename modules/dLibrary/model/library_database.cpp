@@ -1,15 +1,13 @@
 #include "modules/dLibrary/model/library_database.h"
 
 #include "common/program_directory.h"
+#include "modules/dLibrary/model/song_listing.h"
 
 #include <algorithm>
 
 namespace velmora::library {
 
 namespace {
-
-constexpr std::size_t max_search_words = 8;
-constexpr std::size_t max_search_word = 64;
 
 // Folders are kept without a trailing "/" (the root stays "/").
 std::string folder_key(std::string_view folder)
@@ -84,23 +82,14 @@ std::filesystem::path library_database_path()
 std::vector<std::string> search_patterns(std::string_view search)
 {
     std::vector<std::string> patterns;
-    std::size_t at = 0;
-    while (at < search.size() && patterns.size() < max_search_words) {
-        while (at < search.size() && (search[at] == ' ' || search[at] == '\t'))
-            ++at;
-        std::size_t end = at;
-        while (end < search.size() && search[end] != ' ' && search[end] != '\t')
-            ++end;
-        if (end == at)
-            break;
+    for (auto const& word : search_words(search)) {
         std::string pattern = "%";
-        for (char c : search.substr(at, std::min(end - at, max_search_word))) {
+        for (char c : word) {
             if (c == '%' || c == '_' || c == '\\')
                 pattern += '\\';
             pattern += c;
         }
         patterns.push_back(pattern + "%");
-        at = end;
     }
     return patterns;
 }

@@ -167,7 +167,7 @@ void LibraryLogic::refresh_browse()
     if (!m_database)
         return;
     m_albums = m_query.artist ? m_database->albums(*m_query.artist) : std::vector<NameCount> {};
-    m_songs = m_database->songs(m_query);
+    m_listing.reload(*m_database, m_query);
     m_view.library_changed();
 }
 
@@ -189,7 +189,8 @@ void LibraryLogic::set_search(std::string_view text)
     if (m_query.search == text)
         return;
     m_query.search = std::string(text);
-    refresh_browse();
+    m_listing.search(m_query.search);
+    m_view.library_changed();
 }
 
 void LibraryLogic::sort_by(SortKey key)
@@ -266,12 +267,12 @@ platform::WindowHandle LibraryLogic::play_list_window() const
 
 bool LibraryLogic::play(std::size_t song)
 {
-    if (song >= m_songs.size())
+    if (song >= m_listing.songs().size())
         return false;
     auto const window = play_list_window();
     if (!window)
         return false;
-    binding::SongRecord const record = record_of(m_songs[song]);
+    binding::SongRecord const record = record_of(m_listing.songs()[song]);
     return platform::send_message(window, msg::PanelAddFile, add_and_play, reinterpret_cast<platform::LParam>(&record))
         != 0;
 }
@@ -283,9 +284,9 @@ std::size_t LibraryLogic::enqueue(std::vector<std::size_t> const& songs)
         return 0;
     std::size_t added = 0;
     for (std::size_t song : songs) {
-        if (song >= m_songs.size())
+        if (song >= m_listing.songs().size())
             continue;
-        binding::SongRecord const record = record_of(m_songs[song]);
+        binding::SongRecord const record = record_of(m_listing.songs()[song]);
         if (platform::send_message(window, msg::PanelAddFile, add_only, reinterpret_cast<platform::LParam>(&record)))
             ++added;
     }
@@ -310,9 +311,9 @@ void LibraryLogic::lyric_status_changed(std::string const& path)
 
 void LibraryLogic::fetch_lyrics(std::size_t song)
 {
-    if (song >= m_songs.size() || !m_host || !platform::is_window(m_host->main_window))
+    if (song >= m_listing.songs().size() || !m_host || !platform::is_window(m_host->main_window))
         return;
-    std::string const path = m_songs[song].path;
+    std::string const path = m_listing.songs()[song].path;
     platform::send_message(
         m_host->main_window, msg::Command, msg::CommandFetchLyrics, reinterpret_cast<platform::LParam>(path.c_str()));
     lyric_status_changed(path);
@@ -320,9 +321,9 @@ void LibraryLogic::fetch_lyrics(std::size_t song)
 
 void LibraryLogic::delete_lyrics(std::size_t song)
 {
-    if (song >= m_songs.size() || !m_host || !platform::is_window(m_host->main_window))
+    if (song >= m_listing.songs().size() || !m_host || !platform::is_window(m_host->main_window))
         return;
-    std::string const path = m_songs[song].path;
+    std::string const path = m_listing.songs()[song].path;
     platform::send_message(
         m_host->main_window, msg::Command, msg::CommandDeleteLyrics, reinterpret_cast<platform::LParam>(path.c_str()));
     lyric_status_changed(path);

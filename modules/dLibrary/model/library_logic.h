@@ -13,6 +13,7 @@
 #include "modules/dLibrary/model/library_database.h"
 #include "modules/dLibrary/model/library_scan.h"
 #include "modules/dLibrary/model/lyric_view.h"
+#include "modules/dLibrary/model/song_listing.h"
 #include "platform/core/window.h"
 #include "player/binding/panel_contract.h"
 #include "player/settings/settings.h"
@@ -68,7 +69,7 @@ public:
     // search leave, in the chosen order.
     std::vector<NameCount> const& artists() const { return m_artists; }
     std::vector<NameCount> const& albums() const { return m_albums; }
-    std::vector<LibrarySong> const& songs() const { return m_songs; }
+    std::vector<LibrarySong> const& songs() const { return m_listing.songs(); }
     SongQuery const& query() const { return m_query; }
     void choose_artist(std::optional<std::string> artist);
     void choose_album(std::optional<std::string> album);
@@ -129,7 +130,7 @@ private:
     SongQuery m_query;
     std::vector<NameCount> m_artists;
     std::vector<NameCount> m_albums;
-    std::vector<LibrarySong> m_songs;
+    SongListing m_listing;
     std::size_t m_scans_seen { 0 };
 
     std::string m_playing;

@@ -1,7 +1,9 @@
 // The media library's database: the folders (which never nest), browsing by artist and album,
-// search by parts of titles, artists and albums, and the orders of the song list.
+// search by parts of titles, artists and albums (in SQL and in the browser's memory), and the
+// orders of the song list.
 
 #include "modules/dLibrary/model/library_database.h"
+#include "modules/dLibrary/model/song_listing.h"
 #include "tests/common/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +72,15 @@ TEST_F(LibraryDatabaseTest, SearchFindsSongsByPartsOfTheirTexts)
         { "밤", { "비 오는 밤" } },
         { "zzz", {} },
     };
+    // The browser searches the songs it holds in memory, and must find what the query finds.
+    SongListing listing;
+    listing.reload(*m_database, SongQuery {});
     for (auto const& test : cases) {
         SongQuery query;
         query.search = test.search;
         EXPECT_EQ(titles(m_database->songs(query)), test.titles) << "search \"" << test.search << "\"";
+        listing.search(test.search);
+        EXPECT_EQ(titles(listing.songs()), test.titles) << "in memory, search \"" << test.search << "\"";
     }
 }
 

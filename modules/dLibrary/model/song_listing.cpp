@@ -1,0 +1,83 @@
+#include "modules/dLibrary/model/song_listing.h"
+
+#include <algorithm>
+
+namespace velmora::library {
+
+namespace {
+
+constexpr std::size_t max_search_words = 8;
+constexpr std::size_t max_search_word = 64;
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The length of text cut to at most `limit` bytes without splitting a UTF-8 sequence.
+std::size_t cut_at_character(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text.size();
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
+        --limit;
+    return limit;
+}
+
+char ascii_lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool contains(std::string_view text, std::string_view word)
+{
+    return word.empty()
+        || !std::ranges::search(text, word, [](char a, char b) { return ascii_lower(a) == ascii_lower(b); }).empty();
+}
+
+} // namespace
+
+std::vector<std::string> search_words(std::string_view search)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (words.size() < max_search_words) {
+        while (at < search.size() && is_blank(search[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < search.size() && !is_blank(search[end]))
+            ++end;
+        if (end == at)
+            break;
+        std::string_view const word = search.substr(at, end - at);
+        words.emplace_back(word.substr(0, cut_at_character(word, max_search_word)));
+        at = end;
+    }
+    return words;
+}
+
+bool matches_search(LibrarySong const& song, std::span<std::string const> words)
+{
+    return std::ranges::all_of(words, [&](std::string const& word) {
+        return contains(song.title, word) || contains(song.artist, word) || contains(song.album, word);
+    });
+}
+
+void SongListing::reload(LibraryDatabase& database, SongQuery const& query)
+{
+    SongQuery chosen = query;
+    chosen.search.clear();
+    m_chosen = database.songs(chosen);
+    search(query.search);
+}
+
+void SongListing::search(std::string_view text)
+{
+    auto const words = search_words(text);
+    m_shown.clear();
+    for (auto const& song : m_chosen)
+        if (matches_search(song, words))
+            m_shown.push_back(song);
+}
+
+} // namespace velmora::library
