@@ -6,14 +6,18 @@
 #include "modules/PlayList/model/list_text.h"
 #include "modules/PlayList/model/song_location.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <mutex>
+#include <taglib/apetag.h>
+#include <taglib/asftag.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/rifffile.h>
@@ -60,6 +64,15 @@ bool has_lyric_trailer(std::filesystem::path const& path)
     return file.read(magic, 4) && std::string_view(magic, 4) == "CTAG";
 }
 
+// The same, through the file TagLib holds open.
+bool has_lyric_trailer(TagLib::File& file)
+{
+    if (file.length() < 256)
+        return false;
+    file.seek(-256, TagLib::File::End);
+    return file.readBlock(4) == TagLib::ByteVector("CTAG", 4);
+}
+
 // A lyric file beside the song ("song.lrc" or "song.LRC"), which the player reads too.
 bool has_sidecar_lyrics(std::filesystem::path const& path)
 {
@@ -102,18 +115,52 @@ TagLib::File* open_by_content(std::filesystem::path const& path)
     return nullptr;
 }
 
+// Where the lyric-tag module keeps lyrics, by tag kind. Each kind is looked up directly: a
+// file's whole property map costs more than the rest of reading its tags.
+constexpr std::array xiph_lyric_fields { "LYRICS", "UNSYNCEDLYRICS", "SYNCEDLYRICS", "TQS_LYRICS" };
+constexpr std::array mp4_lyric_atoms { "\xC2\xA9lyr", "----:com.apple.iTunes:TQS_LYRICS" };
+constexpr std::array asf_lyric_attributes { "WM/Lyrics", "TQS_LYRICS" };
+
+bool has_lyric_frame(TagLib::ID3v2::Tag const* tag)
+{
+    if (!tag)
+        return false;
+    auto const& frames = tag->frameListMap();
+    return std::ranges::any_of(std::array { "USLT", "SYLT" }, [&](char const* id) {
+        auto const found = frames.find(id);
+        return found != frames.end() && !found->second.isEmpty();
+    });
+}
+
+bool has_lyric_field(TagLib::Ogg::XiphComment const* comment)
+{
+    return comment && std::ranges::any_of(xiph_lyric_fields, [&](char const* key) {
+        auto const& fields = comment->fieldListMap();
+        auto const found = fields.find(key);
+        return found != fields.end() && !found->second.isEmpty();
+    });
+}
+
 bool has_lyric_tag(TagLib::File* file)
 {
-    if (!file)
-        return false;
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file))
+        return has_lyric_frame(mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr)
+            || (mpeg->hasAPETag() && mpeg->APETag()->itemListMap().contains("LYRICS"));
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file))
+        return has_lyric_field(flac->hasXiphComment() ? flac->xiphComment() : nullptr)
+            || has_lyric_frame(flac->hasID3v2Tag() ? flac->ID3v2Tag() : nullptr);
+    if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag()))
+        return has_lyric_field(xiph);
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::Tag*>(file->tag()))
+        return std::ranges::any_of(
+            mp4_lyric_atoms, [&](char const* key) { return mp4->contains(TagLib::String(key, TagLib::String::UTF8)); });
+    if (auto* asf = dynamic_cast<TagLib::ASF::Tag*>(file->tag()))
+        return std::ranges::any_of(asf_lyric_attributes, [&](char const* key) { return asf->contains(key); });
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file))
+        return has_lyric_frame(wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr);
     TagLib::PropertyMap const properties = file->properties();
-    for (char const* key : { "LYRICS", "UNSYNCEDLYRICS", "SYNCEDLYRICS" })
-        if (properties.contains(key) && !properties[key].isEmpty())
-            return true;
-    // Time-synchronised lyrics are not among the common properties.
-    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file); mpeg && mpeg->hasID3v2Tag())
-        return !mpeg->ID3v2Tag()->frameListMap()["SYLT"].isEmpty();
-    return false;
+    return std::ranges::any_of(
+        xiph_lyric_fields, [&](char const* key) { return properties.contains(key) && !properties[key].isEmpty(); });
 }
 
 // TagLib's complaints about broken files go to the debug trace, not to the terminal.
@@ -151,9 +198,12 @@ SongTags read_tags(std::string_view location)
         if (auto* by_content = open_by_content(path))
             file = TagLib::FileRef(by_content);
     }
-    tags.lyrics = has_lyric_trailer(path) || has_sidecar_lyrics(path) ? LyricStatus::Present : LyricStatus::None;
-    if (file.isNull())
+    if (file.isNull()) {
+        tags.lyrics = has_lyric_trailer(path) || has_sidecar_lyrics(path) ? LyricStatus::Present : LyricStatus::None;
         return tags;
+    }
+    tags.lyrics
+        = has_lyric_trailer(*file.file()) || has_sidecar_lyrics(path) ? LyricStatus::Present : LyricStatus::None;
     tags.readable = true;
     if (TagLib::Tag const* tag = file.tag()) {
         tags.title = text_of(tag->title());

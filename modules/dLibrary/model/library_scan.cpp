@@ -5,8 +5,12 @@
 #include "common/trace.h"
 #include "modules/PlayList/model/song_location.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace velmora::library {
 
@@ -16,6 +20,7 @@ namespace fs = std::filesystem;
 
 // Songs are stored in batches, each batch one transaction.
 constexpr std::size_t batch_size = 256;
+constexpr std::size_t max_readers = 4;
 constexpr auto wake_interval = std::chrono::milliseconds(100);
 
 bool is_song_file(std::string_view path)
@@ -65,6 +70,71 @@ void list_songs(std::string const& folder, std::vector<std::pair<std::string, Fi
     }
 }
 
+// Reading tags is mostly the file system's and TagLib's work: files are read on up to four
+// threads at once (the scanning thread among them), and the scanning thread, the only one with
+// the database, stores the songs as they come, in batches.
+std::size_t reader_count(std::size_t files)
+{
+    return std::min<std::size_t>({ std::max(1u, std::thread::hardware_concurrency()), max_readers, files });
+}
+
+// Reads the files and stores their songs; the number stored. A stop request ends it between two
+// files, keeping what was read.
+std::expected<std::size_t, std::string> read_and_store(LibraryDatabase& database,
+    std::vector<std::pair<std::string, FileState>> const& files, TagReader const& reader, ScanProgress const& progress,
+    std::stop_token stop)
+{
+    std::mutex mutex;
+    std::vector<LibrarySong> ready; // read, not yet stored
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<std::size_t> done { 0 };
+    auto read_next = [&] {
+        std::size_t const index = next.fetch_add(1);
+        if (index >= files.size() || stop.stop_requested())
+            return false;
+        auto const& [path, state] = files[index];
+        LibrarySong song = song_from_tags(path, reader(path), state);
+        std::lock_guard lock(mutex);
+        ready.push_back(std::move(song));
+        ++done;
+        return true;
+    };
+    std::size_t stored = 0;
+    std::vector<LibrarySong> batch;
+    auto store_ready = [&](bool all) -> std::expected<void, std::string> {
+        {
+            std::lock_guard lock(mutex);
+            if (ready.empty() || (!all && ready.size() < batch_size))
+                return {};
+            batch.swap(ready);
+        }
+        auto result = database.store(batch);
+        stored += result ? batch.size() : 0;
+        batch.clear();
+        return result;
+    };
+    {
+        std::vector<std::jthread> helpers; // joined before what they use is gone
+        for (std::size_t count = 1; count < reader_count(files.size()); ++count)
+            helpers.emplace_back([&] {
+                while (read_next()) { }
+            });
+        while (read_next()) {
+            if (progress)
+                progress(done, files.size());
+            if (auto result = store_ready(false); !result) {
+                next = files.size();
+                return std::unexpected(result.error());
+            }
+        }
+    }
+    if (auto result = store_ready(true); !result)
+        return std::unexpected(result.error());
+    if (progress)
+        progress(done, files.size());
+    return stored;
+}
+
 } // namespace
 
 LibrarySong song_from_tags(std::string const& path, playlist::SongTags const& tags, FileState state)
@@ -109,25 +179,10 @@ std::expected<ScanCounts, std::string> scan_folders(LibraryDatabase& database, s
             return std::unexpected(removed.error());
         counts.removed += gone.size();
 
-        std::vector<LibrarySong> batch;
-        batch.reserve(batch_size);
-        for (std::size_t index = 0; index < to_read.size(); ++index) {
-            if (stop.stop_requested())
-                break;
-            auto const& [path, state] = to_read[index];
-            batch.push_back(song_from_tags(path, reader(path), state));
-            if (batch.size() == batch_size || index + 1 == to_read.size()) {
-                if (auto stored = database.store(batch); !stored)
-                    return std::unexpected(stored.error());
-                counts.read += batch.size();
-                batch.clear();
-            }
-            if (progress)
-                progress(index + 1, to_read.size());
-        }
-        if (auto stored = database.store(batch); !stored)
+        auto stored = read_and_store(database, to_read, reader, progress, stop);
+        if (!stored)
             return std::unexpected(stored.error());
-        counts.read += batch.size();
+        counts.read += *stored;
         if (stop.stop_requested())
             break;
     }

@@ -21,7 +21,8 @@
 
 namespace velmora::library {
 
-// The tags of one file (read_tags of the play list's tag reader, or a test's stand-in).
+// The tags of one file (read_tags of the play list's tag reader, or a test's stand-in). A scan
+// calls it from several threads at once.
 using TagReader = std::function<playlist::SongTags(std::string_view path)>;
 
 struct ScanCounts {
@@ -38,8 +39,9 @@ using ScanProgress = std::function<void(std::size_t done, std::size_t total)>;
 // missing title.
 LibrarySong song_from_tags(std::string const& path, playlist::SongTags const&, FileState);
 
-// One scan on the calling thread. A stop request ends it between two files, keeping what was
-// stored so far.
+// One scan, stored from the calling thread (files are read on up to four threads, the calling
+// one among them; progress is told on the calling thread). A stop request ends it between two
+// files, keeping what was read so far.
 std::expected<ScanCounts, std::string> scan_folders(LibraryDatabase&, std::vector<std::string> const& folders,
     TagReader const&, ScanProgress const& = {}, std::stop_token = {});
 
