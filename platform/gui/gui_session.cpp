@@ -22,6 +22,12 @@ GuiSession::GuiSession()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Our windows show small areas again many times a second (the strip, the spectrum, the
+    // desktop lyric's sweep). Through X's shared memory every such flush makes Qt wait for the
+    // server's completion event, which wakes two threads for nothing; the areas are small enough
+    // to travel over the connection. A value the user set is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     if (!QCoreApplication::instance())
         m_owned_application = std::make_unique<QApplication>(application_argc, application_argv);
     QApplication::setQuitOnLastWindowClosed(false);
