@@ -206,6 +206,12 @@ void PlayerController::show_stopped_displays()
     kill_timer(TimerPosition);
     kill_timer(TimerPublication);
     m_stream_playing = false;
+    // The play list's entry of a stopped stream no longer shows what the station announced last.
+    if (!m_stream_title.empty()) {
+        m_stream_title.clear();
+        send_play_list(EngineStreamText, static_cast<platform::WParam>(stream_text_marker),
+            reinterpret_cast<platform::LParam>(""));
+    }
     m_parts.view->clear_spectrum();
     m_parts.view->show_playing(false);
     m_info_text.clear();

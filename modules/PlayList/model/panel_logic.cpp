@@ -260,9 +260,10 @@ platform::LResult PanelLogic::lyrics_written(char const* text)
 
 platform::LResult PanelLogic::stream_text(platform::WParam marker, char const* text)
 {
-    std::string_view const title = text_at(reinterpret_cast<platform::LParam>(text));
-    if (static_cast<std::intptr_t>(marker) != msg::stream_text_marker || title.empty())
+    // An empty text (the player's, when the stream stops) drops what the station announced.
+    if (static_cast<std::intptr_t>(marker) != msg::stream_text_marker || !text)
         return 0;
+    std::string_view const title = text_at(reinterpret_cast<platform::LParam>(text));
     auto index = m_list.playing();
     if (!index)
         index = m_list.current();

@@ -172,6 +172,12 @@ TEST_F(PanelLogicTest, MarksLyricStatusStreamTitlesAndModes)
     EXPECT_EQ(list()[2].stream_title, "Artist - Song");
     EXPECT_EQ(send(msg::EngineStreamText, 5, reinterpret_cast<platform::LParam>("other")), 0);
     EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker), 0), 0);
+    EXPECT_EQ(list()[2].stream_title, "Artist - Song");
+    EXPECT_EQ(send(msg::EngineStreamText, static_cast<platform::WParam>(msg::stream_text_marker),
+                  reinterpret_cast<platform::LParam>("")),
+        1)
+        << "the stream stopped";
+    EXPECT_EQ(list()[2].stream_title, "");
     EXPECT_EQ(send(msg::PanelMarkPlaying, static_cast<platform::WParam>(-1)), 0);
     EXPECT_EQ(list().playing(), std::nullopt);
 

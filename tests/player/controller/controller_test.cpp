@@ -571,10 +571,13 @@ TEST_F(ControllerTest, StreamTextsAreTakenOnceAndOnlyWithTheEngineMarker)
     EXPECT_EQ(m_publication.memory().title(), "Artist - Song(Test FM)");
     EXPECT_EQ(m_controller->stream_title(), "Artist - Song(Test FM)");
 
-    // A text still on its way when the stream stopped stays off the stopped player.
+    // A text still on its way when the stream stopped stays off the stopped player, and the
+    // play list's entry drops the last one announced.
     command(CommandStop);
     EXPECT_EQ(send_text(marker, "Late - Song(Test FM)"), 255);
     EXPECT_EQ(m_view.count("info "), 1);
+    EXPECT_EQ(std::count(list.seen.begin(), list.seen.end(), "stream text "), 1);
+    EXPECT_EQ(m_controller->stream_title(), "");
 }
 
 TEST_F(ControllerTest, AFileFromOutsideGoesToThePlayListAsARecord)
