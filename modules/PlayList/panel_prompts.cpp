@@ -35,6 +35,7 @@ MenuAction run_menu(
     platform::WindowHandle owner, int x, int y, std::vector<std::pair<char const*, MenuAction>> const& items)
 {
     std::vector<panel::MenuItem> made;
+    made.reserve(items.size());
     for (auto const& [text, action] : items)
         made.push_back({ action == MenuAction::None ? std::string() : std::string(text), static_cast<int>(action) });
     return static_cast<MenuAction>(panel::popup_menu(owner, x, y, made));

@@ -14,6 +14,9 @@ namespace {
 // Texts passed by reference are read up to this many bytes.
 constexpr std::size_t max_text = 4096;
 
+// A value of the C interface is a union tagged by its kind: each member is read after its kind
+// was checked.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-union-access)
 class Arguments {
 public:
     Arguments(TQSValue const* values, std::int32_t count)
@@ -94,6 +97,7 @@ void answer_real(TQSValue* result, double real)
     result->kind = TQSValueDouble;
     result->real = real;
 }
+// NOLINTEND(cppcoreguidelines-pro-type-union-access)
 
 std::int32_t colour(LyricDisplay& display, Colour which, Arguments const& arguments, TQSValue* result)
 {
@@ -162,7 +166,7 @@ std::int32_t method(LyricDisplay& display, std::int32_t id, Arguments const& arg
             return TQSBadArguments;
         return arguments.token_is(1, "SetOCXWndMode") ? TQSDone : TQSBadToken;
     case TQSRefusesShow:
-        answer(result, TQSValueBool, display.can_show() ? 0 : 1);
+        answer(result, TQSValueBool, LyricDisplay::can_show() ? 0 : 1);
         return TQSDone;
     case TQSLyricData: {
         if (arguments.size() != 5)

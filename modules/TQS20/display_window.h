@@ -33,8 +33,8 @@ public:
     bool translucent() const { return m_translucent; }
 
     void set_rows(std::array<DisplayRow, 2> rows);
-    // Moves the sweep edge of a row.
-    void set_edge(std::size_t row, double edge);
+    // Moves the sweep edge of a row (0 or 1).
+    void set_edge(std::size_t index, double edge);
     std::array<DisplayRow, 2> const& rows() const { return m_rows; }
     // Pixels repainted since the last call, for the frame pacing's own bookkeeping and tests.
     long long take_painted_pixels();

@@ -142,7 +142,7 @@ bool LyricDisplay::take_up()
     return !m_timeline.empty();
 }
 
-bool LyricDisplay::can_show() const
+bool LyricDisplay::can_show()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -201,7 +201,8 @@ QFont LyricDisplay::font(bool big) const
     QScreen const* screen = screen_at(m_place);
     double const dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     int const screen_height = screen ? screen->geometry().height() : 1080;
-    double pixels = std::min<double>(m_height_points * dpi / 72.0, screen_height / screen_share_per_line);
+    double pixels
+        = std::min<double>(m_height_points * dpi / 72.0, static_cast<double>(screen_height) / screen_share_per_line);
     if (!big && m_layout == 0)
         pixels *= next_line_scale;
     pixels *= m_fit;
@@ -313,10 +314,13 @@ std::optional<std::int64_t> LyricDisplay::ask_time()
     TQSValue answer {};
     answer.kind = TQSValueEmpty;
     m_handler(m_context, TQSEventPlayTime, &answer, 1);
+    // The answer is a union tagged by its kind, checked before its member is read.
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-union-access)
     if (answer.kind != TQSValueDouble || !std::isfinite(answer.real))
         return std::nullopt;
     constexpr double day_seconds = 24.0 * 60 * 60;
     return std::llround(std::clamp(answer.real, -day_seconds, day_seconds) * 1000.0);
+    // NOLINTEND(cppcoreguidelines-pro-type-union-access)
 }
 
 void LyricDisplay::schedule(int period_ms)

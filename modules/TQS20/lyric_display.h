@@ -59,7 +59,7 @@ public:
 
     void place(QRect screen_rect);
     void show(bool visible);
-    bool can_show() const;
+    static bool can_show();
 
     int shown_line() const { return m_current; }
     double sung_share() const { return m_sung_share; }

@@ -87,8 +87,12 @@ QImage coloured(QImage const& fill, QImage const& outline, QColor const& fill_co
 {
     QImage image(fill.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(fill.devicePixelRatio());
-    int const fr = fill_colour.red(), fg = fill_colour.green(), fb = fill_colour.blue();
-    int const orr = outline_colour.red(), og = outline_colour.green(), ob = outline_colour.blue();
+    int const fr = fill_colour.red();
+    int const fg = fill_colour.green();
+    int const fb = fill_colour.blue();
+    int const orr = outline_colour.red();
+    int const og = outline_colour.green();
+    int const ob = outline_colour.blue();
     for (int y = 0; y < fill.height(); ++y) {
         uchar const* f = fill.constScanLine(y);
         uchar const* o = outline.constScanLine(y);

@@ -139,7 +139,8 @@ Entry const* find_entry(unsigned virtual_key)
 std::span<KeySymbol const> key_symbols()
 {
     auto const& symbols = symbols_in_order();
-    auto const end = std::find_if(symbols.begin(), symbols.end(), [](KeySymbol const& s) { return s.keysym == 0; });
+    auto const* const end
+        = std::find_if(symbols.begin(), symbols.end(), [](KeySymbol const& s) { return s.keysym == 0; });
     return { symbols.begin(), end };
 }
 

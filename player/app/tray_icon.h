@@ -51,6 +51,10 @@ class MinimiseWatch final : public QObject {
 public:
     MinimiseWatch(QWidget* window, std::function<void()> minimised);
     ~MinimiseWatch() override;
+    MinimiseWatch(MinimiseWatch const&) = delete;
+    MinimiseWatch& operator=(MinimiseWatch const&) = delete;
+    MinimiseWatch(MinimiseWatch&&) = delete;
+    MinimiseWatch& operator=(MinimiseWatch&&) = delete;
 
 protected:
     bool eventFilter(QObject*, QEvent*) override;

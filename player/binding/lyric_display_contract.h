@@ -15,6 +15,8 @@
  * timer and never from inside TQSInvoke. Values passed by reference (texts, bytes) are read
  * during the call and never kept. */
 
+/* A C header: C needs its typedefs, <stdint.h> and the value's union. */
+/* NOLINTBEGIN(modernize-use-using,modernize-deprecated-headers,cppcoreguidelines-pro-type-union-access) */
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -137,3 +139,4 @@ static inline int32_t TQSMakeCommandToken(char const* command, unsigned char* to
 #ifdef __cplusplus
 }
 #endif
+/* NOLINTEND(modernize-use-using,modernize-deprecated-headers,cppcoreguidelines-pro-type-union-access) */

@@ -38,7 +38,10 @@ DeskLyricStyleRead read_desk_lyric_style(common::ProfileFile& info, common::Lang
         std::string_view default_key;
         int* value;
     };
-    int background = 0, highlight = 0, foreground = 0, playing = 0;
+    int background = 0;
+    int highlight = 0;
+    int foreground = 0;
+    int playing = 0;
     for (auto [key, default_key, value] : { Number { "backback", default_unsung_fill_key, &background },
              Number { "backline", default_unsung_outline_key, &highlight },
              Number { "foreback", default_sung_fill_key, &foreground },

@@ -43,7 +43,7 @@ enum MenuIndex : int {
     MenuOption,
     MenuHelp,
     MenuContext,
-    menu_count,
+    MenuCount,
 };
 
 std::vector<MenuDefinition> const& menu_layout();

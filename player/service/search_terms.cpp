@@ -162,7 +162,7 @@ bool both_given(SearchPair const& pair)
 SearchPair choose_pair(std::string_view artist, std::string_view title, std::string_view file_name,
     std::string (*cleaning)(std::string_view))
 {
-    SearchPair const cleaned { cleaning(artist), cleaning(title) };
+    SearchPair cleaned { cleaning(artist), cleaning(title) };
     if (both_given(cleaned))
         return cleaned;
     auto split_cleaned = [&](std::string_view text) -> std::optional<SearchPair> {
@@ -222,8 +222,11 @@ std::string remove_album_number(std::string_view text)
     std::string const album = common::from_utf8("\xec\xa7\x91"); // 집
     std::string result(text);
     for (int number = 20; number >= 0; --number)
-        for (char const* format : { "%.2d", "%d" })
-            result = remove_suffix(result, number_text(format, number) + album, is_digit);
+        for (char const* format : { "%.2d", "%d" }) {
+            std::string suffix = number_text(format, number);
+            suffix += album;
+            result = remove_suffix(result, suffix, is_digit);
+        }
     return result;
 }
 

@@ -51,9 +51,9 @@ public:
     void set_on(bool on);
     void choose_preset(Preset const&);
     void reset(); // every slider flat
-    // Adds a user preset with the current values, or replaces the one of that name. False
-    // for an empty name or when the list is full.
-    bool save_user_preset(std::string_view name);
+    // Adds a user preset with the current values under the name as typed, or replaces the one
+    // of that name. False for an empty name or when the list is full.
+    bool save_user_preset(std::string_view typed);
     bool delete_user_preset(std::string_view name);
     // Writes the state now; false when that failed.
     bool save_now();

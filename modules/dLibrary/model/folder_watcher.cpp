@@ -34,7 +34,7 @@ FolderWatcher::FolderWatcher(std::function<void()> changed)
         m_inotify.reset();
         return;
     }
-    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    m_thread = std::jthread([this](std::stop_token const& stop) { run(stop); });
 }
 
 FolderWatcher::~FolderWatcher()
@@ -96,13 +96,13 @@ void FolderWatcher::rebuild()
 bool FolderWatcher::take_events()
 {
     bool relevant = false;
-    alignas(inotify_event) std::array<char, 16384> buffer;
+    alignas(inotify_event) std::array<char, 16384> buffer {};
     for (;;) {
         ssize_t const length = ::read(m_inotify.get(), buffer.data(), buffer.size());
         if (length <= 0)
             return relevant;
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
-            inotify_event event;
+            inotify_event event {};
             std::memcpy(&event, buffer.data() + at, sizeof event);
             char const* name = buffer.data() + at + sizeof(inotify_event);
             std::size_t const name_length = event.len == 0 ? 0 : strnlen(name, event.len);
@@ -121,7 +121,7 @@ bool FolderWatcher::take_events()
     }
 }
 
-void FolderWatcher::run(std::stop_token stop)
+void FolderWatcher::run(std::stop_token const& stop)
 {
     std::optional<std::chrono::steady_clock::time_point> due;
     while (!stop.stop_requested()) {

@@ -37,7 +37,7 @@ public:
     bool available() const { return m_inotify.is_open(); }
 
 private:
-    void run(std::stop_token);
+    void run(std::stop_token const&);
     void rebuild();
     void add_tree(std::filesystem::path const&);
     bool take_events(); // true when an event concerned songs or folders

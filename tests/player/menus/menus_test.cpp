@@ -61,7 +61,7 @@ void collect(std::vector<MenuItem> const& items, std::vector<MenuItem const*>& o
 TEST(MenuLayout, SixMenusInTheirOrder)
 {
     auto const& menus = menu_layout();
-    ASSERT_EQ(menus.size(), static_cast<std::size_t>(menu_count));
+    ASSERT_EQ(menus.size(), static_cast<std::size_t>(MenuCount));
     EXPECT_EQ(outline(menus[MenuFile].items), "5001 5002 5003 - 5004 5005 - 5008");
     EXPECT_EQ(outline(menus[MenuPlay].items),
         "5101 5102 5115 5103 5104 - 5105 5106 - [5107: 5108 5110 5109] 5111 - 5112 5113 5114 - 5117 - 5118 5119");
