@@ -1,5 +1,6 @@
 #include "common/codepage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
@@ -238,6 +239,12 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
         at += length;
     }
     return true;
+}
+
+bool contains_ignoring_ascii_case(std::string_view text, std::string_view wanted)
+{
+    return wanted.empty()
+        || !std::ranges::search(text, wanted, [](char a, char b) { return ascii_lower(a) == ascii_lower(b); }).empty();
 }
 
 std::size_t cut_length(std::string_view text, std::size_t max_bytes, CodePage code_page)

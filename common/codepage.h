@@ -51,6 +51,9 @@ std::string_view trim(std::string_view text, CodePage = active_code_page());
 std::string to_upper(std::string_view text, CodePage = active_code_page());
 std::string to_lower(std::string_view text, CodePage = active_code_page());
 bool equals_ignoring_case(std::string_view a, std::string_view b);
+// Whether wanted occurs in UTF-8 text, ASCII letters in either case and every other byte exactly
+// (as SQLite's LIKE compares). An empty wanted occurs everywhere.
+bool contains_ignoring_ascii_case(std::string_view text, std::string_view wanted);
 
 // The longest prefix of text with at most max_bytes bytes that ends on a character boundary.
 std::size_t cut_length(std::string_view text, std::size_t max_bytes, CodePage = active_code_page());

@@ -9,8 +9,6 @@
 namespace velmora::lyrictag {
 namespace {
 
-constexpr char const* lyrics_attribute = "WM/Lyrics";
-
 class AsfLyricTag final : public LyricTag {
 public:
     AsfLyricTag(std::unique_ptr<CheckedStream> stream, std::unique_ptr<TagLib::ASF::File> file)
@@ -23,7 +21,7 @@ public:
         m_entries.clear();
         std::vector<LyricField> found;
         auto* tag = m_file->tag();
-        for (char const* name : { ours_field_name, lyrics_attribute }) {
+        for (char const* name : { ours_field_name, asf_lyrics_attribute }) {
             for (auto const& attribute : tag->attribute(name)) {
                 if (attribute.type() != TagLib::ASF::Attribute::UnicodeType)
                     continue;
@@ -60,7 +58,7 @@ public:
     void add(StoredForm const& form) override
     {
         auto* tag = m_file->tag();
-        tag->setAttribute(lyrics_attribute, TagLib::ASF::Attribute(to_tag_string(with_line_feeds(form.line_lrc))));
+        tag->setAttribute(asf_lyrics_attribute, TagLib::ASF::Attribute(to_tag_string(with_line_feeds(form.line_lrc))));
         tag->setAttribute(ours_field_name, TagLib::ASF::Attribute(to_tag_string(form.ours)));
     }
 

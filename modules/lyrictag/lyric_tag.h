@@ -13,6 +13,7 @@
 
 #include "modules/lyrictag/audio_kind.h"
 #include "modules/lyrictag/checked_stream.h"
+#include "modules/lyrictag/lyric_fields.h"
 #include "player/lyrics/sync_document.h"
 
 #include <cstddef>
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace velmora::lyrictag {
-
-inline constexpr char const* ours_field_name = "TQS_LYRICS";
 
 struct LyricField {
     enum class Role {

@@ -11,9 +11,6 @@
 namespace velmora::lyrictag {
 namespace {
 
-constexpr char const* lyrics_atom = "\xC2\xA9lyr"; // "©lyr" as TagLib names it (UTF-8)
-constexpr char const* ours_atom = "----:com.apple.iTunes:TQS_LYRICS";
-
 class Mp4LyricTag final : public LyricTag {
 public:
     Mp4LyricTag(std::unique_ptr<CheckedStream> stream, std::unique_ptr<TagLib::MP4::File> file)
@@ -26,7 +23,7 @@ public:
         m_entries.clear();
         std::vector<LyricField> found;
         auto* tag = m_file->tag();
-        for (char const* name : { ours_atom, lyrics_atom }) {
+        for (char const* name : { mp4_ours_atom, mp4_lyrics_atom }) {
             auto const key = TagLib::String(name, TagLib::String::UTF8);
             if (!tag->contains(key))
                 continue;
@@ -34,7 +31,7 @@ public:
                 auto lyric = lyric_from_tag_string(value);
                 if (!lyric)
                     continue;
-                if (auto field = read_lyric_field(name == ours_atom, std::move(*lyric), m_entries.size())) {
+                if (auto field = read_lyric_field(name == mp4_ours_atom, std::move(*lyric), m_entries.size())) {
                     m_entries.emplace_back(key, value);
                     found.push_back(std::move(*field));
                 }
@@ -65,9 +62,9 @@ public:
     void add(StoredForm const& form) override
     {
         auto* tag = m_file->tag();
-        tag->setItem(TagLib::String(lyrics_atom, TagLib::String::UTF8),
+        tag->setItem(TagLib::String(mp4_lyrics_atom, TagLib::String::UTF8),
             TagLib::MP4::Item(TagLib::StringList(to_tag_string(with_line_feeds(form.line_lrc)))));
-        tag->setItem(TagLib::String(ours_atom, TagLib::String::UTF8),
+        tag->setItem(TagLib::String(mp4_ours_atom, TagLib::String::UTF8),
             TagLib::MP4::Item(TagLib::StringList(to_tag_string(form.ours))));
     }
 

@@ -14,9 +14,6 @@
 namespace velmora::lyrictag {
 namespace {
 
-constexpr char const* lyrics_field = "LYRICS";
-constexpr char const* synced_lyrics_field = "SYNCEDLYRICS";
-
 class VorbisLyricTag final : public LyricTag {
 public:
     VorbisLyricTag(std::unique_ptr<CheckedStream> stream, std::unique_ptr<TagLib::File> file,
@@ -47,7 +44,7 @@ public:
         each(ours_field_name, [&](std::string text, TagLib::String const& value, char const* key) {
             found.push_back(field(LyricField::Role::Ours, std::move(text), false, key, value));
         });
-        for (char const* key : { lyrics_field, synced_lyrics_field }) {
+        for (char const* key : { vorbis_lyrics_field, vorbis_synced_lyrics_field }) {
             each(key, [&](std::string text, TagLib::String const& value, char const* name) {
                 if (!lyrics::looks_like_lrc(text))
                     return;
@@ -67,10 +64,10 @@ public:
     void add(StoredForm const& form) override
     {
         auto* comment = m_comment;
-        comment->addField(lyrics_field, to_tag_string(with_line_feeds(form.line_lrc)), true);
+        comment->addField(vorbis_lyrics_field, to_tag_string(with_line_feeds(form.line_lrc)), true);
         comment->addField(ours_field_name, to_tag_string(form.ours), true);
         if (!form.enhanced_lrc.empty())
-            comment->addField(synced_lyrics_field, to_tag_string(with_line_feeds(form.enhanced_lrc)), true);
+            comment->addField(vorbis_synced_lyrics_field, to_tag_string(with_line_feeds(form.enhanced_lrc)), true);
     }
 
     std::expected<void, std::string> save() override

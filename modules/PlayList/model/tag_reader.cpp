@@ -5,6 +5,7 @@
 #include "common/trace.h"
 #include "modules/PlayList/model/list_text.h"
 #include "modules/PlayList/model/song_location.h"
+#include "modules/lyrictag/lyric_fields.h"
 
 #include <algorithm>
 #include <array>
@@ -117,9 +118,11 @@ TagLib::File* open_by_content(std::filesystem::path const& path)
 
 // Where the lyric-tag module keeps lyrics, by tag kind. Each kind is looked up directly: a
 // file's whole property map costs more than the rest of reading its tags.
-constexpr std::array xiph_lyric_fields { "LYRICS", "UNSYNCEDLYRICS", "SYNCEDLYRICS", "TQS_LYRICS" };
-constexpr std::array mp4_lyric_atoms { "\xC2\xA9lyr", "----:com.apple.iTunes:TQS_LYRICS" };
-constexpr std::array asf_lyric_attributes { "WM/Lyrics", "TQS_LYRICS" };
+// UNSYNCEDLYRICS is another tagger's name for the line-level lyric.
+constexpr std::array<char const*, 4> xiph_lyric_fields { lyrictag::vorbis_lyrics_field, "UNSYNCEDLYRICS",
+    lyrictag::vorbis_synced_lyrics_field, lyrictag::ours_field_name };
+constexpr std::array mp4_lyric_atoms { lyrictag::mp4_lyrics_atom, lyrictag::mp4_ours_atom };
+constexpr std::array asf_lyric_attributes { lyrictag::asf_lyrics_attribute, lyrictag::ours_field_name };
 
 bool has_lyric_frame(TagLib::ID3v2::Tag const* tag)
 {

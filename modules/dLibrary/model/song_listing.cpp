@@ -1,5 +1,7 @@
 #include "modules/dLibrary/model/song_listing.h"
 
+#include "common/codepage.h"
+
 #include <algorithm>
 
 namespace velmora::library {
@@ -12,27 +14,6 @@ constexpr std::size_t max_search_word = 64;
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-// The length of text cut to at most `limit` bytes without splitting a UTF-8 sequence.
-std::size_t cut_at_character(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text.size();
-    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
-        --limit;
-    return limit;
-}
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool contains(std::string_view text, std::string_view word)
-{
-    return word.empty()
-        || !std::ranges::search(text, word, [](char a, char b) { return ascii_lower(a) == ascii_lower(b); }).empty();
 }
 
 } // namespace
@@ -50,7 +31,7 @@ std::vector<std::string> search_words(std::string_view search)
         if (end == at)
             break;
         std::string_view const word = search.substr(at, end - at);
-        words.emplace_back(word.substr(0, cut_at_character(word, max_search_word)));
+        words.emplace_back(word.substr(0, common::cut_length(word, max_search_word, common::CodePage::Utf8)));
         at = end;
     }
     return words;
@@ -59,7 +40,9 @@ std::vector<std::string> search_words(std::string_view search)
 bool matches_search(LibrarySong const& song, std::span<std::string const> words)
 {
     return std::ranges::all_of(words, [&](std::string const& word) {
-        return contains(song.title, word) || contains(song.artist, word) || contains(song.album, word);
+        return common::contains_ignoring_ascii_case(song.title, word)
+            || common::contains_ignoring_ascii_case(song.artist, word)
+            || common::contains_ignoring_ascii_case(song.album, word);
     });
 }
 
